@@ -1,0 +1,50 @@
+# Every source belongs to one component: a static archive that the tests link, so that a
+# test reaches the internals of what it checks and builds only what that needs. The shared
+# libraries are built from the same sources (see the top-level list file).
+#
+# zv_component(NAME GROUP SERVICE|VALUE SOURCES ... [DEPS ...])
+# Sources that do not exist yet are skipped, and so is a component with none.
+function(zv_component name)
+  cmake_parse_arguments(C "" "GROUP" "SOURCES;DEPS" ${ARGN})
+  set(present)
+  foreach(src IN LISTS C_SOURCES)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${src})
+      list(APPEND present ${PROJECT_SOURCE_DIR}/${src})
+      set_property(GLOBAL PROPERTY ZV_COMPONENT_OF_${src} zvc_${name})
+    endif()
+  endforeach()
+  if(NOT present)
+    return()
+  endif()
+  add_library(zvc_${name} STATIC ${present})
+  target_include_directories(zvc_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  foreach(dep IN LISTS C_DEPS)
+    if(TARGET zvc_${dep})
+      target_link_libraries(zvc_${name} PUBLIC zvc_${dep})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ZV_${C_GROUP}_SOURCES ${present})
+  set_property(GLOBAL APPEND PROPERTY ZV_COMPONENTS zvc_${name})
+endfunction()
+
+# A source file that appears later must reconfigure the build: the glob only watches.
+file(GLOB zv_watched_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/services/*.cpp
+     ${PROJECT_SOURCE_DIR}/zinvalue/*.cpp)
+
+# Services, in dependency order.
+zv_component(chain    GROUP SERVICE SOURCES services/chain.cpp)
+zv_component(zinpipe  GROUP SERVICE SOURCES services/zinpipe.cpp DEPS chain)
+zv_component(sxedit   GROUP SERVICE SOURCES services/sxedit.cpp DEPS zinpipe)
+zv_component(bucket   GROUP SERVICE SOURCES services/bucket.cpp)
+zv_component(namefold GROUP SERVICE SOURCES services/namefold.cpp)
+zv_component(pattern  GROUP SERVICE SOURCES services/pattern.cpp)
+zv_component(zinuom   GROUP SERVICE SOURCES services/zinuom.cpp services/zinuom_table.cpp)
+zv_component(quant    GROUP SERVICE SOURCES services/quant.cpp DEPS zinuom)
+
+# The value library.
+zv_component(core     GROUP VALUE SOURCES zinvalue/diag.cpp zinvalue/record.cpp zinvalue/enum.cpp
+                      DEPS chain zinpipe)
+zv_component(coerce   GROUP VALUE SOURCES zinvalue/coerce.cpp zinvalue/print.cpp
+                      DEPS core pattern zinuom quant sxedit)
+zv_component(ops      GROUP VALUE SOURCES zinvalue/arithmetic.cpp zinvalue/logic.cpp zinvalue/uomops.cpp
+                      DEPS coerce)

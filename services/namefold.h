@@ -1,0 +1,30 @@
+// namefold: candidate paths for a file named by an identifier.
+//
+// Scripts name files by identifiers, which are upper case, while the file system is case
+// sensitive. Only the last component of a path is folded; the directory part is used as
+// written.
+//   nf_existing(name): the paths of existing entries in the directory whose names equal
+//     the last component without regard to ASCII case; the exact name first when it exists,
+//     then the others in byte order of their names.
+//   nf_newfile(name): the name with its last component in lower case, then the name as
+//     given (once only when the two are equal).
+// Both copy what they need, so the name may be freed at once; both give null only for a
+// null name. nf_next gives the next path (owned by the iterator, valid until nf_destroy)
+// or null when none is left.
+#ifndef ZIN_SERVICES_NAMEFOLD_H
+#define ZIN_SERVICES_NAMEFOLD_H
+
+#include <services/zinapi.h>
+
+typedef struct nf_iter nf_iter;
+
+extern "C" {
+
+ZIN_API nf_iter* nf_existing(const char* name) noexcept;
+ZIN_API nf_iter* nf_newfile(const char* name) noexcept;
+ZIN_API const char* nf_next(nf_iter* iter) noexcept;
+ZIN_API void nf_destroy(nf_iter* iter) noexcept;
+
+}  // extern "C"
+
+#endif

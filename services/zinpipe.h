@@ -1,0 +1,60 @@
+// zinpipe: reference-counted output pipes (streams, memory, tees) behind shared handles.
+//
+// A handle is one reference on a pipe; clonePipe adds a second handle on the same pipe and
+// zindestroy gives one up. The pipe goes when its last handle does. A null pipe is accepted
+// by every operation and does nothing (writes are dropped, zindesc names it).
+//
+// Kinds:
+//   - text and binary stream pipes over a C stream, named by a file name the pipe copies;
+//     with owns_stream non-zero the pipe closes the stream when its last handle goes;
+//   - plain stream pipes over a stream the caller keeps open (stdout, stderr);
+//   - memory pipes, which keep every byte written (for tests and hosts that capture);
+//   - tees, which pass each write on to every member pipe; a tee takes over its list and
+//     the member handles in it.
+//
+// zinHisDev is the history pipe: a text pipe on standard error until the host assigns
+// another handle. The default pipe is never released; a handle the host assigns stays the
+// host's to release.
+#ifndef ZIN_SERVICES_ZINPIPE_H
+#define ZIN_SERVICES_ZINPIPE_H
+
+#include <cstddef>
+#include <cstdio>
+
+#include <services/chain.h>
+#include <services/zinapi.h>
+
+typedef struct zinpipe_s* zinpipe;
+
+extern "C" {
+
+ZIN_API extern zinpipe zinHisDev;
+
+// printf-style output of any length (nothing is truncated); returns the bytes written or -1.
+ZIN_API int zinprintf(zinpipe pipe, const char* format, ...) noexcept
+    __attribute__((format(printf, 2, 3)));
+// Writes exactly count bytes; returns count, or -1 when the pipe could not take them.
+ZIN_API int zinwrite(zinpipe pipe, const void* bytes, size_t count) noexcept;
+// A short description such as "text file pipe on out.txt"; owned by the pipe.
+ZIN_API const char* zindesc(zinpipe pipe) noexcept;
+ZIN_API void zindestroy(zinpipe pipe) noexcept;
+// A second handle on the same pipe (null for null).
+ZIN_API zinpipe clonePipe(zinpipe pipe) noexcept;
+
+ZIN_API zinpipe create_ascii_stream_zinpipe(FILE* stream, const char* name, int owns_stream) noexcept;
+ZIN_API zinpipe create_binary_stream_zinpipe(FILE* stream, const char* name, int owns_stream) noexcept;
+// Takes over the list and every pipe handle in it, also when it gives null.
+ZIN_API zinpipe zinpipe_create_tee(chain pipes) noexcept;
+
+ZIN_API zinpipe zinpipe_create_memory(void) noexcept;
+// Everything written so far, NUL-terminated (for a clone or a tee member, the shared
+// contents); valid until the next write, clear or destroy. "" for other pipes.
+ZIN_API const char* zinpipe_memory_text(zinpipe pipe) noexcept;
+ZIN_API size_t zinpipe_memory_size(zinpipe pipe) noexcept;
+ZIN_API void zinpipe_memory_clear(zinpipe pipe) noexcept;
+// A text pipe over a stream the caller keeps open; never closes it.
+ZIN_API zinpipe zinpipe_create_stream(FILE* stream, const char* name) noexcept;
+
+}  // extern "C"
+
+#endif

@@ -1,0 +1,121 @@
+#include <services/chain.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<int> items_of(chain list) {
+  std::vector<int> out;
+  for (ch_top(list); !ch_end(list); ch_next(list)) out.push_back(*static_cast<int*>(ch_get(list)));
+  return out;
+}
+
+int released_sum = 0;
+void release_int(void* item) { released_sum += *static_cast<int*>(item); }
+
+TEST(Chain, EmptyListIsAtEndAfterTop) {
+  chain list = ch_create();
+  ch_top(list);
+  EXPECT_NE(ch_end(list), 0);
+  EXPECT_EQ(ch_length(list), 0);
+  EXPECT_EQ(ch_get(list), nullptr);
+  EXPECT_EQ(ch_unlinkcur(list), nullptr);
+  ch_destroylist(list);
+}
+
+TEST(Chain, AppendKeepsOrderAndCursorWalksIt) {
+  int a = 1, b = 2, c = 3;
+  chain list = ch_create();
+  ch_addtoend(list, &a);
+  ch_addtoend(list, &b);
+  ch_addtoend(list, &c);
+  EXPECT_EQ(ch_length(list), 3);
+  EXPECT_EQ(items_of(list), (std::vector<int>{1, 2, 3}));
+  EXPECT_NE(ch_end(list), 0);  // a finished walk leaves the cursor past the end
+  ch_destroylist(list);
+}
+
+TEST(Chain, UnlinkAndReplaceAtCursor) {
+  int a = 1, b = 2, c = 3, d = 4;
+  chain list = ch_create();
+  for (int* p : {&a, &b, &c}) ch_addtoend(list, p);
+  ch_top(list);
+  ch_next(list);
+  EXPECT_EQ(ch_unlinkcur(list), &b);
+  EXPECT_EQ(ch_get(list), &c);  // the cursor moves on to the next item
+  EXPECT_EQ(ch_replcur(list, &d), &c);
+  EXPECT_EQ(ch_get(list), &d);
+  EXPECT_EQ(items_of(list), (std::vector<int>{1, 4}));
+  EXPECT_EQ(ch_length(list), 2);
+  ch_top(list);
+  EXPECT_EQ(ch_unlinkcur(list), &a);
+  EXPECT_EQ(ch_unlinkcur(list), &d);
+  EXPECT_EQ(ch_unlinkcur(list), nullptr);
+  EXPECT_EQ(ch_length(list), 0);
+  ch_addtoend(list, &a);  // an emptied list is whole again
+  EXPECT_EQ(items_of(list), (std::vector<int>{1}));
+  ch_destroylist(list);
+}
+
+TEST(Chain, DestroyReleasesEveryItemOnceAndDestroyListNone) {
+  int a = 1, b = 20, c = 300;
+  chain list = ch_create();
+  for (int* p : {&a, &b, &c}) ch_addtoend(list, p);
+  released_sum = 0;
+  ch_destroy(list, release_int);
+  EXPECT_EQ(released_sum, 321);
+
+  list = ch_create();
+  ch_addtoend(list, &a);
+  released_sum = 0;
+  ch_destroylist(list);
+  EXPECT_EQ(released_sum, 0);
+}
+
+TEST(Chain, NullListIsAQuietEmptyList) {
+  int a = 1;
+  EXPECT_EQ(ch_length(nullptr), 0);
+  EXPECT_NE(ch_end(nullptr), 0);
+  EXPECT_EQ(ch_get(nullptr), nullptr);
+  EXPECT_EQ(ch_unlinkcur(nullptr), nullptr);
+  EXPECT_EQ(ch_replcur(nullptr, &a), nullptr);
+  ch_top(nullptr);
+  ch_next(nullptr);
+  ch_addtoend(nullptr, &a);
+  ch_destroy(nullptr, release_int);
+  ch_destroylist(nullptr);
+}
+
+TEST(Chain, NestedListsHaveIndependentCursors) {
+  int a = 1, b = 2;
+  chain outer = ch_create();
+  chain inner = ch_create();
+  ch_addtoend(inner, &a);
+  ch_addtoend(inner, &b);
+  ch_addtoend(outer, inner);
+  ch_addtoend(outer, inner);
+  int seen = 0;
+  for (ch_top(outer); !ch_end(outer); ch_next(outer)) {
+    chain in = static_cast<chain>(ch_get(outer));
+    for (ch_top(in); !ch_end(in); ch_next(in)) ++seen;
+  }
+  EXPECT_EQ(seen, 4);
+  ch_destroylist(inner);
+  ch_destroylist(outer);
+}
+
+TEST(Chain, LargeListAppendsAndUnlinksInConstantTime) {
+  // A quadratic append or unlink would make this take minutes, not milliseconds.
+  static int value = 7;
+  chain list = ch_create();
+  for (int i = 0; i < 1000000; ++i) ch_addtoend(list, &value);
+  EXPECT_EQ(ch_length(list), 1000000);
+  ch_top(list);
+  while (!ch_end(list)) ch_unlinkcur(list);
+  EXPECT_EQ(ch_length(list), 0);
+  ch_destroylist(list);
+}
+
+}  // namespace

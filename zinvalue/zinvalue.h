@@ -1,0 +1,256 @@
+// zinvalue: typed run-time values for a process-engineering calculation engine.
+//
+// The host owns every Value record it passes in and clears each with value_init before
+// first use. A value owns what it points to (its text, pipe, list with every item,
+// enumeration strings); assign operations take over what they are given, value_copy makes
+// deep copies and value_destroy releases and clears. Everything a value owns lives on the
+// C heap (malloc/strdup/free) shared with the host.
+//
+// Operators take their operands, a separate result record and an EvalContext (null where
+// allowed); they destroy the result's old contents first and leave it VALUE_UNDEFINED when
+// the operands do not fit. No call throws; every exported function is noexcept.
+#ifndef ZINVALUE_ZINVALUE_H
+#define ZINVALUE_ZINVALUE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <services/bucket.h>
+#include <services/chain.h>
+#include <services/namefold.h>
+#include <services/pattern.h>
+#include <services/quant.h>
+#include <services/sxedit.h>
+#include <services/zinapi.h>
+#include <services/zinpipe.h>
+#include <services/zinuom.h>
+
+enum ValueType : int32_t {
+  VALUE_UNDEFINED = 0,
+  VALUE_NUMBER,
+  VALUE_STRING,
+  VALUE_IDENTIFIER,
+  VALUE_REGEXP,
+  VALUE_GLOB,
+  VALUE_LOGICAL,
+  VALUE_PIPE,
+  VALUE_LIST,
+  VALUE_RANGE,
+  VALUE_ENUMERATION,
+  VALUE_BOUNDEDNUMBER
+};
+
+struct Value {
+  union {
+    Number number;
+    char* text;  // owned, from the C heap
+    uint8_t logical;
+    zinpipe pipe;  // owned handle
+    chain list;    // owned, with every item (a heap Value)
+    struct {
+      int32_t low, high;
+    } range;
+    struct {
+      int32_t current, count;
+      chain items;  // owned, with every item string
+    } enumeration;
+    struct {
+      Number value, lower, upper;
+    } bounded;
+  };
+  ValueType type;
+};
+static_assert(sizeof(Value) == 80 && offsetof(Value, type) == 72, "Value is shared with hosts");
+
+// ---- Evaluation context: implemented by the host ----------------------------------------
+
+struct VariableInfo {
+  int32_t leading_word;  // set to 0 by the library before the lookup
+  unsigned char host_bytes_a[112];
+  int32_t first_index;
+  int32_t last_index;
+  unsigned char host_bytes_b[132];
+};
+static_assert(sizeof(VariableInfo) == 256 && offsetof(VariableInfo, first_index) == 116 &&
+                  offsetof(VariableInfo, last_index) == 120,
+              "VariableInfo is shared with hosts");
+
+struct VariableNameRecord {
+  int32_t leading_word;  // set to 1 by the library before name_of
+  char name[236];
+};
+static_assert(sizeof(VariableNameRecord) == 240 && offsetof(VariableNameRecord, name) == 4,
+              "VariableNameRecord is shared with hosts");
+
+typedef std::vector<std::string> NameVector;
+
+// Slots are called in this order through the vtable; every slot has a neutral default so a
+// host overrides only what it answers. Placeholder slots keep the later ones in place.
+class VariableSet {
+ public:
+  virtual void release() {}  // 0
+  virtual void reserved_1() {}
+  virtual void reserved_2() {}
+  virtual void reserved_3() {}
+  virtual void reserved_4() {}
+  virtual void reserved_5() {}
+  virtual void reserved_6() {}
+  virtual void reserved_7() {}
+  virtual int member_count() { return 0; }             // 8
+  virtual int index_at(int /*position*/) { return 0; }  // 9
+
+ protected:
+  ~VariableSet() = default;
+};
+
+class VariableDirectory {
+ public:
+  virtual void reserved_0() {}
+  virtual void reserved_1() {}
+  virtual void reserved_2() {}
+  virtual void reserved_3() {}
+  virtual void name_of(int /*index*/, VariableNameRecord* /*record*/, int /*flag*/) {}  // 4
+  virtual void reserved_5() {}
+  virtual void reserved_6() {}
+  virtual void reserved_7() {}
+  virtual VariableSet* find_variables(const char* /*query*/) { return nullptr; }  // 8
+
+ protected:
+  ~VariableDirectory() = default;
+};
+
+class EvalContext {
+ public:
+  virtual void reserved_0() {}
+  virtual void resolve_identifier(const char* /*name*/, Value* /*result*/) {}       // 1
+  virtual void identifier_type(const char* /*name*/, Value* /*type*/) {}            // 2
+  virtual bool lookup_variable(const char* /*name*/, VariableInfo* /*info*/) {       // 3
+    return false;
+  }
+  virtual VariableDirectory* variable_directory() { return nullptr; }               // 4
+  virtual bool is_defined(const char* /*name*/) { return false; }                   // 5
+  virtual void expand_reference(const char* /*name*/, Value* /*value*/) {}          // 6
+  virtual void reserved_7() {}
+  virtual bool specgroups_by_query(const char* /*query*/, NameVector* /*names*/) {   // 8
+    return false;
+  }
+  virtual bool measurements_by_query(const char* /*query*/, NameVector* /*names*/) {  // 9
+    return false;
+  }
+  virtual bool connections_by_query(const char* /*query*/, NameVector* /*names*/) {  // 10
+    return false;
+  }
+  virtual bool aliases_by_query(const char* /*query*/, NameVector* /*names*/) {  // 11
+    return false;
+  }
+  virtual bool active_connections(NameVector* /*names*/) { return false; }     // 12
+  virtual bool inactive_connections(NameVector* /*names*/) { return false; }   // 13
+  virtual bool active_specgroups(NameVector* /*names*/) { return false; }      // 14
+  virtual bool inactive_specgroups(NameVector* /*names*/) { return false; }    // 15
+  virtual bool active_measurements(NameVector* /*names*/) { return false; }    // 16
+  virtual bool inactive_measurements(NameVector* /*names*/) { return false; }  // 17
+  virtual int link_argument() { return 0; }                                    // 18
+
+ protected:
+  ~EvalContext() = default;
+};
+
+extern "C" {
+
+// Lower-case type names by type code, for messages.
+ZIN_API extern const char* const value_type_names[12];
+
+// ---- Lifecycle, validity, assignment and copying -----------------------------------------
+
+ZIN_API void value_init(Value* v) noexcept;
+// 1 when the record is valid by the rule of its type (lists are checked item by item).
+ZIN_API int value_okay(Value* v) noexcept;
+ZIN_API void value_destroy(Value* v) noexcept;
+// Per-item release functions for lists of heap Values and enumerations of heap strings;
+// null is a no-op.
+ZIN_API void value_destroy_list_item(void* item) noexcept;
+ZIN_API void value_destroy_enum_item(void* item) noexcept;
+// The value takes over text (from the C heap); it is not copied.
+ZIN_API void value_assign_string(Value* v, char* text) noexcept;
+ZIN_API void value_assign_id(Value* v, char* text) noexcept;
+ZIN_API void value_assign_regexp(Value* v, char* text) noexcept;
+ZIN_API void value_assign_glob(Value* v, char* text) noexcept;
+ZIN_API void value_assign_number(Value* v, const Number* number) noexcept;
+ZIN_API void value_assign_double(Value* v, double rval, int ptype, int uom) noexcept;
+ZIN_API void value_assign_int(Value* v, int ival) noexcept;
+ZIN_API void value_assign_logical(Value* v, int flag) noexcept;
+// The value takes over the handle.
+ZIN_API void value_assign_pipe(Value* v, zinpipe pipe) noexcept;
+// The value takes over the list and every item in it (heap Values).
+ZIN_API void value_assign_list(Value* v, chain list) noexcept;
+ZIN_API void value_assign_range(Value* v, int low, int high) noexcept;
+// Deep copy; the destination is released first (a record copied onto itself is left as is).
+ZIN_API void value_copy(Value* source, Value* destination) noexcept;
+
+// ---- Enumerations and bounded numbers -----------------------------------------------------
+
+// Takes over the list and its heap strings.
+ZIN_API void value_assign_enum(Value* v, chain items) noexcept;
+ZIN_API void value_setenum_size(Value* v, int count) noexcept;
+// Copies count names from the array, count being the record's own (set by value_setenum_size).
+ZIN_API void value_assign_enum_as_char(Value* v, const char* const* names) noexcept;
+ZIN_API void value_enum_setvalue_asInt(Value* v, int index) noexcept;
+ZIN_API void value_enum_setvalue_asString(Value* v, const char* name) noexcept;
+ZIN_API int value_enum_getvalue_asInt(Value* v) noexcept;
+// The current element's string, owned by the value.
+ZIN_API const char* value_enum_getvalue_asString(Value* v) noexcept;
+ZIN_API void boundednumSetValAsInt(Value* v, int n) noexcept;
+ZIN_API void boundednumSetValAsReal(Value* v, double x) noexcept;
+ZIN_API void boundednumSetLowerAsInt(Value* v, int n) noexcept;
+ZIN_API void boundednumSetLowerAsReal(Value* v, double x) noexcept;
+ZIN_API void boundednumSetUpperAsInt(Value* v, int n) noexcept;
+ZIN_API void boundednumSetUpperAsReal(Value* v, double x) noexcept;
+
+// ---- Coercion, printing and type names ------------------------------------------------------
+
+// Replaces an identifier by what the context resolves it to (see the coercion rules).
+ZIN_API void value_deref(Value* v, EvalContext* context) noexcept;
+// Converts source into result (destroyed first; a different record) by the coercion matrix.
+ZIN_API void value_coerce(Value* source, Value* result, int target_type, EvalContext* context) noexcept;
+// Writes the value's printed form; no line end.
+ZIN_API void value_print(zinpipe pipe, Value* v) noexcept;
+// Replaces the value by an identifier naming its type.
+ZIN_API void value_typeof(Value* v, EvalContext* context) noexcept;
+
+// ---- Operators ------------------------------------------------------------------------------
+
+ZIN_API void value_add(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_subtract(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_mult(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_divide(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_power(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+
+// One-argument functions work in place.
+ZIN_API void value_negate(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_abs(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_log(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_log10(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_cos(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_sin(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_tan(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_sqrt(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_exp(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_int(Value* v, EvalContext* context) noexcept;
+
+ZIN_API void value_not(Value* argument, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_and(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_or(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_less(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_greater(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_equal(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_concat(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+
+// The # and ## unit operators.
+ZIN_API void value_change_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+
+}  // extern "C"
+
+#endif

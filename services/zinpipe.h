@@ -12,6 +12,15 @@
 //   - tees, which pass each write on to every member pipe; a tee takes over its list and
 //     the member handles in it.
 //
+// Descriptions (zindesc), held by the pipe until its last handle goes:
+//   "text file pipe on NAME", "binary file pipe on NAME", "stream pipe on NAME" (without
+//   " on NAME" when the name was null), "memory pipe", "tee of N pipes" ("tee of 1 pipe"),
+//   "stream pipe on stderr" for the default history pipe, and "no pipe" for a null handle.
+// The file pipes' names are the pipe's own copies: the caller may free its text at once.
+//
+// Writes to a tee reach every member, also after one has refused them; the tee then
+// reports -1. A null pipe takes nothing and reports 0 bytes written.
+//
 // zinHisDev is the history pipe: a text pipe on standard error until the host assigns
 // another handle. The default pipe is never released; a handle the host assigns stays the
 // host's to release.
@@ -33,7 +42,8 @@ ZIN_API extern zinpipe zinHisDev;
 // printf-style output of any length (nothing is truncated); returns the bytes written or -1.
 ZIN_API int zinprintf(zinpipe pipe, const char* format, ...) noexcept
     __attribute__((format(printf, 2, 3)));
-// Writes exactly count bytes; returns count, or -1 when the pipe could not take them.
+// Writes exactly count bytes; returns count, or -1 when the pipe could not take them
+// (also for null bytes with a non-zero count, and for counts above INT_MAX).
 ZIN_API int zinwrite(zinpipe pipe, const void* bytes, size_t count) noexcept;
 // A short description such as "text file pipe on out.txt"; owned by the pipe.
 ZIN_API const char* zindesc(zinpipe pipe) noexcept;
@@ -41,6 +51,8 @@ ZIN_API void zindestroy(zinpipe pipe) noexcept;
 // A second handle on the same pipe (null for null).
 ZIN_API zinpipe clonePipe(zinpipe pipe) noexcept;
 
+// A null stream gives a null pipe. With owns_stream non-zero the pipe closes the stream when
+// its last handle goes (and at once when the pipe cannot be made).
 ZIN_API zinpipe create_ascii_stream_zinpipe(FILE* stream, const char* name, int owns_stream) noexcept;
 ZIN_API zinpipe create_binary_stream_zinpipe(FILE* stream, const char* name, int owns_stream) noexcept;
 // Takes over the list and every pipe handle in it, also when it gives null.

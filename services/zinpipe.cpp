@@ -1,0 +1,275 @@
+// A handle is a small heap object pointing at a shared core; the core counts its handles
+// and goes with the last one. The kind of a core picks one row of kKinds, which says how
+// the core writes and what it must release.
+//
+// The history pipe's handle and core are static and constant-initialised, so zinHisDev is
+// usable from any static constructor in any order; its stream is looked up at write time
+// because stderr is not a constant expression. That core holds one count for the static
+// handle, which is never given up, so it is never released.
+#include <services/zinpipe.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+enum class Kind { kTextFile, kBinaryFile, kStream, kHistory, kMemory, kTee };
+
+struct Memory {
+  char* bytes = nullptr;  // NUL-terminated when not null; malloc'd
+  size_t size = 0;
+  size_t capacity = 0;    // bytes allocated, terminator included
+};
+
+struct PipeCore {
+  Kind kind;
+  int handles;
+  std::FILE* stream;      // file and stream kinds
+  bool owns_stream;       // fclose when the last handle goes
+  char* owned_desc;       // malloc'd description holding the pipe's own copy of the name
+  Memory memory;          // memory kind
+  chain members;          // tee kind: owns the list and every handle in it
+};
+
+}  // namespace
+
+struct zinpipe_s {
+  PipeCore* core;
+};
+
+namespace {
+
+// Whether a write reached every byte's destination: count, or -1.
+typedef int (*WriteFn)(PipeCore* core, const char* bytes, int count);
+typedef void (*ReleaseFn)(PipeCore* core);
+
+int write_stream(PipeCore* core, const char* bytes, int count) {
+  std::FILE* out = core->kind == Kind::kHistory ? stderr : core->stream;
+  size_t n = static_cast<size_t>(count);
+  // A stream may take the bytes into its buffer and fail to pass them on in the same call,
+  // which only its error flag tells; clearing it first makes the answer this write's own.
+  std::clearerr(out);
+  return std::fwrite(bytes, 1, n, out) == n && !std::ferror(out) ? count : -1;
+}
+
+int write_memory(PipeCore* core, const char* bytes, int count) {
+  Memory& m = core->memory;
+  size_t need = m.size + static_cast<size_t>(count) + 1;
+  if (need > m.capacity) {
+    size_t capacity = m.capacity < 64 ? 64 : m.capacity;
+    while (capacity < need) capacity *= 2;
+    char* grown = static_cast<char*>(std::realloc(m.bytes, capacity));
+    if (grown == nullptr) return -1;
+    m.bytes = grown;
+    m.capacity = capacity;
+  }
+  std::memcpy(m.bytes + m.size, bytes, static_cast<size_t>(count));
+  m.size += static_cast<size_t>(count);
+  m.bytes[m.size] = '\0';
+  return count;
+}
+
+int write_pipe(zinpipe pipe, const char* bytes, int count);
+
+// Every member gets the bytes, even after one has failed.
+int write_tee(PipeCore* core, const char* bytes, int count) {
+  int result = count;
+  for (ch_top(core->members); !ch_end(core->members); ch_next(core->members)) {
+    if (write_pipe(static_cast<zinpipe>(ch_get(core->members)), bytes, count) < 0) result = -1;
+  }
+  return result;
+}
+
+void release_nothing(PipeCore*) {}
+void release_file(PipeCore* core) {
+  if (core->owns_stream) std::fclose(core->stream);
+}
+void release_memory(PipeCore* core) { std::free(core->memory.bytes); }
+void release_member(void* item) { zindestroy(static_cast<zinpipe>(item)); }
+void release_tee(PipeCore* core) { ch_destroy(core->members, release_member); }
+
+struct KindRow {
+  Kind kind;
+  WriteFn write;
+  ReleaseFn release;
+  // The description of a core without a name of its own, or the prefix that a file or
+  // stream pipe puts before " on <name>".
+  const char* desc;
+};
+
+constexpr KindRow kKinds[] = {
+    {Kind::kTextFile, write_stream, release_file, "text file pipe"},
+    {Kind::kBinaryFile, write_stream, release_file, "binary file pipe"},
+    {Kind::kStream, write_stream, release_nothing, "stream pipe"},
+    {Kind::kHistory, write_stream, release_nothing, "stream pipe on stderr"},
+    {Kind::kMemory, write_memory, release_memory, "memory pipe"},
+    {Kind::kTee, write_tee, release_tee, nullptr},
+};
+constexpr bool rows_in_kind_order() {
+  for (size_t i = 0; i < sizeof kKinds / sizeof kKinds[0]; ++i) {
+    if (static_cast<size_t>(kKinds[i].kind) != i) return false;
+  }
+  return true;
+}
+static_assert(rows_in_kind_order(), "kKinds rows must follow the Kind order");
+
+const KindRow& row_of(const PipeCore* core) { return kKinds[static_cast<size_t>(core->kind)]; }
+
+constinit PipeCore history_core{Kind::kHistory, 1, nullptr, false, nullptr, {}, nullptr};
+constinit zinpipe_s history_handle{&history_core};
+
+int write_pipe(zinpipe pipe, const char* bytes, int count) {
+  if (count == 0) return 0;
+  return row_of(pipe->core).write(pipe->core, bytes, count);
+}
+
+// A malloc'd "<prefix> on <name>", or the prefix alone for a null name.
+char* describe(const char* prefix, const char* name) {
+  size_t length = std::strlen(prefix) + (name ? std::strlen(name) + 4 : 0) + 1;
+  char* text = static_cast<char*>(std::malloc(length));
+  if (text == nullptr) return nullptr;
+  if (name)
+    std::snprintf(text, length, "%s on %s", prefix, name);
+  else
+    std::snprintf(text, length, "%s", prefix);
+  return text;
+}
+
+zinpipe new_handle(PipeCore* core) {
+  zinpipe handle = new (std::nothrow) zinpipe_s;
+  if (handle == nullptr) return nullptr;
+  handle->core = core;
+  ++core->handles;
+  return handle;
+}
+
+// A pipe on a new core of the given kind with its description; null when out of memory,
+// and then the core's resources are released as the last handle would have.
+zinpipe new_pipe(PipeCore init, const char* prefix, const char* name) {
+  if (prefix != nullptr) init.owned_desc = describe(prefix, name);
+  PipeCore* core = (prefix == nullptr || init.owned_desc != nullptr) ? new (std::nothrow) PipeCore(init)
+                                                                     : nullptr;
+  zinpipe handle = core ? new_handle(core) : nullptr;
+  if (handle == nullptr) {
+    row_of(&init).release(&init);
+    std::free(init.owned_desc);
+    delete core;
+  }
+  return handle;
+}
+
+zinpipe stream_pipe(Kind kind, std::FILE* stream, const char* name, bool owns_stream) {
+  PipeCore init{kind, 0, stream, owns_stream, nullptr, {}, nullptr};
+  return new_pipe(init, row_of(&init).desc, name);
+}
+
+char* tee_desc(int count) {
+  const char* noun = count == 1 ? "pipe" : "pipes";
+  int length = std::snprintf(nullptr, 0, "tee of %d %s", count, noun) + 1;
+  char* text = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
+  if (text) std::snprintf(text, static_cast<size_t>(length), "tee of %d %s", count, noun);
+  return text;
+}
+
+}  // namespace
+
+extern "C" {
+
+constinit zinpipe zinHisDev = &history_handle;
+
+int zinprintf(zinpipe pipe, const char* format, ...) noexcept {
+  if (pipe == nullptr || format == nullptr) return 0;
+  char small[256];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  int result = -1;
+  if (length >= 0 && static_cast<size_t>(length) < sizeof small) {
+    result = write_pipe(pipe, small, length);
+  } else if (length >= 0) {
+    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+    if (text && std::vsnprintf(text, static_cast<size_t>(length) + 1, format, again) == length)
+      result = write_pipe(pipe, text, length);
+    std::free(text);
+  }
+  va_end(again);
+  return result;
+}
+
+int zinwrite(zinpipe pipe, const void* bytes, size_t count) noexcept {
+  if (pipe == nullptr) return 0;
+  if ((bytes == nullptr && count > 0) || count > static_cast<size_t>(INT_MAX)) return -1;
+  return write_pipe(pipe, static_cast<const char*>(bytes), static_cast<int>(count));
+}
+
+const char* zindesc(zinpipe pipe) noexcept {
+  if (pipe == nullptr) return "no pipe";
+  return pipe->core->owned_desc ? pipe->core->owned_desc : row_of(pipe->core).desc;
+}
+
+void zindestroy(zinpipe pipe) noexcept {
+  if (pipe == nullptr || pipe == &history_handle) return;
+  PipeCore* core = pipe->core;
+  delete pipe;
+  if (--core->handles > 0) return;
+  row_of(core).release(core);
+  std::free(core->owned_desc);
+  delete core;
+}
+
+zinpipe clonePipe(zinpipe pipe) noexcept { return pipe ? new_handle(pipe->core) : nullptr; }
+
+zinpipe create_ascii_stream_zinpipe(FILE* stream, const char* name, int owns_stream) noexcept {
+  if (stream == nullptr) return nullptr;
+  return stream_pipe(Kind::kTextFile, stream, name, owns_stream != 0);
+}
+
+zinpipe create_binary_stream_zinpipe(FILE* stream, const char* name, int owns_stream) noexcept {
+  if (stream == nullptr) return nullptr;
+  return stream_pipe(Kind::kBinaryFile, stream, name, owns_stream != 0);
+}
+
+zinpipe zinpipe_create_stream(FILE* stream, const char* name) noexcept {
+  if (stream == nullptr) return nullptr;
+  return stream_pipe(Kind::kStream, stream, name, false);
+}
+
+zinpipe zinpipe_create_tee(chain pipes) noexcept {
+  PipeCore init{Kind::kTee, 0, nullptr, false, tee_desc(ch_length(pipes)), {}, pipes};
+  if (init.owned_desc == nullptr) {
+    release_tee(&init);
+    return nullptr;
+  }
+  return new_pipe(init, nullptr, nullptr);
+}
+
+zinpipe zinpipe_create_memory(void) noexcept {
+  PipeCore init{Kind::kMemory, 0, nullptr, false, nullptr, {}, nullptr};
+  return new_pipe(init, nullptr, nullptr);
+}
+
+const char* zinpipe_memory_text(zinpipe pipe) noexcept {
+  if (pipe == nullptr || pipe->core->kind != Kind::kMemory || pipe->core->memory.bytes == nullptr)
+    return "";
+  return pipe->core->memory.bytes;
+}
+
+size_t zinpipe_memory_size(zinpipe pipe) noexcept {
+  if (pipe == nullptr || pipe->core->kind != Kind::kMemory) return 0;
+  return pipe->core->memory.size;
+}
+
+void zinpipe_memory_clear(zinpipe pipe) noexcept {
+  if (pipe == nullptr || pipe->core->kind != Kind::kMemory) return;
+  Memory& m = pipe->core->memory;
+  m.size = 0;
+  if (m.bytes) m.bytes[0] = '\0';
+}
+
+}  // extern "C"

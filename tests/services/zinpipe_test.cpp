@@ -1,0 +1,233 @@
+#include <services/zinpipe.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "support/capture.h"
+
+namespace {
+
+// A C stream whose bytes and close are recorded, so that tests see exactly what a pipe
+// handed to its stream and whether it closed it.
+struct Recorder {
+  std::string bytes;
+  int closes = 0;
+  bool refuse_writes = false;
+};
+
+ssize_t record_write(void* cookie, const char* data, size_t size) {
+  auto* r = static_cast<Recorder*>(cookie);
+  if (r->refuse_writes) return -1;
+  r->bytes.append(data, size);
+  return static_cast<ssize_t>(size);
+}
+
+int record_close(void* cookie) {
+  ++static_cast<Recorder*>(cookie)->closes;
+  return 0;
+}
+
+std::FILE* recording_stream(Recorder* r) {
+  cookie_io_functions_t io{nullptr, record_write, nullptr, record_close};
+  std::FILE* stream = fopencookie(r, "w", io);
+  setvbuf(stream, nullptr, _IONBF, 0);  // every write reaches the recorder at once
+  return stream;
+}
+
+std::string memory_text(zinpipe pipe) {
+  return std::string(zinpipe_memory_text(pipe), zinpipe_memory_size(pipe));
+}
+
+TEST(ZinPipe, ClonesShareOnePipeAndMayBeDestroyedInEitherOrder) {
+  for (bool original_first : {true, false}) {
+    SCOPED_TRACE(original_first ? "original destroyed first" : "clone destroyed first");
+    zinpipe original = zinpipe_create_memory();
+    zinpipe clone = clonePipe(original);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, original);
+    zinprintf(original, "a%d", 1);
+    zinprintf(clone, "b%d", 2);
+    EXPECT_EQ(memory_text(original), "a1b2");
+    EXPECT_EQ(memory_text(clone), "a1b2");
+    zinpipe first = original_first ? original : clone;
+    zinpipe survivor = original_first ? clone : original;
+    zindestroy(first);
+    EXPECT_EQ(zinwrite(survivor, "c", 1), 1);
+    EXPECT_EQ(memory_text(survivor), "a1b2c");
+    zindestroy(survivor);
+  }
+}
+
+TEST(ZinPipe, MemoryPipeKeepsEveryByteAndClears) {
+  zinpipe pipe = zinpipe_create_memory();
+  EXPECT_STREQ(zinpipe_memory_text(pipe), "");
+  EXPECT_EQ(zinwrite(pipe, "x\0y", 3), 3);  // exactly the count, embedded NUL included
+  EXPECT_EQ(zinpipe_memory_size(pipe), 3u);
+  EXPECT_EQ(memory_text(pipe), std::string("x\0y", 3));
+  EXPECT_EQ(zinwrite(pipe, "ignored", 0), 0);
+  EXPECT_EQ(zinpipe_memory_size(pipe), 3u);
+  zinpipe_memory_clear(pipe);
+  EXPECT_EQ(zinpipe_memory_size(pipe), 0u);
+  EXPECT_STREQ(zinpipe_memory_text(pipe), "");
+  zinprintf(pipe, "%s", "again");
+  EXPECT_STREQ(zinpipe_memory_text(pipe), "again");
+  EXPECT_STREQ(zindesc(pipe), "memory pipe");
+  zindestroy(pipe);
+}
+
+TEST(ZinPipe, PrintfFormatsLongTextsWhole) {
+  const std::string long_text(100000, 'q');
+  zinpipe pipe = zinpipe_create_memory();
+  EXPECT_EQ(zinprintf(pipe, "<%s|%d|%g>", long_text.c_str(), -7, 2.5),
+            static_cast<int>(long_text.size()) + 9);
+  EXPECT_EQ(memory_text(pipe), "<" + long_text + "|-7|2.5>");
+  zindestroy(pipe);
+}
+
+TEST(ZinPipe, TeeWritesToEveryMemberAndOwnsThem) {
+  zinpipe left = zinpipe_create_memory();
+  zinpipe right = zinpipe_create_memory();
+  zinpipe left_view = clonePipe(left);  // outlives the tee's handle on the same pipe
+  chain members = ch_create();
+  ch_addtoend(members, left);
+  ch_addtoend(members, right);
+  zinpipe tee = zinpipe_create_tee(members);
+  EXPECT_STREQ(zindesc(tee), "tee of 2 pipes");
+  EXPECT_EQ(zinprintf(tee, "%s=%d\n", "T", 300), 6);
+  EXPECT_EQ(memory_text(left_view), "T=300\n");
+  EXPECT_EQ(memory_text(right), "T=300\n");
+  EXPECT_STREQ(zinpipe_memory_text(tee), "");  // a tee keeps nothing itself
+  zindestroy(tee);                               // gives up left, right and the list
+  EXPECT_EQ(memory_text(left_view), "T=300\n");
+  zindestroy(left_view);
+}
+
+TEST(ZinPipe, TeeDescriptionsAndEmptyTees) {
+  chain one = ch_create();
+  ch_addtoend(one, zinpipe_create_memory());
+  struct Case {
+    const char* label;
+    chain list;
+    const char* desc;
+  } cases[] = {
+      {"null list", nullptr, "tee of 0 pipes"},
+      {"empty list", ch_create(), "tee of 0 pipes"},
+      {"one member", one, "tee of 1 pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    zinpipe tee = zinpipe_create_tee(c.list);
+    ASSERT_NE(tee, nullptr);
+    EXPECT_STREQ(zindesc(tee), c.desc);
+    EXPECT_EQ(zinwrite(tee, "abc", 3), 3);
+    zindestroy(tee);
+  }
+}
+
+TEST(ZinPipe, TeeReportsAFailingMemberButFeedsTheOthers) {
+  Recorder refusing;
+  refusing.refuse_writes = true;
+  zinpipe memory = zinpipe_create_memory();
+  zinpipe view = clonePipe(memory);
+  chain members = ch_create();
+  ch_addtoend(members, create_ascii_stream_zinpipe(recording_stream(&refusing), "bad", 1));
+  ch_addtoend(members, memory);
+  zinpipe tee = zinpipe_create_tee(members);
+  EXPECT_EQ(zinwrite(tee, "xy", 2), -1);
+  EXPECT_EQ(memory_text(view), "xy");
+  zindestroy(tee);
+  EXPECT_EQ(refusing.closes, 1);
+  zindestroy(view);
+}
+
+TEST(ZinPipe, StreamPipesKeepTheirOwnNameAndCloseOnlyWhenOwning) {
+  struct Case {
+    const char* label;
+    zinpipe (*make)(std::FILE*, const char*, int);
+    int owns;
+    const char* name;
+    const char* desc;
+    int closes_after;
+  } cases[] = {
+      {"text, owned", create_ascii_stream_zinpipe, 1, "out.txt", "text file pipe on out.txt", 1},
+      {"text, kept", create_ascii_stream_zinpipe, 0, "out.txt", "text file pipe on out.txt", 0},
+      {"binary, owned", create_binary_stream_zinpipe, 1, "data.bin", "binary file pipe on data.bin", 1},
+      {"binary, unnamed", create_binary_stream_zinpipe, 1, nullptr, "binary file pipe", 1},
+      {"stream", [](std::FILE* s, const char* n, int) { return zinpipe_create_stream(s, n); }, 0,
+       "log", "stream pipe on log", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Recorder recorder;
+    std::FILE* stream = recording_stream(&recorder);
+    char* name = c.name ? strdup(c.name) : nullptr;
+    zinpipe pipe = c.make(stream, name, c.owns);
+    if (name) std::memset(name, '#', std::strlen(name));
+    std::free(name);  // the caller frees its text straight after the call
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_STREQ(zindesc(pipe), c.desc);
+    zinpipe clone = clonePipe(pipe);
+    EXPECT_EQ(zinwrite(pipe, "ab", 2), 2);
+    zindestroy(pipe);
+    EXPECT_EQ(recorder.closes, 0);  // the clone still holds the stream open
+    EXPECT_EQ(zinprintf(clone, "%d", 42), 2);
+    EXPECT_STREQ(zindesc(clone), c.desc);
+    zindestroy(clone);
+    EXPECT_EQ(recorder.bytes, "ab42");
+    EXPECT_EQ(recorder.closes, c.closes_after);
+    if (c.closes_after == 0) std::fclose(stream);
+  }
+}
+
+TEST(ZinPipe, StreamPipeOverARealFile) {
+  std::FILE* file = std::tmpfile();
+  zinpipe pipe = create_binary_stream_zinpipe(file, "scratch", 0);
+  EXPECT_EQ(zinwrite(pipe, "\x01\x00\x02", 3), 3);
+  zindestroy(pipe);
+  std::rewind(file);
+  char back[4] = {};
+  EXPECT_EQ(std::fread(back, 1, sizeof back, file), 3u);
+  EXPECT_EQ(std::memcmp(back, "\x01\x00\x02", 3), 0);
+  std::fclose(file);
+}
+
+TEST(ZinPipe, RefusedWritesReportMinusOne) {
+  Recorder recorder;
+  recorder.refuse_writes = true;
+  zinpipe pipe = create_ascii_stream_zinpipe(recording_stream(&recorder), "full", 1);
+  EXPECT_EQ(zinwrite(pipe, "abc", 3), -1);
+  EXPECT_EQ(zinprintf(pipe, "%s", "abc"), -1);
+  EXPECT_EQ(zinwrite(pipe, nullptr, 2), -1);
+  zindestroy(pipe);
+}
+
+TEST(ZinPipe, HistoryPipeDefaultsToStandardErrorAndIsNeverReleased) {
+  zvtest::StderrCapture err;
+  ASSERT_NE(zinHisDev, nullptr);
+  EXPECT_STREQ(zindesc(zinHisDev), "stream pipe on stderr");
+  zinpipe clone = clonePipe(zinHisDev);
+  zinprintf(zinHisDev, "!!! %s\n", "one");
+  zindestroy(clone);
+  zindestroy(zinHisDev);  // the default pipe ignores being given up
+  zinwrite(zinHisDev, "two\n", 4);
+  EXPECT_EQ(err.text(), "!!! one\ntwo\n");
+}
+
+TEST(ZinPipe, NullPipeIsAQuietNoOp) {
+  EXPECT_EQ(zinprintf(nullptr, "%d", 1), 0);
+  EXPECT_EQ(zinwrite(nullptr, "abc", 3), 0);
+  EXPECT_STREQ(zindesc(nullptr), "no pipe");
+  EXPECT_EQ(clonePipe(nullptr), nullptr);
+  EXPECT_STREQ(zinpipe_memory_text(nullptr), "");
+  EXPECT_EQ(zinpipe_memory_size(nullptr), 0u);
+  zinpipe_memory_clear(nullptr);
+  zindestroy(nullptr);
+  EXPECT_EQ(create_ascii_stream_zinpipe(nullptr, "x", 1), nullptr);
+  EXPECT_EQ(create_binary_stream_zinpipe(nullptr, "x", 1), nullptr);
+  EXPECT_EQ(zinpipe_create_stream(nullptr, "x"), nullptr);
+}
+
+}  // namespace

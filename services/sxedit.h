@@ -1,6 +1,7 @@
 // sxedit: name rules, case conversion and glob translation.
 //
 // Parameter names (sx_valid_name): a letter A-Z first, then only A-Z, 0-9 and '_'.
+// Both name rules count bytes, not the locale's letters, and give 0 for a null text.
 //
 // Identifier names (sx_zin_name): what a process model names. One or more segments joined
 // by '.', as in FEED.T or E101.SHELL.TIN; each segment is a letter A-Z first, then A-Z,
@@ -9,7 +10,11 @@
 //
 // Glob translation (sx_glob_to_regexp): '*' is any run, '?' any one character, "[...]" a
 // class (with '!' or '^' first negating it, and ranges as in the expression syntax); every
-// other character that the expression syntax treats as special is quoted with '\'. The
+// other character that the expression syntax treats as special (^ $ . [ ? * + | ( ) and
+// '\') is quoted with '\'. A glob has no escape character of its own: its '\' matches
+// itself. A ']' straight after the opening '[' (or after its '!' or '^') belongs to the
+// class; a '[' that no ']' closes matches itself. The bytes of a class pass through as they
+// stand, since the expression syntax reads them alike ('\' is ordinary inside a class). The
 // result is anchored with '^' and '$' and comes from the C heap: the caller frees it.
 #ifndef ZIN_SERVICES_SXEDIT_H
 #define ZIN_SERVICES_SXEDIT_H

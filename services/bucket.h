@@ -5,14 +5,16 @@
 // bktCreate(initial_size, hash, max_load, compare, grow, reserved):
 //   initial_size  bucket count to start with (values below 1 give 1);
 //   hash          hash of an item;
-//   max_load      items per bucket allowed before growing; 0 means the default of 1;
+//   max_load      items per bucket allowed before growing; 0 (or less) means 1;
 //   compare       0 for items with equal keys, otherwise -1 or 1;
 //   grow          non-zero: double the bucket count whenever the load passes max_load, so
 //                 that lookups stay constant time however many items are added;
 //   reserved      pass 0.
 // Walks (bktDataIterate) visit the items in no particular order and stop early when the
 // callback returns non-zero; the table must not change during a walk.
-// A null table is accepted everywhere as an empty table that cannot change.
+// A table cannot be made without a hash and a comparison function (bktCreate gives null).
+// A null table is accepted everywhere as an empty table that cannot change; a null item
+// or probe is never stored or found (bktAddItem gives 0).
 #ifndef ZIN_SERVICES_BUCKET_H
 #define ZIN_SERVICES_BUCKET_H
 

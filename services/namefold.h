@@ -9,8 +9,10 @@
 //   nf_newfile(name): the name with its last component in lower case, then the name as
 //     given (once only when the two are equal).
 // Both copy what they need, so the name may be freed at once; both give null only for a
-// null name. nf_next gives the next path (owned by the iterator, valid until nf_destroy)
-// or null when none is left.
+// null name (or an exhausted heap). A directory that cannot be read, or a name without a
+// match, gives an iterator with no paths. nf_next gives the next path (owned by the
+// iterator, valid until nf_destroy) or null when none is left; nf_next of a null iterator
+// gives null and nf_destroy of one does nothing.
 #ifndef ZIN_SERVICES_NAMEFOLD_H
 #define ZIN_SERVICES_NAMEFOLD_H
 

@@ -1,0 +1,99 @@
+// An iterator is the complete list of candidate paths, made when it is created: the name
+// may be freed at once, and the directory is read only once.
+#include <services/namefold.h>
+
+#include <dirent.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct nf_iter {
+  std::vector<std::string> paths;
+  size_t next = 0;
+};
+
+namespace {
+
+struct SplitName {
+  std::string directory;  // as written, with its trailing '/', or empty
+  std::string last;
+};
+
+SplitName split(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  if (slash == nullptr) return {"", name};
+  return {std::string(name, slash + 1), slash + 1};
+}
+
+// Entries of the directory that equal the last component without regard to case: the
+// exact one first, the others in byte order. A directory that cannot be read has none.
+std::vector<std::string> matching_entries(const SplitName& name) {
+  std::vector<std::string> found;
+  DIR* dir = opendir(name.directory.empty() ? "." : name.directory.c_str());
+  if (dir == nullptr) return found;
+  bool exact = false;
+  while (const dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.last.c_str()) != 0) continue;
+    if (name.last == entry->d_name)
+      exact = true;
+    else
+      found.push_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(found.begin(), found.end());  // std::string orders by unsigned byte
+  if (exact) found.insert(found.begin(), name.last);
+  return found;
+}
+
+nf_iter* existing(const char* name) {
+  SplitName parts = split(name);
+  auto iter = std::make_unique<nf_iter>();
+  for (const std::string& entry : matching_entries(parts)) iter->paths.push_back(parts.directory + entry);
+  return iter.release();
+}
+
+nf_iter* newfile(const char* name) {
+  SplitName parts = split(name);
+  for (char& c : parts.last) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  auto iter = std::make_unique<nf_iter>();
+  iter->paths.push_back(parts.directory + parts.last);
+  if (iter->paths.front() != name) iter->paths.push_back(name);
+  return iter.release();
+}
+
+}  // namespace
+
+extern "C" {
+
+nf_iter* nf_existing(const char* name) noexcept {
+  if (name == nullptr) return nullptr;
+  try {
+    return existing(name);
+  } catch (...) {  // an exhausted heap: no iterator, which callers already handle
+    return nullptr;
+  }
+}
+
+nf_iter* nf_newfile(const char* name) noexcept {
+  if (name == nullptr) return nullptr;
+  try {
+    return newfile(name);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+const char* nf_next(nf_iter* iter) noexcept {
+  if (iter == nullptr || iter->next >= iter->paths.size()) return nullptr;
+  return iter->paths[iter->next++].c_str();
+}
+
+void nf_destroy(nf_iter* iter) noexcept { delete iter; }
+
+}  // extern "C"

@@ -121,8 +121,9 @@ const KindRow& row_of(const PipeCore* core) { return kKinds[static_cast<size_t>(
 constinit PipeCore history_core{Kind::kHistory, 1, nullptr, false, nullptr, {}, nullptr};
 constinit zinpipe_s history_handle{&history_core};
 
+// A null pipe (also a null member of a tee) takes nothing and refuses nothing.
 int write_pipe(zinpipe pipe, const char* bytes, int count) {
-  if (count == 0) return 0;
+  if (pipe == nullptr || count == 0) return 0;
   return row_of(pipe->core).write(pipe->core, bytes, count);
 }
 

@@ -108,6 +108,8 @@ TEST(ZinPipe, TeeWritesToEveryMemberAndOwnsThem) {
 TEST(ZinPipe, TeeDescriptionsAndEmptyTees) {
   chain one = ch_create();
   ch_addtoend(one, zinpipe_create_memory());
+  chain with_null = ch_create();
+  ch_addtoend(with_null, nullptr);  // a null member takes nothing and refuses nothing
   struct Case {
     const char* label;
     chain list;
@@ -116,6 +118,7 @@ TEST(ZinPipe, TeeDescriptionsAndEmptyTees) {
       {"null list", nullptr, "tee of 0 pipes"},
       {"empty list", ch_create(), "tee of 0 pipes"},
       {"one member", one, "tee of 1 pipe"},
+      {"null member", with_null, "tee of 1 pipe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

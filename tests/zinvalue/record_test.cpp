@@ -1,0 +1,760 @@
+#include <zinvalue/internal.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/capture.h"
+
+namespace {
+
+constexpr const char* kDestroyLine = "!!! value_destroy: bad value type";
+
+Value fresh() {
+  Value v;
+  value_init(&v);
+  return v;
+}
+
+// Every byte 0xA5: the type code is negative, so the record is invalid and owns nothing.
+Value poisoned() {
+  Value v;
+  std::memset(static_cast<void*>(&v), 0xA5, sizeof v);
+  return v;
+}
+
+std::vector<unsigned char> bytes(const Value& v) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&v);
+  return {p, p + sizeof v};
+}
+
+// Exactly these assertion lines, in order, and nothing else.
+::testing::AssertionResult lines_are(const std::string& text, std::vector<const char*> messages) {
+  std::string pattern;
+  for (const char* m : messages) {
+    pattern += "Assertion '";
+    for (const char* c = m; *c; ++c) {
+      if (std::strchr("\\^$.|?*+()[]{}", *c)) pattern += '\\';
+      pattern += *c;
+    }
+    pattern += "' failed in zinvalue/zinvalue:[0-9]+\n";
+  }
+  if (std::regex_match(text, std::regex(pattern))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "standard error was:\n" << text;
+}
+
+Value* heap_value() {
+  auto* v = static_cast<Value*>(std::malloc(sizeof(Value)));
+  value_init(v);
+  return v;
+}
+
+Value* heap_string(const char* s) {
+  Value* v = heap_value();
+  value_assign_string(v, strdup(s));
+  return v;
+}
+
+Value* heap_int(int n) {
+  Value* v = heap_value();
+  value_assign_int(v, n);
+  return v;
+}
+
+Value* heap_list(std::vector<Value*> items) {
+  chain list = ch_create();
+  for (Value* item : items) ch_addtoend(list, item);
+  Value* v = heap_value();
+  v->type = VALUE_LIST;
+  v->list = list;
+  return v;
+}
+
+// A record built without the assign operations, so validity is tested on its own.
+Value raw(ValueType type) {
+  Value v = fresh();
+  v.type = type;
+  return v;
+}
+
+// Moves a heap record's contents into a local record and frees the heap record.
+Value take(Value* heap) {
+  Value v = *heap;
+  std::free(heap);
+  return v;
+}
+
+// The whole observable content of a value, lists and enumerations included.
+std::string describe(const Value& v) {
+  std::ostringstream out;
+  out << std::hexfloat;
+  auto number = [&out](const Number& n) {
+    out << "(" << n.ival << "," << n.rval << "," << n.ptype << "," << n.uom << ","
+        << int(n.is_integer) << "," << int(n.is_bad) << ")";
+  };
+  out << "type " << v.type << " ";
+  switch (v.type) {
+    case VALUE_NUMBER: number(v.number); break;
+    case VALUE_STRING: case VALUE_IDENTIFIER: case VALUE_REGEXP: case VALUE_GLOB:
+      out << (v.text ? "'" + std::string(v.text) + "'" : std::string("null"));
+      break;
+    case VALUE_LOGICAL: out << int(v.logical); break;
+    case VALUE_PIPE: out << (v.pipe ? "pipe" : "null"); break;
+    case VALUE_LIST:
+      if (!v.list) { out << "null"; break; }
+      out << "[";
+      for (ch_top(v.list); !ch_end(v.list); ch_next(v.list))
+        out << describe(*static_cast<Value*>(ch_get(v.list))) << ";";
+      out << "]";
+      break;
+    case VALUE_RANGE: out << v.range.low << ".." << v.range.high; break;
+    case VALUE_ENUMERATION:
+      out << v.enumeration.current << "/" << v.enumeration.count << (v.enumeration.items ? "{" : "null{");
+      for (ch_top(v.enumeration.items); !ch_end(v.enumeration.items); ch_next(v.enumeration.items))
+        out << static_cast<const char*>(ch_get(v.enumeration.items)) << ";";
+      out << "}";
+      break;
+    case VALUE_BOUNDEDNUMBER:
+      number(v.bounded.value);
+      number(v.bounded.lower);
+      number(v.bounded.upper);
+      break;
+    default: break;
+  }
+  return out.str();
+}
+
+// Every heap block and list a value owns (pipes are shared by design and left out).
+void owned(const Value& v, std::set<const void*>& out) {
+  switch (v.type) {
+    case VALUE_STRING: case VALUE_IDENTIFIER: case VALUE_REGEXP: case VALUE_GLOB:
+      if (v.text) out.insert(v.text);
+      break;
+    case VALUE_LIST:
+      out.insert(v.list);
+      for (ch_top(v.list); !ch_end(v.list); ch_next(v.list)) {
+        out.insert(ch_get(v.list));
+        owned(*static_cast<Value*>(ch_get(v.list)), out);
+      }
+      break;
+    case VALUE_ENUMERATION:
+      out.insert(v.enumeration.items);
+      for (ch_top(v.enumeration.items); !ch_end(v.enumeration.items); ch_next(v.enumeration.items))
+        out.insert(ch_get(v.enumeration.items));
+      break;
+    default: break;
+  }
+  out.erase(nullptr);
+}
+
+bool shares_nothing(const Value& a, const Value& b) {
+  std::set<const void*> pa, pb;
+  owned(a, pa);
+  owned(b, pb);
+  for (const void* p : pa) {
+    if (pb.count(p)) return false;
+  }
+  return true;
+}
+
+chain enum_items(std::vector<const char*> names) {
+  chain items = ch_create();
+  for (const char* n : names) ch_addtoend(items, strdup(n));
+  return items;
+}
+
+TEST(TypeNames, ExactTextsByCode) {
+  const char* const expected[12] = {"undefined", "number", "string", "identifer", "regular expression",
+                                    "glob regular expression", "logical", "pipe", "list", "range",
+                                    "enumeration", "boundednumber"};
+  for (int code = 0; code < 12; ++code) {
+    SCOPED_TRACE(code);
+    EXPECT_STREQ(value_type_names[code], expected[code]);
+  }
+}
+
+TEST(Init, ClearsEveryByteAndGivesAValidUndefined) {
+  Value v = poisoned();
+  value_init(&v);
+  EXPECT_EQ(bytes(v), std::vector<unsigned char>(sizeof(Value), 0));
+  EXPECT_EQ(value_okay(&v), 1);
+}
+
+TEST(Okay, ValidityByType) {
+  struct Case {
+    const char* label;
+    std::function<Value()> build;
+    int valid;
+  };
+  auto undefined_with_byte = [](size_t at) {
+    return [at] {
+      Value v = fresh();
+      reinterpret_cast<unsigned char*>(&v)[at] = 1;
+      return v;
+    };
+  };
+  auto text_of = [](ValueType type, const char* text) {
+    return [type, text] {
+      Value v = raw(type);
+      v.text = text ? strdup(text) : nullptr;
+      return v;
+    };
+  };
+  auto logical = [](uint8_t byte) {
+    return [byte] {
+      Value v = raw(VALUE_LOGICAL);
+      v.logical = byte;
+      return v;
+    };
+  };
+  auto enumeration = [](int32_t count, bool with_items) {
+    return [count, with_items] {
+      Value v = raw(VALUE_ENUMERATION);
+      v.enumeration.count = count;
+      v.enumeration.items = with_items ? ch_create() : nullptr;
+      return v;
+    };
+  };
+  auto code = [](int32_t c) {
+    return [c] {
+      Value v = fresh();
+      v.type = static_cast<ValueType>(c);
+      return v;
+    };
+  };
+  const Case cases[] = {
+      {"fresh record", fresh, 1},
+      {"undefined, first payload byte set", undefined_with_byte(0), 0},
+      {"undefined, last payload byte set", undefined_with_byte(71), 0},
+      {"undefined, alignment byte after the type set", undefined_with_byte(79), 0},
+      {"number with odd flags",
+       [] {
+         Value v = raw(VALUE_NUMBER);
+         v.number.is_integer = 7;
+         v.number.is_bad = 9;
+         return v;
+       },
+       1},
+      {"string", text_of(VALUE_STRING, ""), 1},
+      {"string, null text", text_of(VALUE_STRING, nullptr), 0},
+      {"identifier, null text", text_of(VALUE_IDENTIFIER, nullptr), 0},
+      {"regexp, null text", text_of(VALUE_REGEXP, nullptr), 0},
+      {"glob, null text", text_of(VALUE_GLOB, nullptr), 0},
+      {"glob", text_of(VALUE_GLOB, "*.txt"), 1},
+      {"logical 0", logical(0), 1},
+      {"logical 1", logical(1), 1},
+      {"logical 2", logical(2), 0},
+      {"logical 255", logical(255), 0},
+      {"pipe, null handle", [] { return raw(VALUE_PIPE); }, 0},
+      {"pipe",
+       [] {
+         Value v = raw(VALUE_PIPE);
+         v.pipe = zinpipe_create_memory();
+         return v;
+       },
+       1},
+      {"list, null handle", [] { return raw(VALUE_LIST); }, 0},
+      {"empty list", [] { return take(heap_list({})); }, 1},
+      {"list holding a number, a string and a list",
+       [] { return take(heap_list({heap_int(1), heap_string("s"), heap_list({heap_string("x")})})); }, 1},
+      {"invalid string three lists deep",
+       [] {
+         Value* bad = heap_value();
+         bad->type = VALUE_STRING;
+         return take(heap_list({heap_int(1), heap_list({heap_list({heap_string("ok"), bad})})}));
+       },
+       0},
+      {"invalid first item, cursor left past the end",
+       [] {
+         Value* bad = heap_value();
+         bad->type = VALUE_LOGICAL;
+         bad->logical = 3;
+         Value v = take(heap_list({bad, heap_int(2)}));
+         for (ch_top(v.list); !ch_end(v.list);) ch_next(v.list);
+         return v;
+       },
+       0},
+      {"range reversed at the limits",
+       [] {
+         Value v = raw(VALUE_RANGE);
+         v.range.low = INT32_MAX;
+         v.range.high = INT32_MIN;
+         return v;
+       },
+       1},
+      {"enumeration, count 0, empty items", enumeration(0, true), 0},
+      {"enumeration, count 0, no items", enumeration(0, false), 0},
+      {"enumeration, count 2, items not examined", enumeration(2, false), 1},
+      {"enumeration, count -1", enumeration(-1, false), 1},
+      {"bounded number", [] { return raw(VALUE_BOUNDEDNUMBER); }, 1},
+      {"code 12", code(12), 0},
+      {"code -1", code(-1), 0},
+      {"code INT32_MIN", code(INT32_MIN), 0},
+      {"code INT32_MAX", code(INT32_MAX), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Value v = c.build();
+    {
+      zvtest::StderrCapture err;
+      EXPECT_EQ(value_okay(&v), c.valid);
+      EXPECT_EQ(err.text(), "");
+    }
+    zvtest::StderrCapture quiet;  // invalid items inside lists report while released
+    zv::release(&v);
+  }
+}
+
+// Each case assigns to `v` and describes the record it must leave in `expect`.
+struct AssignCase {
+  const char* label;
+  const char* check;                 // the operation's own bad-destination message
+  const char* extra;                 // a second check of the operation that fails, or null
+  std::function<void(Value* v, Value& expect)> run;
+};
+
+std::vector<AssignCase> assign_cases() {
+  auto text_case = [](const char* label, const char* check, void (*assign)(Value*, char*),
+                      ValueType type) {
+    return AssignCase{label, check, nullptr, [assign, type](Value* v, Value& e) {
+                        char* text = strdup("abc");
+                        assign(v, text);
+                        e.type = type;
+                        e.text = text;
+                      }};
+  };
+  auto number_case = [](const char* label, const char* check, std::function<void(Value*)> assign,
+                        Number n) {
+    return AssignCase{label, check, nullptr, [assign, n](Value* v, Value& e) {
+                        assign(v);
+                        e.type = VALUE_NUMBER;
+                        e.number.ival = n.ival;
+                        e.number.rval = n.rval;
+                        e.number.ptype = n.ptype;
+                        e.number.uom = n.uom;
+                        e.number.is_integer = n.is_integer;
+                        e.number.is_bad = n.is_bad;
+                      }};
+  };
+  auto logical_case = [](const char* label, int flag, uint8_t stored) {
+    return AssignCase{label, "!!! value_assign_logical: bad value type", nullptr,
+                      [flag, stored](Value* v, Value& e) {
+                        value_assign_logical(v, flag);
+                        e.type = VALUE_LOGICAL;
+                        e.logical = stored;
+                      }};
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const char* kDouble = "!!! value_assign_double: bad value type";
+  const char* kInt = "!!! value_assign_int: bad value type";
+  return {
+      text_case("string", "!!! value_assign_string: bad value type", value_assign_string, VALUE_STRING),
+      text_case("identifier", "!!! value_assign_id: bad value type", value_assign_id, VALUE_IDENTIFIER),
+      text_case("regexp", "!!! value_assign_regexp: bad value type", value_assign_regexp, VALUE_REGEXP),
+      text_case("glob", "!!! value_assign_glob: bad value type", value_assign_glob, VALUE_GLOB),
+      number_case("number, every field copied", "!!! value_assign_number: bad value type",
+                  [](Value* v) {
+                    Number n{-3, -0.0, PTYPE_SI, 7, 0, 1};
+                    value_assign_number(v, &n);
+                    n.ival = 99;  // the caller keeps its Number
+                  },
+                  Number{-3, -0.0, PTYPE_SI, 7, 0, 1}),
+      number_case("double 2.5 ptype 20", kDouble, [](Value* v) { value_assign_double(v, 2.5, 20, 0); },
+                  Number{0, 2.5, 20, 0, 0, 0}),
+      number_case("double -0.0 keeps its sign", kDouble,
+                  [](Value* v) { value_assign_double(v, -0.0, PTYPE_SSI, 3); },
+                  Number{0, -0.0, PTYPE_SSI, 3, 0, 0}),
+      number_case("double NaN", kDouble, [nan](Value* v) { value_assign_double(v, nan, 0, 0); },
+                  Number{0, nan, 0, 0, 0, 0}),
+      number_case("double, ptype and uom stored as 16-bit", kDouble,
+                  [](Value* v) { value_assign_double(v, 1.0, 70000, -70000); },
+                  Number{0, 1.0, static_cast<int16_t>(70000), static_cast<int16_t>(-70000), 0, 0}),
+      number_case("int 7", kInt, [](Value* v) { value_assign_int(v, 7); }, Number{7, 0.0, 44, 0, 1, 0}),
+      number_case("int INT32_MIN", kInt, [](Value* v) { value_assign_int(v, INT32_MIN); },
+                  Number{INT32_MIN, 0.0, 44, 0, 1, 0}),
+      number_case("int INT32_MAX", kInt, [](Value* v) { value_assign_int(v, INT32_MAX); },
+                  Number{INT32_MAX, 0.0, 44, 0, 1, 0}),
+      logical_case("logical 5", 5, 1),
+      logical_case("logical 0", 0, 0),
+      logical_case("logical -1", -1, 1),
+      logical_case("logical 256", 256, 1),
+      {"pipe", "!!! value_assign_pipe: bad value_type", nullptr,
+       [](Value* v, Value& e) {
+         zinpipe pipe = zinpipe_create_memory();
+         value_assign_pipe(v, pipe);
+         e.type = VALUE_PIPE;
+         e.pipe = pipe;
+       }},
+      {"list", "!!! value_assign_list: bad value type", nullptr,
+       [](Value* v, Value& e) {
+         chain list = ch_create();
+         ch_addtoend(list, heap_string("item"));
+         value_assign_list(v, list);
+         e.type = VALUE_LIST;
+         e.list = list;
+       }},
+      {"list, null handle", "!!! value_assign_list: bad value type", "!!! value_assign_list: NULL list pointer",
+       [](Value* v, Value& e) {
+         value_assign_list(v, nullptr);
+         e.type = VALUE_LIST;
+       }},
+      {"range at the limits, in argument order", "!!! value_assign_range: bad value type", nullptr,
+       [](Value* v, Value& e) {
+         value_assign_range(v, INT32_MAX, INT32_MIN);
+         e.type = VALUE_RANGE;
+         e.range.low = INT32_MAX;
+         e.range.high = INT32_MIN;
+       }},
+  };
+}
+
+TEST(Assign, PoisonedDestinationReportsTwiceAndIsFullyWritten) {
+  for (const AssignCase& c : assign_cases()) {
+    SCOPED_TRACE(c.label);
+    Value v = poisoned();
+    Value expect = fresh();
+    zvtest::StderrCapture err;
+    c.run(&v, expect);
+    EXPECT_EQ(bytes(v), bytes(expect));
+    std::vector<const char*> want{c.check};
+    if (c.extra) want.push_back(c.extra);
+    want.push_back(kDestroyLine);
+    EXPECT_TRUE(lines_are(err.text(), want));
+    zv::release(&v);
+  }
+}
+
+// The old contents (a list holding a string and a nested list) are released first; the
+// memory checkers see any leak.
+TEST(Assign, ValidDestinationHoldingAListIsReleasedQuietly) {
+  for (const AssignCase& c : assign_cases()) {
+    SCOPED_TRACE(c.label);
+    Value v = take(heap_list({heap_string("old"), heap_list({heap_string("a"), heap_string("b")})}));
+    Value expect = fresh();
+    zvtest::StderrCapture err;
+    c.run(&v, expect);
+    EXPECT_EQ(bytes(v), bytes(expect));
+    if (c.extra) {
+      EXPECT_TRUE(lines_are(err.text(), {c.extra}));
+      EXPECT_EQ(value_okay(&v), 0);
+    } else {
+      EXPECT_EQ(err.text(), "");
+      EXPECT_EQ(value_okay(&v), 1);
+    }
+    zv::release(&v);
+  }
+}
+
+TEST(Destroy, UndefinedChangesNothingAndWritesNothing) {
+  Value v = fresh();
+  zvtest::StderrCapture err;
+  value_destroy(&v);
+  EXPECT_EQ(bytes(v), bytes(fresh()));
+  EXPECT_EQ(err.text(), "");
+}
+
+TEST(Destroy, ValidValuesReleaseQuietly) {
+  Value values[] = {take(heap_string("s")), take(heap_list({heap_list({heap_string("x")})})), fresh()};
+  values[2].type = VALUE_PIPE;
+  values[2].pipe = zinpipe_create_memory();
+  for (Value& v : values) {
+    SCOPED_TRACE(v.type);
+    zvtest::StderrCapture err;
+    value_destroy(&v);
+    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(bytes(v), bytes(fresh()));
+  }
+}
+
+// Null texts and handles in invalid records release as no-ops; the record ends cleared.
+TEST(Destroy, InvalidRecordsReportOnceAndEndCleared) {
+  struct Case {
+    const char* label;
+    std::function<Value()> build;
+  };
+  const Case cases[] = {
+      {"string, null text", [] { return raw(VALUE_STRING); }},
+      {"identifier, null text", [] { return raw(VALUE_IDENTIFIER); }},
+      {"regexp, null text", [] { return raw(VALUE_REGEXP); }},
+      {"glob, null text", [] { return raw(VALUE_GLOB); }},
+      {"pipe, null handle", [] { return raw(VALUE_PIPE); }},
+      {"list, null handle", [] { return raw(VALUE_LIST); }},
+      {"enumeration, count 0, no items", [] { return raw(VALUE_ENUMERATION); }},
+      {"enumeration, count 0, items owned",
+       [] {
+         Value v = raw(VALUE_ENUMERATION);
+         v.enumeration.items = enum_items({"A", "B"});
+         return v;
+       }},
+      {"logical 2",
+       [] {
+         Value v = raw(VALUE_LOGICAL);
+         v.logical = 2;
+         return v;
+       }},
+      {"undefined with a stray byte",
+       [] {
+         Value v = fresh();
+         v.range.high = 1;
+         return v;
+       }},
+      {"code 12", [] { return raw(static_cast<ValueType>(12)); }},
+      {"code -1", [] { return raw(static_cast<ValueType>(-1)); }},
+      {"poisoned", poisoned},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Value v = c.build();
+    zvtest::StderrCapture err;
+    value_destroy(&v);
+    EXPECT_TRUE(lines_are(err.text(), {kDestroyLine}));
+    EXPECT_EQ(bytes(v), bytes(fresh()));
+  }
+}
+
+// Items are released through value_destroy_list_item, which validates each item in turn.
+TEST(Destroy, InvalidItemReportsAtEveryLevel) {
+  Value* bad = heap_value();
+  bad->type = VALUE_STRING;
+  Value v = take(heap_list({heap_string("fine"), heap_list({bad})}));
+  zvtest::StderrCapture err;
+  value_destroy(&v);
+  EXPECT_TRUE(lines_are(err.text(), {kDestroyLine, kDestroyLine, kDestroyLine}));
+  EXPECT_EQ(bytes(v), bytes(fresh()));
+}
+
+TEST(Destroy, ItemReleasersAcceptNullAndFreeWhatTheyGet) {
+  zvtest::StderrCapture err;
+  value_destroy_list_item(nullptr);
+  value_destroy_enum_item(nullptr);
+  value_destroy_list_item(heap_list({heap_string("nested")}));
+  value_destroy_enum_item(strdup("item"));
+  EXPECT_EQ(err.text(), "");
+}
+
+TEST(Release, ClearsInvalidRecordsWithoutAssertionLines) {
+  Value records[] = {raw(VALUE_STRING), raw(VALUE_LOGICAL), poisoned(), take(heap_string("owned"))};
+  records[1].logical = 2;
+  for (Value& v : records) {
+    SCOPED_TRACE(v.type);
+    zvtest::StderrCapture err;
+    zv::release(&v);
+    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(bytes(v), bytes(fresh()));
+  }
+}
+
+struct CopyCase {
+  const char* label;
+  std::function<Value()> build;
+  const char* expect;  // the copy's description when it differs from the source's
+};
+
+std::vector<CopyCase> copy_cases() {
+  auto text = [](ValueType type) {
+    return [type] {
+      Value v = raw(type);
+      v.text = strdup("T.1 ");
+      return v;
+    };
+  };
+  return {
+      {"undefined", fresh, nullptr},
+      {"number, every field",
+       [] {
+         Value v = raw(VALUE_NUMBER);
+         v.number = Number{9, -0.0, PTYPE_SSI, 2, 0, 1};
+         return v;
+       },
+       nullptr},
+      {"string", text(VALUE_STRING), nullptr},
+      {"empty string",
+       [] { return take(heap_string("")); }, nullptr},
+      {"identifier", text(VALUE_IDENTIFIER), nullptr},
+      {"regexp", text(VALUE_REGEXP), nullptr},
+      {"glob", text(VALUE_GLOB), nullptr},
+      {"logical",
+       [] {
+         Value v = raw(VALUE_LOGICAL);
+         v.logical = 1;
+         return v;
+       },
+       nullptr},
+      {"empty list", [] { return take(heap_list({})); }, nullptr},
+      {"list of a number, a string and a list of two strings",
+       [] {
+         return take(heap_list({heap_int(1), heap_string("s"),
+                                heap_list({heap_string("x"), heap_string("y")})}));
+       },
+       nullptr},
+      {"list of lists three deep",
+       [] { return take(heap_list({heap_list({heap_list({heap_string("deep")}), heap_int(2)})})); },
+       nullptr},
+      {"range",
+       [] {
+         Value v = raw(VALUE_RANGE);
+         v.range.low = INT32_MIN;
+         v.range.high = INT32_MAX;
+         return v;
+       },
+       nullptr},
+      {"enumeration of three, current 2",
+       [] {
+         Value v = raw(VALUE_ENUMERATION);
+         v.enumeration.items = enum_items({"OFF", "ON", "AUTO"});
+         v.enumeration.count = 3;
+         v.enumeration.current = 2;
+         return v;
+       },
+       nullptr},
+      {"enumeration whose item list is empty",
+       [] {
+         Value v = raw(VALUE_ENUMERATION);
+         v.enumeration.items = ch_create();
+         v.enumeration.count = 3;
+         v.enumeration.current = 1;
+         return v;
+       },
+       "type 10 0/0{}"},
+      {"bounded number",
+       [] {
+         Value v = raw(VALUE_BOUNDEDNUMBER);
+         v.bounded.value = Number{5, 0.5, 44, 1, 1, 0};
+         v.bounded.lower = Number{-1, -2.5, 3, 2, 1, 1};
+         v.bounded.upper = Number{10, 1e300, -3, 4, 0, 0};
+         return v;
+       },
+       nullptr},
+  };
+}
+
+// Copy, release the source, then read the copy: nothing may be shared.
+TEST(Copy, DeepCopySurvivesTheSource) {
+  for (const CopyCase& c : copy_cases()) {
+    SCOPED_TRACE(c.label);
+    Value source = c.build();
+    const std::string want = c.expect ? c.expect : describe(source);
+    Value copy = fresh();
+    {
+      zvtest::StderrCapture err;
+      value_copy(&source, &copy);
+      EXPECT_EQ(err.text(), "");
+    }
+    EXPECT_TRUE(shares_nothing(source, copy));
+    value_destroy(&source);
+    EXPECT_EQ(describe(copy), want);
+    EXPECT_EQ(value_okay(&copy), c.expect ? 0 : 1);
+    zvtest::StderrCapture quiet;  // the copied empty enumeration is invalid by its count
+    value_destroy(&copy);
+  }
+}
+
+TEST(Copy, PoisonedDestinationReportsTwiceAndIsFullyWritten) {
+  for (const CopyCase& c : copy_cases()) {
+    SCOPED_TRACE(c.label);
+    Value source = c.build();
+    Value copy = poisoned();
+    {
+      zvtest::StderrCapture err;
+      value_copy(&source, &copy);
+      EXPECT_TRUE(lines_are(err.text(), {"!!! value_copy: dest is bad value", kDestroyLine}));
+    }
+    EXPECT_EQ(describe(copy), c.expect ? c.expect : describe(source));
+    if (source.type == VALUE_UNDEFINED) {
+      EXPECT_EQ(bytes(copy), bytes(fresh()));
+    }
+    zvtest::StderrCapture quiet;
+    zv::release(&source);
+    zv::release(&copy);
+  }
+}
+
+TEST(Copy, PipeCopyIsASecondHandleOnTheSamePipe) {
+  Value source = fresh();
+  value_assign_pipe(&source, zinpipe_create_memory());
+  zinwrite(source.pipe, "a", 1);
+  Value copy = fresh();
+  value_copy(&source, &copy);
+  value_destroy(&source);
+  ASSERT_EQ(copy.type, VALUE_PIPE);
+  zinwrite(copy.pipe, "b", 1);
+  EXPECT_STREQ(zinpipe_memory_text(copy.pipe), "ab");
+  value_destroy(&copy);
+}
+
+TEST(Copy, InvalidSourceWithNullTextReportsAndCopiesTheNull) {
+  Value source = raw(VALUE_IDENTIFIER);
+  Value copy = poisoned();
+  zvtest::StderrCapture err;
+  value_copy(&source, &copy);
+  EXPECT_TRUE(lines_are(err.text(), {"!!! value_copy: src is bad value", "!!! value_copy: dest is bad value",
+                                     kDestroyLine}));
+  EXPECT_EQ(bytes(copy), bytes(source));
+}
+
+// Items are copied through value_copy, which checks each of them as a source.
+TEST(Copy, InvalidNestedItemReportsAtEveryLevel) {
+  Value* bad = heap_value();
+  bad->type = VALUE_STRING;
+  Value source = take(heap_list({heap_list({bad})}));
+  Value copy = fresh();
+  zvtest::StderrCapture err;
+  value_copy(&source, &copy);
+  const char* kSrc = "!!! value_copy: src is bad value";
+  EXPECT_TRUE(lines_are(err.text(), {kSrc, kSrc, kSrc}));
+  EXPECT_EQ(describe(copy), "type 8 [type 8 [type 2 null;];]");
+  EXPECT_TRUE(shares_nothing(source, copy));
+  zv::release(&source);
+  zv::release(&copy);
+}
+
+TEST(Copy, OntoItselfLeavesTheRecordAsItWas) {
+  Value values[] = {take(heap_string("same")), take(heap_list({heap_list({heap_string("x")}), heap_int(3)})),
+                    raw(VALUE_ENUMERATION), raw(VALUE_PIPE)};
+  values[2].enumeration.items = enum_items({"A", "B"});
+  values[2].enumeration.count = 2;
+  values[3].pipe = zinpipe_create_memory();
+  for (Value& v : values) {
+    SCOPED_TRACE(v.type);
+    const auto before = bytes(v);
+    const std::string described = describe(v);
+    zvtest::StderrCapture err;
+    value_copy(&v, &v);
+    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(bytes(v), before);
+    EXPECT_EQ(describe(v), described);
+    value_destroy(&v);
+  }
+}
+
+TEST(Copy, InvalidRecordOntoItselfReportsBothChecksAndStays) {
+  Value v = raw(VALUE_LOGICAL);
+  v.logical = 2;
+  const auto before = bytes(v);
+  zvtest::StderrCapture err;
+  value_copy(&v, &v);
+  EXPECT_TRUE(lines_are(err.text(), {"!!! value_copy: src is bad value", "!!! value_copy: dest is bad value"}));
+  EXPECT_EQ(bytes(v), before);
+}
+
+TEST(Copy, DestinationHoldingAListIsReleasedFirst) {
+  Value source = take(heap_string("new"));
+  Value copy = take(heap_list({heap_list({heap_string("old")})}));
+  zvtest::StderrCapture err;
+  value_copy(&source, &copy);
+  EXPECT_EQ(err.text(), "");
+  EXPECT_EQ(describe(copy), "type 2 'new'");
+  value_destroy(&source);
+  value_destroy(&copy);
+}
+
+}  // namespace

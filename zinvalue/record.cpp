@@ -1,0 +1,288 @@
+// The value record's life: validity, release, assignment and deep copy.
+//
+// What each type owns and how it is validated, released and copied is one row per type code
+// in kTypeRules; every operation here dispatches through that table. A code outside 0..11
+// finds no row: it is never valid, owns nothing and copies no payload.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include <zinvalue/internal.h>
+
+// Entry 3 is spelled as hosts and their scripts have always seen it.
+extern "C" const char* const value_type_names[12] = {
+    "undefined", "number", "string",      "identifer", "regular expression", "glob regular expression",
+    "logical",   "pipe",   "list",        "range",     "enumeration",        "boundednumber"};
+
+namespace {
+
+constexpr const char* kModule = zv::kValueModule;
+
+struct TypeRule {
+  ValueType code;
+  bool (*valid)(const Value& v) noexcept;
+  void (*release)(Value& v) noexcept;                   // null: the type owns nothing
+  void (*copy)(const Value& from, Value& to) noexcept;  // `to` is cleared; null: no payload
+};
+
+bool all_bytes_zero(const Value& v) noexcept {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
+  for (size_t i = 0; i < sizeof v; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+bool always_valid(const Value&) noexcept { return true; }
+bool has_text(const Value& v) noexcept { return v.text != nullptr; }
+bool logical_valid(const Value& v) noexcept { return v.logical <= 1; }
+bool has_pipe(const Value& v) noexcept { return v.pipe != nullptr; }
+bool enumeration_valid(const Value& v) noexcept { return v.enumeration.count != 0; }
+
+bool list_valid(const Value& v) noexcept {
+  if (v.list == nullptr) return false;
+  for (ch_top(v.list); !ch_end(v.list); ch_next(v.list)) {
+    if (!value_okay(static_cast<Value*>(ch_get(v.list)))) return false;
+  }
+  return true;
+}
+
+// free, zindestroy and ch_destroy all accept null, so an invalid record whose text or
+// handle is missing releases as a no-op.
+void release_text(Value& v) noexcept { std::free(v.text); }
+void release_pipe(Value& v) noexcept { zindestroy(v.pipe); }
+void release_list(Value& v) noexcept { ch_destroy(v.list, value_destroy_list_item); }
+void release_enumeration(Value& v) noexcept {
+  ch_destroy(v.enumeration.items, value_destroy_enum_item);
+}
+
+// Field by field, so that the record's alignment bytes stay zero.
+void copy_number(const Number& from, Number& to) noexcept {
+  to.ival = from.ival;
+  to.rval = from.rval;
+  to.ptype = from.ptype;
+  to.uom = from.uom;
+  to.is_integer = from.is_integer;
+  to.is_bad = from.is_bad;
+}
+
+// An invalid source may hold a null text; its copy holds null too instead of crashing.
+char* dup_text(const char* text) noexcept { return text ? strdup(text) : nullptr; }
+
+void copy_number_payload(const Value& from, Value& to) noexcept {
+  copy_number(from.number, to.number);
+}
+void copy_text(const Value& from, Value& to) noexcept { to.text = dup_text(from.text); }
+void copy_logical(const Value& from, Value& to) noexcept { to.logical = from.logical; }
+void copy_pipe(const Value& from, Value& to) noexcept { to.pipe = clonePipe(from.pipe); }
+void copy_range(const Value& from, Value& to) noexcept { to.range = from.range; }
+
+void copy_bounded(const Value& from, Value& to) noexcept {
+  copy_number(from.bounded.value, to.bounded.value);
+  copy_number(from.bounded.lower, to.bounded.lower);
+  copy_number(from.bounded.upper, to.bounded.upper);
+}
+
+// Every item becomes a new heap record filled by value_copy, so lists nest to any depth and
+// each item is checked like any other source. An item the heap cannot supply is left out.
+void copy_list(const Value& from, Value& to) noexcept {
+  to.list = ch_create();
+  if (to.list == nullptr) return;
+  for (ch_top(from.list); !ch_end(from.list); ch_next(from.list)) {
+    auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
+    if (item == nullptr) continue;
+    value_init(item);
+    value_copy(static_cast<Value*>(ch_get(from.list)), item);
+    ch_addtoend(to.list, item);
+  }
+}
+
+// An empty source item list leaves count and current at 0 whatever the source says.
+void copy_enumeration(const Value& from, Value& to) noexcept {
+  chain items = from.enumeration.items;
+  to.enumeration.items = ch_create();
+  if (ch_length(items) == 0 || to.enumeration.items == nullptr) return;
+  for (ch_top(items); !ch_end(items); ch_next(items)) {
+    ch_addtoend(to.enumeration.items, dup_text(static_cast<const char*>(ch_get(items))));
+  }
+  to.enumeration.count = from.enumeration.count;
+  to.enumeration.current = from.enumeration.current;
+}
+
+constexpr TypeRule kTypeRules[] = {
+    {VALUE_UNDEFINED, all_bytes_zero, nullptr, nullptr},
+    {VALUE_NUMBER, always_valid, nullptr, copy_number_payload},
+    {VALUE_STRING, has_text, release_text, copy_text},
+    {VALUE_IDENTIFIER, has_text, release_text, copy_text},
+    {VALUE_REGEXP, has_text, release_text, copy_text},
+    {VALUE_GLOB, has_text, release_text, copy_text},
+    {VALUE_LOGICAL, logical_valid, nullptr, copy_logical},
+    {VALUE_PIPE, has_pipe, release_pipe, copy_pipe},
+    {VALUE_LIST, list_valid, release_list, copy_list},
+    {VALUE_RANGE, always_valid, nullptr, copy_range},
+    {VALUE_ENUMERATION, enumeration_valid, release_enumeration, copy_enumeration},
+    {VALUE_BOUNDEDNUMBER, always_valid, nullptr, copy_bounded},
+};
+
+constexpr bool rules_in_code_order() {
+  for (size_t i = 0; i < std::size(kTypeRules); ++i) {
+    if (kTypeRules[i].code != static_cast<int32_t>(i)) return false;
+  }
+  return true;
+}
+static_assert(std::size(kTypeRules) == std::size(value_type_names) && rules_in_code_order(),
+              "one rule per type code, in code order");
+
+const TypeRule* rule_of(int32_t code) noexcept {
+  if (code < 0 || code >= static_cast<int32_t>(std::size(kTypeRules))) return nullptr;
+  return &kTypeRules[code];
+}
+
+// The assign operations release the destination through value_destroy, so an invalid
+// destination draws value_destroy's line after the operation's own.
+void store_text(Value* v, ValueType type, char* text) noexcept {
+  value_destroy(v);
+  v->type = type;
+  v->text = text;
+}
+
+void store_number(Value* v, const Number& number) noexcept {
+  value_destroy(v);
+  v->type = VALUE_NUMBER;
+  copy_number(number, v->number);
+}
+
+void store_logical(Value* v, int flag) noexcept {
+  value_destroy(v);
+  v->type = VALUE_LOGICAL;
+  v->logical = flag != 0 ? 1 : 0;
+}
+
+void store_pipe(Value* v, zinpipe pipe) noexcept {
+  value_destroy(v);
+  v->type = VALUE_PIPE;
+  v->pipe = pipe;
+}
+
+void store_list(Value* v, chain list) noexcept {
+  value_destroy(v);
+  v->type = VALUE_LIST;
+  v->list = list;
+}
+
+void store_range(Value* v, int low, int high) noexcept {
+  value_destroy(v);
+  v->type = VALUE_RANGE;
+  v->range.low = low;
+  v->range.high = high;
+}
+
+// The destination is released before the source is read.
+void copy_into(const Value* from, Value* to) noexcept {
+  value_destroy(to);
+  to->type = from->type;
+  const TypeRule* rule = rule_of(from->type);
+  if (rule != nullptr && rule->copy != nullptr) rule->copy(*from, *to);
+}
+
+}  // namespace
+
+namespace zv {
+
+void release(Value* v) noexcept {
+  const TypeRule* rule = rule_of(v->type);
+  if (rule != nullptr && rule->release != nullptr) rule->release(*v);
+  value_init(v);
+}
+
+}  // namespace zv
+
+extern "C" {
+
+void value_init(Value* v) noexcept { std::memset(v, 0, sizeof *v); }
+
+int value_okay(Value* v) noexcept {
+  const TypeRule* rule = rule_of(v->type);
+  return rule != nullptr && rule->valid(*v) ? 1 : 0;
+}
+
+void value_destroy(Value* v) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_destroy: bad value type");
+  zv::release(v);
+}
+
+// The item record itself came from the C heap when it was put in the list.
+void value_destroy_list_item(void* item) noexcept {
+  if (item == nullptr) return;
+  value_destroy(static_cast<Value*>(item));
+  std::free(item);
+}
+
+void value_destroy_enum_item(void* item) noexcept { std::free(item); }
+
+void value_assign_string(Value* v, char* text) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_string: bad value type");
+  store_text(v, VALUE_STRING, text);
+}
+
+void value_assign_id(Value* v, char* text) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_id: bad value type");
+  store_text(v, VALUE_IDENTIFIER, text);
+}
+
+void value_assign_regexp(Value* v, char* text) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_regexp: bad value type");
+  store_text(v, VALUE_REGEXP, text);
+}
+
+void value_assign_glob(Value* v, char* text) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_glob: bad value type");
+  store_text(v, VALUE_GLOB, text);
+}
+
+void value_assign_number(Value* v, const Number* number) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_number: bad value type");
+  store_number(v, *number);
+}
+
+void value_assign_double(Value* v, double rval, int ptype, int uom) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_double: bad value type");
+  store_number(v, Number{0, rval, static_cast<int16_t>(ptype), static_cast<int16_t>(uom), 0, 0});
+}
+
+void value_assign_int(Value* v, int ival) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_int: bad value type");
+  store_number(v, Number{ival, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0});
+}
+
+void value_assign_logical(Value* v, int flag) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_logical: bad value type");
+  store_logical(v, flag);
+}
+
+void value_assign_pipe(Value* v, zinpipe pipe) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_pipe: bad value_type");
+  store_pipe(v, pipe);
+}
+
+// A null list is stored as given: the value then fails the validity test.
+void value_assign_list(Value* v, chain list) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_list: bad value type");
+  ZV_CHECK(list != nullptr, "!!! value_assign_list: NULL list pointer");
+  store_list(v, list);
+}
+
+void value_assign_range(Value* v, int low, int high) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_range: bad value type");
+  store_range(v, low, high);
+}
+
+void value_copy(Value* source, Value* destination) noexcept {
+  ZV_CHECK(value_okay(source), "!!! value_copy: src is bad value");
+  ZV_CHECK(value_okay(destination), "!!! value_copy: dest is bad value");
+  if (source == destination) return;  // releasing the destination would lose the source
+  copy_into(source, destination);
+}
+
+}  // extern "C"

@@ -1,0 +1,204 @@
+// Enumerations (element names with one current element) and bounded numbers (a number
+// between an inclusive lower and upper bound). The host builds both; these operations fill
+// an enumeration, select and read its current element, and move a bounded number.
+//
+// A failed check is reported and the operation goes on with the record's enumeration or
+// bounded-number fields whatever its type. The one exception is the item list: it is
+// walked only in a record that is an enumeration, since other types hold a real or a text
+// at that offset, never a list handle.
+#include <strings.h>
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include <zinvalue/internal.h>
+
+namespace {
+
+constexpr const char* kModule = zv::kValueModule;
+
+chain items_of(const Value& v) noexcept {
+  return v.type == VALUE_ENUMERATION ? v.enumeration.items : nullptr;
+}
+
+// Takes over the list and its heap strings.
+void take_items(Value* v, chain items) noexcept {
+  value_destroy(v);
+  v->type = VALUE_ENUMERATION;
+  v->enumeration.items = items;
+  v->enumeration.current = 0;
+  v->enumeration.count = ch_length(items);
+}
+
+// The record is not released first: its count says how many names the array holds. A null
+// array is never read, whatever the count: the enumeration gets an empty item list.
+void copy_names(Value* v, const char* const* names) noexcept {
+  v->type = VALUE_ENUMERATION;
+  v->enumeration.items = ch_create();
+  if (names == nullptr) return;
+  for (int32_t i = 0; i < v->enumeration.count; ++i) {
+    ch_addtoend(v->enumeration.items, strdup(names[i]));
+  }
+}
+
+void select_index(Value* v, int index) noexcept {
+  if (index >= 0 && index < v->enumeration.count) v->enumeration.current = index;
+}
+
+// The first item in list order that equals the name regardless of case wins. The walk stops
+// at the end of the list even where count claims more items.
+void select_name(Value* v, const char* name) noexcept {
+  chain items = items_of(*v);
+  ch_top(items);
+  for (int32_t i = 0; i < v->enumeration.count && !ch_end(items); ++i, ch_next(items)) {
+    if (strcasecmp(name, static_cast<const char*>(ch_get(items))) == 0) {
+      v->enumeration.current = i;
+      return;
+    }
+  }
+}
+
+// Null when current names no item (past the end of the list, or no list at all).
+const char* current_name(const Value& v) noexcept {
+  chain items = items_of(v);
+  ch_top(items);
+  for (int32_t i = 0; i < v.enumeration.current && !ch_end(items); ++i) ch_next(items);
+  return ch_end(items) ? nullptr : static_cast<const char*>(ch_get(items));
+}
+
+// ---- Bounded numbers: one template for the six setters ---------------------------------
+
+enum class Target { kValue, kLower, kUpper };
+
+// int32_t works on ival and the integer form, double on rval and the real form.
+template <class T>
+T& magnitude(Number& n) noexcept {
+  static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, double>);
+  if constexpr (std::is_same_v<T, int32_t>) {
+    return n.ival;
+  } else {
+    return n.rval;
+  }
+}
+
+template <class T>
+constexpr uint8_t kIntegerForm = std::is_same_v<T, int32_t> ? 1 : 0;
+
+template <class T>
+void set_magnitude(Number& n, T x) noexcept {
+  magnitude<T>(n) = x;
+  n.is_integer = kIntegerForm<T>;
+  n.is_bad = 0;
+}
+
+// A bounded number of the other form is left alone. A new value outside the bounds is
+// ignored (a NaN is never within them); a moved bound pulls the value along with it and
+// never looks at the other bound.
+template <class T, Target kTarget>
+void set_bounded(Value* v, T x) noexcept {
+  auto& b = v->bounded;
+  if ((b.value.is_integer != 0 ? 1 : 0) != kIntegerForm<T>) return;
+  T& value = magnitude<T>(b.value);
+  if constexpr (kTarget == Target::kValue) {
+    if (magnitude<T>(b.lower) <= x && x <= magnitude<T>(b.upper)) set_magnitude(b.value, x);
+  } else if constexpr (kTarget == Target::kLower) {
+    set_magnitude(b.lower, x);
+    if (value < x) value = x;
+  } else {
+    set_magnitude(b.upper, x);
+    if (value > x) value = x;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void value_assign_enum(Value* v, chain items) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_enum: bad value type");
+  ZV_CHECK(items != nullptr, "!!! value_assign_enum: NULL list pointer");
+  take_items(v, items);
+}
+
+void value_setenum_size(Value* v, int count) noexcept {
+  ZV_CHECK(v->type == VALUE_ENUMERATION, "!!! value_setenum_size: value not an enum_value");
+  v->enumeration.count = count;
+}
+
+void value_assign_enum_as_char(Value* v, const char* const* names) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_assign_enum_as_char: bad value type");
+  ZV_CHECK(names != nullptr, "!!! value_assign_enum_as_char: NULL names pointer");
+  copy_names(v, names);
+}
+
+void value_enum_setvalue_asInt(Value* v, int index) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_enum_setvalue_asInt: bad value type");
+  ZV_CHECK(v->type == VALUE_ENUMERATION, "!!! value_enum_setvalue_asInt: value not an enum_value");
+  select_index(v, index);
+}
+
+void value_enum_setvalue_asString(Value* v, const char* name) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_enum_setvalue_asString: bad value type");
+  ZV_CHECK(v->type == VALUE_ENUMERATION,
+           "!!! value_enum_setvalue_asString: value not an enum_value");
+  select_name(v, name);
+}
+
+int value_enum_getvalue_asInt(Value* v) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_enum_getvalue_asInt: bad value type");
+  ZV_CHECK(v->type == VALUE_ENUMERATION, "!!! value_enum_getvalue_asInt: value not an enum_value");
+  return v->enumeration.current;
+}
+
+// The string stays the value's: valid until the value is released or its items replaced.
+const char* value_enum_getvalue_asString(Value* v) noexcept {
+  ZV_CHECK(value_okay(v), "!!! value_enum_getvalue_asString: bad value type");
+  ZV_CHECK(v->type == VALUE_ENUMERATION,
+           "!!! value_enum_getvalue_asString: value not an enum_value");
+  return current_name(*v);
+}
+
+void boundednumSetValAsInt(Value* v, int n) noexcept {
+  ZV_CHECK(value_okay(v), "!!! boundednumSetValAsInt: bad value type");
+  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+           "!!! boundednumSetValAsInt: value not an boundednumber_value");
+  set_bounded<int32_t, Target::kValue>(v, n);
+}
+
+void boundednumSetValAsReal(Value* v, double x) noexcept {
+  ZV_CHECK(value_okay(v), "!!! boundednumSetValAsReal: bad value type");
+  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+           "!!! boundednumSetValAsReal: value not an boundednumber_value");
+  set_bounded<double, Target::kValue>(v, x);
+}
+
+void boundednumSetLowerAsInt(Value* v, int n) noexcept {
+  ZV_CHECK(value_okay(v), "!!! boundednumSetLowerAsInt: bad value type");
+  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+           "!!! boundednumSetLowerAsInt: value not an boundednumber_value");
+  set_bounded<int32_t, Target::kLower>(v, n);
+}
+
+void boundednumSetLowerAsReal(Value* v, double x) noexcept {
+  ZV_CHECK(value_okay(v), "!!! boundednumSetLowerAsReal: bad value type");
+  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+           "!!! boundednumSetLowerAsReal: value not an boundednumber_value");
+  set_bounded<double, Target::kLower>(v, x);
+}
+
+void boundednumSetUpperAsInt(Value* v, int n) noexcept {
+  ZV_CHECK(value_okay(v), "!!! boundednumSetUpperAsInt: bad value type");
+  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+           "!!! boundednumSetUpperAsInt: value not an boundednumber_value");
+  set_bounded<int32_t, Target::kUpper>(v, n);
+}
+
+void boundednumSetUpperAsReal(Value* v, double x) noexcept {
+  ZV_CHECK(value_okay(v), "!!! boundednumSetUpperAsReal: bad value type");
+  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+           "!!! boundednumSetUpperAsReal: value not an boundednumber_value");
+  set_bounded<double, Target::kUpper>(v, x);
+}
+
+}  // extern "C"

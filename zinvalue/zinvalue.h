@@ -42,6 +42,18 @@ enum ValueType : int32_t {
   VALUE_BOUNDEDNUMBER
 };
 
+struct ValueRange {
+  int32_t low, high;
+};
+struct ValueEnumeration {
+  int32_t current;  // 0-based index of the current element
+  int32_t count;
+  chain items;  // owned, with every item string
+};
+struct ValueBounded {
+  Number value, lower, upper;
+};
+
 struct Value {
   union {
     Number number;
@@ -49,16 +61,9 @@ struct Value {
     uint8_t logical;
     zinpipe pipe;  // owned handle
     chain list;    // owned, with every item (a heap Value)
-    struct {
-      int32_t low, high;
-    } range;
-    struct {
-      int32_t current, count;
-      chain items;  // owned, with every item string
-    } enumeration;
-    struct {
-      Number value, lower, upper;
-    } bounded;
+    ValueRange range;
+    ValueEnumeration enumeration;
+    ValueBounded bounded;
   };
   ValueType type;
 };
@@ -210,13 +215,35 @@ ZIN_API void boundednumSetUpperAsReal(Value* v, double x) noexcept;
 
 // ---- Coercion, printing and type names ------------------------------------------------------
 
-// Replaces an identifier by what the context resolves it to (see the coercion rules).
+// Replaces an identifier by what the context's resolve_identifier stores for it. An
+// identifier that resolves to nothing stays as it was, unless its name holds a '.' (a
+// qualified name), which then becomes undefined. A null context, or any other type,
+// changes nothing.
 ZIN_API void value_deref(Value* v, EvalContext* context) noexcept;
-// Converts source into result (destroyed first; a different record) by the coercion matrix.
+// Converts source into result (destroyed first; a different record) by the coercion matrix:
+// a same-type pair is a deep copy; otherwise only numbers, strings, logicals and regular
+// expressions are made, and an identifier is resolved (context may be null: then it
+// converts only to a string, its own name). A pair that does not convert leaves result
+// undefined without a message.
+//   Text reads as an integer ("-12"), a real ("1.5D-2", ".5") or a real with a unit in
+// braces ("2.5 {KG}": the SI magnitude, with the ptype and unit zinuom_locate finds for the
+// upper-cased unit text). Integer text that does not fit 32 bits reads as the untyped real
+// it writes (strtod of the text, which may be infinite) rather than wrapping.
+//   A real becomes "%.15g {UNIT}" in its display unit ("{SI}", "{SSI}" for the markers; an
+// empty unit, "2.5 {}", when the unit service names none, which reads back as the same
+// untyped number). The text is never cut short, however long the unit's name.
 ZIN_API void value_coerce(Value* source, Value* result, int target_type, EvalContext* context) noexcept;
-// Writes the value's printed form; no line end.
+// Writes the value's printed form; no line end. A real prints as "%g {UNIT}" in its display
+// unit ("{}" when the unit service names no unit). A bounded number prints its value as a
+// number prints, then its bounds line, with no unit name: for a real bounded number
+// " Lowerbound = %g : Upperbound= %g" with the reals of lower and upper in the display unit
+// of the value; for an integer one (value.is_integer set), whose bounds live in their ival
+// fields as the integer operations set them, " Lowerbound = %i : Upperbound= %i" with
+// lower.ival and upper.ival. A bad bounded number prints "!!!Bad Number!!!" alone.
 ZIN_API void value_print(zinpipe pipe, Value* v) noexcept;
-// Replaces the value by an identifier naming its type.
+// Replaces the value by an identifier naming its type ("INTEGER", "REAL", "STRING", ...).
+// For an identifier the context's identifier_type answers; without a context the answer is
+// "IDENTIFIER".
 ZIN_API void value_typeof(Value* v, EvalContext* context) noexcept;
 
 // ---- Operators ------------------------------------------------------------------------------

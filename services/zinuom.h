@@ -2,17 +2,42 @@
 // unit and SI, and the ambient pressure that gauge units count from.
 //
 // Ptype codes and unit numbers are stable identifiers that scripts and hosts store. Unit 1
-// of every named ptype is its SI unit; unit 0 means "no unit chosen" and converts as SI.
-// Ptype 0 is untyped (one unit, NONE); 44 is the integer type (one unnamed unit, factor 1);
-// -151 and -152 are markers that carry no units and are refused by every conversion, which
-// then hands the magnitude back unchanged. Out-of-range ptypes or units give a neutral
-// answer: a null name, the magnitude unchanged.
+// of every named ptype is its SI unit; unit 0 means "no unit chosen", converts as SI and
+// carries the SI unit's name. Ptype 0 is untyped (one unit, NONE); 44 is the integer type
+// (one unit with the empty name, factor 1); -151 and -152 are markers that carry no units
+// and are refused by every conversion, which then hands the magnitude back unchanged.
+// Out-of-range ptypes or units give a neutral answer: a null name, the magnitude unchanged.
+//
+// Conversion: a magnitude x in a unit is the SI magnitude (x + offset) * scale. Only the
+// absolute temperatures have an offset (C and F count from the ice point and from -459.67 F);
+// the gauge pressure units (KPAG MPAG BARG MBARG PSIG KGF/CM2G) add ptab_ambient_pressure as
+// it stands at the moment of the call, so changing the ambient pressure changes at once what
+// 1 BARG means, while an SI magnitude already held keeps its meaning. Differences
+// (TEMPERATURE_DIFFERENCE, PRESSURE_DIFFERENCE) use the same names with neither.
+//
+// Lookup (zinuom_locate) ignores case and surrounding blanks, reads '*' and '.' as the '-' of
+// compound names and drops '^' (Pa.s is PA-S, KG/M^3 is KG/M3). Whole-text
+// aliases: '-' and UNITLESS for NONE, ACFM, GPM and BPD for FT3/MIN, GAL/MIN and BBL/D. Word
+// aliases, also inside compounds: HR (KG/HR), SEC, LITER, LITRE, TONNE, MT, KGMOL, GMOL,
+// DEGC, DEGF, DEGR, KELVIN, PERCENT and PCT. A name of several ptypes is found in the one
+// with the lowest code: K, C, F and R are TEMPERATURE, PA, BAR, PSI, ... are PRESSURE; the
+// difference ptypes are reached through zinuom_ptype_equal.
 //
 // Same kind (zinuom_ptype_equal): a ptype with itself, TEMPERATURE with
-// TEMPERATURE_DIFFERENCE, PRESSURE with PRESSURE_DIFFERENCE.
-// Relabelling (zinuom_coercion_allowed) keeps the SI magnitude: from the two markers to any
-// named ptype; any named ptype to untyped; TEMPERATURE <-> TEMPERATURE_DIFFERENCE;
-// PRESSURE <-> PRESSURE_DIFFERENCE; FRACTION, ANGLE and INTEGER <-> untyped.
+// TEMPERATURE_DIFFERENCE, PRESSURE with PRESSURE_DIFFERENCE, in either order; nothing else,
+// and never an unknown code. A name is then resolved among the target ptype's own units, so a
+// name located as an absolute unit serves a difference (C for a temperature difference is a
+// kelvin-sized step, no offset), and a name that only the difference ptype has (FTH2O) finds
+// no unit for an absolute pressure. Compound names never borrow: the C of KJ/KG-C is
+// already a difference.
+//
+// Relabelling (zinuom_coercion_allowed) keeps the SI magnitude and is asked for explicit
+// conversions only: a ptype to itself; the markers to a named ptype (1 to 45 but 44) or to
+// untyped, since the service cannot see which dimension the number service kept; any named
+// ptype or INTEGER to untyped; TEMPERATURE <-> TEMPERATURE_DIFFERENCE and PRESSURE <->
+// PRESSURE_DIFFERENCE (kelvin and pascal count from zero); untyped to FRACTION, ANGLE or
+// INTEGER (for INTEGER the caller checks that the value is whole). Never ANGLE <-> FRACTION
+// directly, never to a marker, never across dimensions (mass to amount needs a molar mass).
 #ifndef ZIN_SERVICES_ZINUOM_H
 #define ZIN_SERVICES_ZINUOM_H
 
@@ -27,17 +52,22 @@ ZIN_API extern int32_t ptab_num_units[153];
 // The ambient pressure in Pa (101325 until zinuom_modify_p_amb changes it).
 ZIN_API extern double ptab_ambient_pressure;
 
-// Finds a unit by its name or alias without regard to case; writes both outputs always
-// (0 and 0 for unknown or null text). Returns 1 when found, else 0.
+// Finds a unit by its name or alias (see above); writes both outputs always (0 and 0 for
+// unknown, empty or null text; NONE gives ptype 0 and unit 1). Returns 1 when found, else 0.
+// Allocates nothing.
 ZIN_API int zinuom_locate(const char* text, int* ptype, int* uom) noexcept;
-// The unit's name, owned by the service; null for an unknown ptype or unit.
+// The unit's name, owned by the service and constant; null for an unknown ptype or unit
+// and for the markers.
 ZIN_API const char* zinuom_uom_name(int ptype, int uom) noexcept;
+// A magnitude in the unit as SI, and back; exact inverses but for rounding.
 ZIN_API double zinuom_pair2si(double value, int ptype, int uom) noexcept;
 ZIN_API double zinuom_si2pair(double si_value, int ptype, int uom) noexcept;
 ZIN_API int zinuom_ptype_equal(int ptype_a, int ptype_b) noexcept;
 ZIN_API int zinuom_coercion_allowed(int from_ptype, int to_ptype) noexcept;
+// Sets ptab_ambient_pressure, which the gauge units read from then on.
 ZIN_API void zinuom_modify_p_amb(double pressure_pa) noexcept;
-// The ptype's name (e.g. "PRESSURE"), or null for an unknown code.
+// The ptype's name (e.g. "PRESSURE", "UNTYPED" for 0, "SI" and "SSI" for the markers), or
+// null for an unknown code.
 ZIN_API const char* zinuom_ptype_name(int ptype) noexcept;
 
 }  // extern "C"

@@ -1,0 +1,241 @@
+// Unit lookup, conversion and the ambient pressure, over the table in zinuom_table.cpp.
+//
+// Lookup goes through an open-addressed hash index of the names as the table spells them,
+// built once on first use; the text is upper-cased and hashed in one pass into a stack buffer,
+// so a lookup allocates nothing. Only a miss pays for the word aliases (KG/HR), which rewrite
+// the text and look it up once more.
+#include <services/zinuom.h>
+
+#include <cstring>
+
+#include <services/zinuom_table.h>
+
+double ptab_ambient_pressure = 101325;
+
+namespace zv {
+namespace {
+
+constexpr int kMaxName = 48;     // longer texts name no unit
+constexpr int kSlotCount = 1024;  // a power of two, under half full
+constexpr uint32_t kFnvBasis = 2166136261u, kFnvPrime = 16777619u;
+
+struct Slot {
+  const char* name;  // null: empty slot
+  uint32_t hash;
+  int16_t ptype;
+  int16_t uom;
+  int len;
+};
+
+struct Index {
+  Slot slots[kSlotCount];
+};
+
+uint32_t hash_of(const char* text, int len) noexcept {
+  uint32_t h = kFnvBasis;
+  for (int i = 0; i < len; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * kFnvPrime;
+  return h;
+}
+
+const Slot* find(const Index& index, const char* name, int len, uint32_t hash) noexcept {
+  for (uint32_t i = hash;; ++i) {
+    const Slot& slot = index.slots[i & (kSlotCount - 1)];
+    if (slot.name == nullptr) return nullptr;
+    if (slot.hash == hash && slot.len == len && std::memcmp(slot.name, name, len) == 0) return &slot;
+  }
+}
+
+// The first name inserted keeps its slot: rows go in ascending ptype, which is the
+// precedence of a name found in several ptypes.
+void insert(Index& index, const char* name, int ptype, int uom) noexcept {
+  int len = static_cast<int>(std::strlen(name));
+  if (len == 0 || len > kMaxName) return;
+  uint32_t hash = hash_of(name, len);
+  if (find(index, name, len, hash) != nullptr) return;
+  uint32_t i = hash;
+  while (index.slots[i & (kSlotCount - 1)].name != nullptr) ++i;
+  index.slots[i & (kSlotCount - 1)] = Slot{name, hash, static_cast<int16_t>(ptype),
+                                           static_cast<int16_t>(uom), len};
+}
+
+Index build_index() noexcept {
+  Index index{};
+  for (int p = 0; p < kPtypeCount; ++p)
+    for (int u = 1; u <= kUnitCount[p]; ++u) insert(index, unit_row(p, u)->name, p, u);
+  for (int i = 0; i < kTextAliasCount; ++i) {
+    const char* target = kTextAliases[i].name;
+    int len = static_cast<int>(std::strlen(target));
+    if (const Slot* slot = find(index, target, len, hash_of(target, len)))
+      insert(index, kTextAliases[i].alias, slot->ptype, slot->uom);
+  }
+  return index;
+}
+
+const Index& unit_index() noexcept {
+  static const Index index = build_index();
+  return index;
+}
+
+// Upper-cases the text into out without its surrounding blanks, writes '*' and '.' as the
+// '-' of the name grammar and drops '^' (M^3 is M3). Returns the length, or -1 when the text
+// is empty or too long to be a name.
+int normalise(const char* text, char* out, uint32_t* hash) noexcept {
+  while (*text == ' ' || *text == '\t') ++text;
+  int len = 0;
+  uint32_t h = kFnvBasis;
+  for (; *text != '\0'; ++text) {
+    char c = *text;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    else if (c == '*' || c == '.') c = '-';
+    else if (c == '^') continue;
+    if (len == kMaxName) return -1;
+    out[len++] = c;
+    h = (h ^ static_cast<unsigned char>(c)) * kFnvPrime;
+  }
+  if (len > 0 && (out[len - 1] == ' ' || out[len - 1] == '\t')) {
+    while (len > 0 && (out[len - 1] == ' ' || out[len - 1] == '\t')) --len;
+    h = hash_of(out, len);
+  }
+  *hash = h;
+  return len > 0 ? len : -1;
+}
+
+const char* word_alias(const char* word, int len) noexcept {
+  for (int i = 0; i < kWordAliasCount; ++i) {
+    const char* alias = kWordAliases[i].alias;
+    if (static_cast<int>(std::strlen(alias)) == len && std::memcmp(alias, word, len) == 0)
+      return kWordAliases[i].name;
+  }
+  return nullptr;
+}
+
+// Rewrites every word of the name (the letters between '/' and '-', a power's digits kept
+// after them) that is a word alias. Returns the new length, or -1 when no word changed.
+int rewrite_words(const char* name, int len, char* out) noexcept {
+  int n = 0;
+  bool changed = false;
+  for (int i = 0; i < len;) {
+    if (name[i] == '/' || name[i] == '-') {
+      out[n++] = name[i++];
+      continue;
+    }
+    int end = i;
+    while (end < len && name[end] != '/' && name[end] != '-') ++end;
+    int letters = end;
+    while (letters > i && name[letters - 1] >= '0' && name[letters - 1] <= '9') --letters;
+    const char* alias = word_alias(name + i, letters - i);
+    const char* word = alias ? alias : name + i;
+    int word_len = alias ? static_cast<int>(std::strlen(alias)) : letters - i;
+    if (n + word_len + (end - letters) > kMaxName) return -1;
+    std::memcpy(out + n, word, word_len);
+    n += word_len;
+    std::memcpy(out + n, name + letters, end - letters);
+    n += end - letters;
+    changed = changed || alias != nullptr;
+    i = end;
+  }
+  return changed ? n : -1;
+}
+
+const Slot* locate(const char* text) noexcept {
+  char name[kMaxName];
+  uint32_t hash;
+  int len = normalise(text, name, &hash);
+  if (len < 0) return nullptr;
+  const Index& index = unit_index();
+  if (const Slot* slot = find(index, name, len, hash)) return slot;
+  char rewritten[kMaxName];
+  int n = rewrite_words(name, len, rewritten);
+  return n > 0 ? find(index, rewritten, n, hash_of(rewritten, n)) : nullptr;
+}
+
+int difference_of(int ptype) noexcept {
+  return ptype == kTemperature ? kTemperatureDifference
+                               : ptype == kPressure ? kPressureDifference : -1;
+}
+
+bool named(int ptype) noexcept { return ptype > 0 && ptype < kPtypeCount && ptype != kInteger; }
+
+bool plain_dimensionless(int ptype) noexcept {
+  return ptype == kFraction || ptype == kAngle || ptype == kInteger;
+}
+
+bool marker(int ptype) noexcept { return ptype == -151 || ptype == -152; }
+
+bool known(int ptype) noexcept { return (ptype >= 0 && ptype < kPtypeCount) || marker(ptype); }
+
+int ptype_equal(int a, int b) noexcept {
+  if (!known(a) || !known(b)) return 0;
+  if (a == b) return 1;
+  return difference_of(a) == b || difference_of(b) == a;
+}
+
+int coercion_allowed(int from, int to) noexcept {
+  if (!known(from) || !known(to)) return 0;
+  if (from == to) return 1;
+  if (marker(to)) return 0;
+  if (marker(from)) return named(to) || to == kUntyped;
+  if (to == kUntyped) return 1;
+  if (difference_of(from) == to || difference_of(to) == from) return 1;
+  return from == kUntyped && plain_dimensionless(to);
+}
+
+}  // namespace
+
+int unit_of_kind(int from_ptype, int from_uom, int to_ptype) noexcept {
+  const UnitRow* from = unit_row(from_ptype, from_uom);
+  if (from == nullptr || unit_row(to_ptype, 1) == nullptr) return 0;
+  if (from_ptype == to_ptype) return from_uom;
+  for (int u = 1; u <= kUnitCount[to_ptype]; ++u)
+    if (std::strcmp(unit_row(to_ptype, u)->name, from->name) == 0) return u;
+  if (difference_of(from_ptype) != to_ptype) return 0;
+  for (int u = 1; u <= kUnitCount[to_ptype]; ++u)
+    if (unit_row(to_ptype, u)->scale == from->scale) return u;
+  return 0;
+}
+
+}  // namespace zv
+
+extern "C" {
+
+int zinuom_locate(const char* text, int* ptype, int* uom) noexcept {
+  const zv::Slot* slot = text ? zv::locate(text) : nullptr;
+  if (ptype) *ptype = slot ? slot->ptype : 0;
+  if (uom) *uom = slot ? slot->uom : 0;
+  return slot != nullptr;
+}
+
+// Unit 0 converts as SI and so carries the SI unit's name.
+const char* zinuom_uom_name(int ptype, int uom) noexcept {
+  const zv::UnitRow* row = zv::unit_row(ptype, uom == 0 ? 1 : uom);
+  return row ? row->name : nullptr;
+}
+
+double zinuom_pair2si(double value, int ptype, int uom) noexcept {
+  const zv::UnitRow* row = zv::unit_row(ptype, uom);
+  if (row == nullptr) return value;
+  return (value + row->offset) * row->scale + (row->gauge ? ptab_ambient_pressure : 0.0);
+}
+
+double zinuom_si2pair(double si_value, int ptype, int uom) noexcept {
+  const zv::UnitRow* row = zv::unit_row(ptype, uom);
+  if (row == nullptr) return si_value;
+  return (si_value - (row->gauge ? ptab_ambient_pressure : 0.0)) / row->scale - row->offset;
+}
+
+int zinuom_ptype_equal(int ptype_a, int ptype_b) noexcept { return zv::ptype_equal(ptype_a, ptype_b); }
+
+int zinuom_coercion_allowed(int from_ptype, int to_ptype) noexcept {
+  return zv::coercion_allowed(from_ptype, to_ptype);
+}
+
+void zinuom_modify_p_amb(double pressure_pa) noexcept { ptab_ambient_pressure = pressure_pa; }
+
+const char* zinuom_ptype_name(int ptype) noexcept {
+  if (ptype == -151) return "SSI";
+  if (ptype == -152) return "SI";
+  if (ptype < 0 || ptype >= zv::kPtypeCount) return nullptr;
+  return zv::kPtypeRows[ptype].name;
+}
+
+}  // extern "C"

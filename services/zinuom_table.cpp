@@ -1,0 +1,624 @@
+// The unit table: property types with their SI dimensions, and every unit with its factor.
+//
+// Codes and unit numbers are identifiers that scripts and hosts store: new ptypes take codes
+// from 46 up, new units go at the end of their ptype's list, nothing is renumbered. Unit 1 of
+// each ptype is its SI unit. A magnitude x in a unit is (x + offset) * scale in SI, plus the
+// ambient pressure for a gauge unit (G).
+//
+// Factors are built from exact definitions by each unit's own expression (the international
+// inch and pound, standard gravity, the IT calorie and Btu, the US and imperial gallons, the
+// 2019 SI values of k and N_A); where no exact definition exists they follow NIST SP 811.
+#include <services/zinuom_table.h>
+
+#include <iterator>
+
+#include <services/zinuom.h>
+
+namespace zv {
+namespace {
+
+// ---- Exact definitions -----------------------------------------------------------------------
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMin = 60, kHour = 3600, kDay = 86400, kWeek = 7 * kDay;
+constexpr double kYear = 365 * kDay;  // the calendar year of plant operation, not the tropical
+constexpr double kInch = 0.0254;
+constexpr double kFt = 12 * kInch, kYd = 3 * kFt, kMile = 5280 * kFt, kMil = 1e-3 * kInch;
+constexpr double kIn2 = kInch * kInch, kFt2 = kFt * kFt, kYd2 = kYd * kYd;
+constexpr double kIn3 = kIn2 * kInch, kFt3 = kFt2 * kFt, kYd3 = kYd2 * kYd;
+constexpr double kAcre = 4840 * kYd2;
+constexpr double kGal = 231 * kIn3;        // US liquid gallon
+constexpr double kImpGal = 4.54609e-3;     // imperial gallon
+constexpr double kBbl = 42 * kGal;         // oil barrel
+constexpr double kLb = 0.45359237;         // international avoirdupois pound
+constexpr double kLbmol = 1e3 * kLb;       // mol in a pound-mole
+constexpr double kG0 = 9.80665;            // standard gravity
+constexpr double kLbf = kLb * kG0, kKgf = kG0;
+constexpr double kPsi = kLbf / kIn2;
+constexpr double kKgfCm2 = kKgf / 1e-4;
+constexpr double kAtm = 101325;
+constexpr double kTorr = kAtm / 760;
+constexpr double kRhoHg = 13595.1, kRhoWater = 1000;  // conventional manometer densities
+constexpr double kMmHg = kRhoHg * kG0 * 1e-3, kInHg = kRhoHg * kG0 * kInch;
+constexpr double kMmH2O = kRhoWater * kG0 * 1e-3, kInH2O = kRhoWater * kG0 * kInch;
+constexpr double kFtH2O = kRhoWater * kG0 * kFt, kMH2O = kRhoWater * kG0;
+constexpr double kCal = 4.1868;            // IT calorie
+constexpr double kKcal = 1e3 * kCal;
+constexpr double kBtu = 1055.05585262;     // IT Btu
+constexpr double kTherm = 1.05506e8;       // EC therm (the US therm is 1.054804e8)
+constexpr double kHp = 550 * kFt * kLbf;   // mechanical horsepower, 550 ft·lbf/s
+constexpr double kTonRefrigeration = 12000 * kBtu / kHour;
+constexpr double kDegF = 5.0 / 9.0;        // a kelvin-sized step per degree F or R
+constexpr double kZeroC = 273.15, kZeroF = 459.67;
+// Ideal-gas amounts: mol in one cubic metre or foot at the reference state.
+constexpr double kR = 1.380649e-23 * 6.02214076e23;
+constexpr double kNm3 = kAtm / (kR * kZeroC);                   // 0 °C, 101.325 kPa
+constexpr double kSm3 = kAtm / (kR * (kZeroC + 15));            // 15 °C, 101.325 kPa
+constexpr double kScf = kAtm * kFt3 / (kR * (60 + kZeroF) * kDegF);  // 60 °F, 1 atm
+
+constexpr bool G = true;  // the gauge column
+
+}  // namespace
+
+// ---- Property types, by code -----------------------------------------------------------------
+// Ptype 0 is untyped and INTEGER counts its one unit; both are dimensionless for arithmetic.
+constexpr PtypeRow kPtypeRows[kPtypeCount] = {
+    //   code  name                          M   L   T   Θ   N   I  products
+    {0, "UNTYPED", {0, 0, 0, 0, 0, 0}, true},
+    {1, "LENGTH", {0, 1, 0, 0, 0, 0}, true},
+    {2, "AREA", {0, 2, 0, 0, 0, 0}, true},
+    {3, "VOLUME", {0, 3, 0, 0, 0, 0}, true},
+    {4, "TIME", {0, 0, 1, 0, 0, 0}, true},
+    {5, "MASS", {1, 0, 0, 0, 0, 0}, true},
+    {6, "AMOUNT", {0, 0, 0, 0, 1, 0}, true},
+    {7, "TEMPERATURE", {0, 0, 0, 1, 0, 0}, false},
+    {8, "TEMPERATURE_DIFFERENCE", {0, 0, 0, 1, 0, 0}, true},
+    {9, "INVERSE_TEMPERATURE", {0, 0, 0, -1, 0, 0}, true},
+    {10, "ANGLE", {0, 0, 0, 0, 0, 0}, false},
+    {11, "FRACTION", {0, 0, 0, 0, 0, 0}, false},
+    {12, "FREQUENCY", {0, 0, -1, 0, 0, 0}, true},
+    {13, "VELOCITY", {0, 1, -1, 0, 0, 0}, true},
+    {14, "ACCELERATION", {0, 1, -2, 0, 0, 0}, true},
+    {15, "FORCE", {1, 1, -2, 0, 0, 0}, true},
+    {16, "ENERGY", {1, 2, -2, 0, 0, 0}, true},
+    {17, "POWER", {1, 2, -3, 0, 0, 0}, true},
+    {18, "ELECTRIC_CURRENT", {0, 0, 0, 0, 0, 1}, true},
+    {19, "ELECTRIC_POTENTIAL", {1, 2, -3, 0, 0, -1}, true},
+    {20, "PRESSURE", {1, -1, -2, 0, 0, 0}, false},
+    {21, "PRESSURE_DIFFERENCE", {1, -1, -2, 0, 0, 0}, true},
+    {22, "PRESSURE_GRADIENT", {1, -2, -2, 0, 0, 0}, true},
+    {23, "MASS_FLOW", {1, 0, -1, 0, 0, 0}, true},
+    {24, "MOLAR_FLOW", {0, 0, -1, 0, 1, 0}, true},
+    {25, "VOLUME_FLOW", {0, 3, -1, 0, 0, 0}, true},
+    {26, "DENSITY", {1, -3, 0, 0, 0, 0}, true},
+    {27, "MOLAR_DENSITY", {0, -3, 0, 0, 1, 0}, true},
+    {28, "SPECIFIC_VOLUME", {-1, 3, 0, 0, 0, 0}, true},
+    {29, "MOLAR_VOLUME", {0, 3, 0, 0, -1, 0}, true},
+    {30, "MOLECULAR_WEIGHT", {1, 0, 0, 0, -1, 0}, true},
+    {31, "MASS_ENTHALPY", {0, 2, -2, 0, 0, 0}, true},
+    {32, "MOLAR_ENTHALPY", {1, 2, -2, 0, -1, 0}, true},
+    {33, "MASS_HEAT_CAPACITY", {0, 2, -2, -1, 0, 0}, true},
+    {34, "MOLAR_HEAT_CAPACITY", {1, 2, -2, -1, -1, 0}, true},
+    {35, "DYNAMIC_VISCOSITY", {1, -1, -1, 0, 0, 0}, true},
+    {36, "KINEMATIC_VISCOSITY", {0, 2, -1, 0, 0, 0}, true},
+    {37, "THERMAL_CONDUCTIVITY", {1, 1, -3, -1, 0, 0}, true},
+    {38, "HEAT_TRANSFER_COEFFICIENT", {1, 0, -3, -1, 0, 0}, true},
+    {39, "UA", {1, 2, -3, -1, 0, 0}, true},
+    {40, "FOULING_FACTOR", {-1, 0, 3, 1, 0, 0}, true},
+    {41, "SURFACE_TENSION", {1, 0, -2, 0, 0, 0}, true},
+    {42, "MASS_FLUX", {1, -2, -1, 0, 0, 0}, true},
+    {43, "HEAT_FLUX", {1, 0, -3, 0, 0, 0}, true},
+    {44, "INTEGER", {0, 0, 0, 0, 0, 0}, false},
+    {45, "MOLAR_FLUX", {0, -2, -1, 0, 1, 0}, true},
+};
+
+// ---- Units: ptype, name, scale, offset, gauge ------------------------------------------------
+constexpr UnitRow kUnitRows[] = {
+    {0, "NONE", 1, 0, false},
+    // LENGTH
+    {1, "M", 1, 0, false},
+    {1, "MM", 1e-3, 0, false},
+    {1, "CM", 1e-2, 0, false},
+    {1, "KM", 1e3, 0, false},
+    {1, "UM", 1e-6, 0, false},
+    {1, "IN", kInch, 0, false},
+    {1, "FT", kFt, 0, false},
+    {1, "YD", kYd, 0, false},
+    {1, "MI", kMile, 0, false},
+    {1, "MIL", kMil, 0, false},
+    // AREA
+    {2, "M2", 1, 0, false},
+    {2, "CM2", 1e-4, 0, false},
+    {2, "MM2", 1e-6, 0, false},
+    {2, "KM2", 1e6, 0, false},
+    {2, "HA", 1e4, 0, false},
+    {2, "IN2", kIn2, 0, false},
+    {2, "FT2", kFt2, 0, false},
+    {2, "YD2", kYd2, 0, false},
+    {2, "ACRE", kAcre, 0, false},
+    // VOLUME
+    {3, "M3", 1, 0, false},
+    {3, "L", 1e-3, 0, false},
+    {3, "ML", 1e-6, 0, false},
+    {3, "CM3", 1e-6, 0, false},
+    {3, "FT3", kFt3, 0, false},
+    {3, "IN3", kIn3, 0, false},
+    {3, "YD3", kYd3, 0, false},
+    {3, "GAL", kGal, 0, false},
+    {3, "IGAL", kImpGal, 0, false},
+    {3, "BBL", kBbl, 0, false},
+    {3, "KBBL", 1e3 * kBbl, 0, false},
+    // TIME
+    {4, "S", 1, 0, false},
+    {4, "MS", 1e-3, 0, false},
+    {4, "MIN", kMin, 0, false},
+    {4, "H", kHour, 0, false},
+    {4, "D", kDay, 0, false},
+    {4, "WK", kWeek, 0, false},
+    {4, "YR", kYear, 0, false},
+    // MASS
+    {5, "KG", 1, 0, false},
+    {5, "G", 1e-3, 0, false},
+    {5, "MG", 1e-6, 0, false},
+    {5, "T", 1e3, 0, false},
+    {5, "LB", kLb, 0, false},
+    {5, "KLB", 1e3 * kLb, 0, false},
+    {5, "OZ", kLb / 16, 0, false},
+    {5, "STON", 2000 * kLb, 0, false},
+    {5, "LTON", 2240 * kLb, 0, false},
+    // AMOUNT
+    {6, "MOL", 1, 0, false},
+    {6, "KMOL", 1e3, 0, false},
+    {6, "MMOL", 1e-3, 0, false},
+    {6, "LBMOL", kLbmol, 0, false},
+    {6, "NM3", kNm3, 0, false},
+    {6, "SM3", kSm3, 0, false},
+    {6, "SCF", kScf, 0, false},
+    {6, "MSCF", 1e3 * kScf, 0, false},
+    {6, "MMSCF", 1e6 * kScf, 0, false},
+    // TEMPERATURE
+    {7, "K", 1, 0, false},
+    {7, "C", 1, kZeroC, false},
+    {7, "F", kDegF, kZeroF, false},
+    {7, "R", kDegF, 0, false},
+    // TEMPERATURE_DIFFERENCE
+    {8, "K", 1, 0, false},
+    {8, "C", 1, 0, false},
+    {8, "F", kDegF, 0, false},
+    {8, "R", kDegF, 0, false},
+    // INVERSE_TEMPERATURE
+    {9, "1/K", 1, 0, false},
+    {9, "1/C", 1, 0, false},
+    {9, "1/F", 1 / kDegF, 0, false},
+    {9, "1/R", 1 / kDegF, 0, false},
+    // ANGLE
+    {10, "RAD", 1, 0, false},
+    {10, "DEG", kPi / 180, 0, false},
+    {10, "MRAD", 1e-3, 0, false},
+    {10, "GRAD", kPi / 200, 0, false},
+    {10, "REV", 2 * kPi, 0, false},
+    {10, "ARCMIN", kPi / (180 * 60), 0, false},
+    {10, "ARCSEC", kPi / (180 * 3600), 0, false},
+    // FRACTION
+    {11, "FRACTION", 1, 0, false},
+    {11, "%", 1e-2, 0, false},
+    {11, "PPM", 1e-6, 0, false},
+    {11, "PPB", 1e-9, 0, false},
+    // FREQUENCY (RPM and RPS count revolutions as cycles)
+    {12, "1/S", 1, 0, false},
+    {12, "HZ", 1, 0, false},
+    {12, "KHZ", 1e3, 0, false},
+    {12, "MHZ", 1e6, 0, false},
+    {12, "1/MIN", 1 / kMin, 0, false},
+    {12, "1/H", 1 / kHour, 0, false},
+    {12, "1/D", 1 / kDay, 0, false},
+    {12, "RPM", 1 / kMin, 0, false},
+    {12, "RPS", 1, 0, false},
+    // VELOCITY
+    {13, "M/S", 1, 0, false},
+    {13, "CM/S", 1e-2, 0, false},
+    {13, "MM/S", 1e-3, 0, false},
+    {13, "M/MIN", 1 / kMin, 0, false},
+    {13, "M/H", 1 / kHour, 0, false},
+    {13, "KM/H", 1e3 / kHour, 0, false},
+    {13, "FT/S", kFt, 0, false},
+    {13, "FT/MIN", kFt / kMin, 0, false},
+    {13, "FT/H", kFt / kHour, 0, false},
+    {13, "IN/S", kInch, 0, false},
+    {13, "MI/H", kMile / kHour, 0, false},
+    // ACCELERATION
+    {14, "M/S2", 1, 0, false},
+    {14, "CM/S2", 1e-2, 0, false},
+    {14, "FT/S2", kFt, 0, false},
+    {14, "G0", kG0, 0, false},
+    // FORCE
+    {15, "N", 1, 0, false},
+    {15, "KN", 1e3, 0, false},
+    {15, "DYN", 1e-5, 0, false},
+    {15, "KGF", kKgf, 0, false},
+    {15, "LBF", kLbf, 0, false},
+    // ENERGY
+    {16, "J", 1, 0, false},
+    {16, "KJ", 1e3, 0, false},
+    {16, "MJ", 1e6, 0, false},
+    {16, "GJ", 1e9, 0, false},
+    {16, "WH", kHour, 0, false},
+    {16, "KWH", 1e3 * kHour, 0, false},
+    {16, "MWH", 1e6 * kHour, 0, false},
+    {16, "CAL", kCal, 0, false},
+    {16, "KCAL", kKcal, 0, false},
+    {16, "GCAL", 1e9 * kCal, 0, false},
+    {16, "BTU", kBtu, 0, false},
+    {16, "MMBTU", 1e6 * kBtu, 0, false},
+    {16, "THERM", kTherm, 0, false},
+    {16, "FT-LBF", kFt * kLbf, 0, false},
+    // POWER
+    {17, "W", 1, 0, false},
+    {17, "KW", 1e3, 0, false},
+    {17, "MW", 1e6, 0, false},
+    {17, "GW", 1e9, 0, false},
+    {17, "KJ/H", 1e3 / kHour, 0, false},
+    {17, "MJ/H", 1e6 / kHour, 0, false},
+    {17, "GJ/H", 1e9 / kHour, 0, false},
+    {17, "KCAL/H", kKcal / kHour, 0, false},
+    {17, "GCAL/H", 1e9 * kCal / kHour, 0, false},
+    {17, "BTU/H", kBtu / kHour, 0, false},
+    {17, "MMBTU/H", 1e6 * kBtu / kHour, 0, false},
+    {17, "HP", kHp, 0, false},
+    {17, "TR", kTonRefrigeration, 0, false},
+    // ELECTRIC_CURRENT
+    {18, "A", 1, 0, false},
+    {18, "MA", 1e-3, 0, false},
+    {18, "KA", 1e3, 0, false},
+    // ELECTRIC_POTENTIAL
+    {19, "V", 1, 0, false},
+    {19, "MV", 1e-3, 0, false},
+    {19, "KV", 1e3, 0, false},
+    // PRESSURE (absolute; the G units count from the ambient pressure)
+    {20, "PA", 1, 0, false},
+    {20, "KPA", 1e3, 0, false},
+    {20, "MPA", 1e6, 0, false},
+    {20, "BAR", 1e5, 0, false},
+    {20, "BARA", 1e5, 0, false},
+    {20, "MBAR", 1e2, 0, false},
+    {20, "ATM", kAtm, 0, false},
+    {20, "PSIA", kPsi, 0, false},
+    {20, "PSI", kPsi, 0, false},
+    {20, "KGF/CM2", kKgfCm2, 0, false},
+    {20, "KGF/CM2A", kKgfCm2, 0, false},
+    {20, "MMHG", kMmHg, 0, false},
+    {20, "TORR", kTorr, 0, false},
+    {20, "INHG", kInHg, 0, false},
+    {20, "MMH2O", kMmH2O, 0, false},
+    {20, "INH2O", kInH2O, 0, false},
+    {20, "KPAG", 1e3, 0, G},
+    {20, "MPAG", 1e6, 0, G},
+    {20, "BARG", 1e5, 0, G},
+    {20, "MBARG", 1e2, 0, G},
+    {20, "PSIG", kPsi, 0, G},
+    {20, "KGF/CM2G", kKgfCm2, 0, G},
+    // PRESSURE_DIFFERENCE
+    {21, "PA", 1, 0, false},
+    {21, "KPA", 1e3, 0, false},
+    {21, "MPA", 1e6, 0, false},
+    {21, "BAR", 1e5, 0, false},
+    {21, "MBAR", 1e2, 0, false},
+    {21, "PSI", kPsi, 0, false},
+    {21, "KGF/CM2", kKgfCm2, 0, false},
+    {21, "ATM", kAtm, 0, false},
+    {21, "MMHG", kMmHg, 0, false},
+    {21, "INHG", kInHg, 0, false},
+    {21, "MMH2O", kMmH2O, 0, false},
+    {21, "INH2O", kInH2O, 0, false},
+    {21, "FTH2O", kFtH2O, 0, false},
+    {21, "MH2O", kMH2O, 0, false},
+    // PRESSURE_GRADIENT
+    {22, "PA/M", 1, 0, false},
+    {22, "KPA/M", 1e3, 0, false},
+    {22, "BAR/M", 1e5, 0, false},
+    {22, "BAR/KM", 1e5 / 1e3, 0, false},
+    {22, "MBAR/M", 1e2, 0, false},
+    {22, "PSI/FT", kPsi / kFt, 0, false},
+    {22, "PSI/100FT", kPsi / (100 * kFt), 0, false},
+    {22, "KPA/100M", 1e3 / 100, 0, false},
+    // MASS_FLOW
+    {23, "KG/S", 1, 0, false},
+    {23, "KG/MIN", 1 / kMin, 0, false},
+    {23, "KG/H", 1 / kHour, 0, false},
+    {23, "KG/D", 1 / kDay, 0, false},
+    {23, "G/S", 1e-3, 0, false},
+    {23, "G/MIN", 1e-3 / kMin, 0, false},
+    {23, "G/H", 1e-3 / kHour, 0, false},
+    {23, "T/H", 1e3 / kHour, 0, false},
+    {23, "T/D", 1e3 / kDay, 0, false},
+    {23, "T/YR", 1e3 / kYear, 0, false},
+    {23, "LB/S", kLb, 0, false},
+    {23, "LB/MIN", kLb / kMin, 0, false},
+    {23, "LB/H", kLb / kHour, 0, false},
+    {23, "KLB/H", 1e3 * kLb / kHour, 0, false},
+    {23, "LB/D", kLb / kDay, 0, false},
+    // MOLAR_FLOW
+    {24, "MOL/S", 1, 0, false},
+    {24, "MOL/H", 1 / kHour, 0, false},
+    {24, "KMOL/S", 1e3, 0, false},
+    {24, "KMOL/MIN", 1e3 / kMin, 0, false},
+    {24, "KMOL/H", 1e3 / kHour, 0, false},
+    {24, "KMOL/D", 1e3 / kDay, 0, false},
+    {24, "LBMOL/S", kLbmol, 0, false},
+    {24, "LBMOL/H", kLbmol / kHour, 0, false},
+    {24, "LBMOL/D", kLbmol / kDay, 0, false},
+    {24, "NM3/H", kNm3 / kHour, 0, false},
+    {24, "NM3/D", kNm3 / kDay, 0, false},
+    {24, "SM3/H", kSm3 / kHour, 0, false},
+    {24, "SM3/D", kSm3 / kDay, 0, false},
+    {24, "SCFM", kScf / kMin, 0, false},
+    {24, "SCFH", kScf / kHour, 0, false},
+    {24, "SCFD", kScf / kDay, 0, false},
+    {24, "MSCFD", 1e3 * kScf / kDay, 0, false},
+    {24, "MMSCFD", 1e6 * kScf / kDay, 0, false},
+    // VOLUME_FLOW
+    {25, "M3/S", 1, 0, false},
+    {25, "M3/MIN", 1 / kMin, 0, false},
+    {25, "M3/H", 1 / kHour, 0, false},
+    {25, "M3/D", 1 / kDay, 0, false},
+    {25, "L/S", 1e-3, 0, false},
+    {25, "L/MIN", 1e-3 / kMin, 0, false},
+    {25, "L/H", 1e-3 / kHour, 0, false},
+    {25, "FT3/S", kFt3, 0, false},
+    {25, "FT3/MIN", kFt3 / kMin, 0, false},
+    {25, "FT3/H", kFt3 / kHour, 0, false},
+    {25, "GAL/MIN", kGal / kMin, 0, false},
+    {25, "GAL/H", kGal / kHour, 0, false},
+    {25, "IGAL/MIN", kImpGal / kMin, 0, false},
+    {25, "BBL/D", kBbl / kDay, 0, false},
+    {25, "BBL/H", kBbl / kHour, 0, false},
+    {25, "KBBL/D", 1e3 * kBbl / kDay, 0, false},
+    // DENSITY
+    {26, "KG/M3", 1, 0, false},
+    {26, "G/CM3", 1e-3 / 1e-6, 0, false},
+    {26, "KG/L", 1 / 1e-3, 0, false},
+    {26, "G/L", 1e-3 / 1e-3, 0, false},
+    {26, "MG/L", 1e-6 / 1e-3, 0, false},
+    {26, "LB/FT3", kLb / kFt3, 0, false},
+    {26, "LB/GAL", kLb / kGal, 0, false},
+    {26, "LB/IN3", kLb / kIn3, 0, false},
+    {26, "LB/BBL", kLb / kBbl, 0, false},
+    // MOLAR_DENSITY
+    {27, "MOL/M3", 1, 0, false},
+    {27, "KMOL/M3", 1e3, 0, false},
+    {27, "MOL/L", 1 / 1e-3, 0, false},
+    {27, "MMOL/L", 1e-3 / 1e-3, 0, false},
+    {27, "MOL/CM3", 1 / 1e-6, 0, false},
+    {27, "LBMOL/FT3", kLbmol / kFt3, 0, false},
+    // SPECIFIC_VOLUME
+    {28, "M3/KG", 1, 0, false},
+    {28, "L/KG", 1e-3, 0, false},
+    {28, "CM3/G", 1e-6 / 1e-3, 0, false},
+    {28, "M3/T", 1 / 1e3, 0, false},
+    {28, "FT3/LB", kFt3 / kLb, 0, false},
+    {28, "GAL/LB", kGal / kLb, 0, false},
+    // MOLAR_VOLUME
+    {29, "M3/MOL", 1, 0, false},
+    {29, "M3/KMOL", 1 / 1e3, 0, false},
+    {29, "L/MOL", 1e-3, 0, false},
+    {29, "CM3/MOL", 1e-6, 0, false},
+    {29, "FT3/LBMOL", kFt3 / kLbmol, 0, false},
+    // MOLECULAR_WEIGHT
+    {30, "KG/MOL", 1, 0, false},
+    {30, "KG/KMOL", 1 / 1e3, 0, false},
+    {30, "G/MOL", 1e-3, 0, false},
+    {30, "LB/LBMOL", kLb / kLbmol, 0, false},
+    // MASS_ENTHALPY
+    {31, "J/KG", 1, 0, false},
+    {31, "KJ/KG", 1e3, 0, false},
+    {31, "MJ/KG", 1e6, 0, false},
+    {31, "KCAL/KG", kKcal, 0, false},
+    {31, "CAL/G", kCal / 1e-3, 0, false},
+    {31, "BTU/LB", kBtu / kLb, 0, false},
+    {31, "KWH/KG", 1e3 * kHour, 0, false},
+    {31, "KWH/T", 1e3 * kHour / 1e3, 0, false},
+    // MOLAR_ENTHALPY
+    {32, "J/MOL", 1, 0, false},
+    {32, "KJ/MOL", 1e3, 0, false},
+    {32, "KJ/KMOL", 1e3 / 1e3, 0, false},
+    {32, "MJ/KMOL", 1e6 / 1e3, 0, false},
+    {32, "CAL/MOL", kCal, 0, false},
+    {32, "KCAL/MOL", kKcal, 0, false},
+    {32, "KCAL/KMOL", kKcal / 1e3, 0, false},
+    {32, "BTU/LBMOL", kBtu / kLbmol, 0, false},
+    {32, "MJ/NM3", 1e6 / kNm3, 0, false},
+    {32, "MJ/SM3", 1e6 / kSm3, 0, false},
+    {32, "BTU/SCF", kBtu / kScf, 0, false},
+    // MASS_HEAT_CAPACITY (and mass entropy)
+    {33, "J/KG-K", 1, 0, false},
+    {33, "KJ/KG-K", 1e3, 0, false},
+    {33, "KJ/KG-C", 1e3, 0, false},
+    {33, "J/G-K", 1 / 1e-3, 0, false},
+    {33, "KCAL/KG-C", kKcal, 0, false},
+    {33, "CAL/G-C", kCal / 1e-3, 0, false},
+    {33, "BTU/LB-F", kBtu / (kLb * kDegF), 0, false},
+    {33, "BTU/LB-R", kBtu / (kLb * kDegF), 0, false},
+    // MOLAR_HEAT_CAPACITY (and molar entropy)
+    {34, "J/MOL-K", 1, 0, false},
+    {34, "KJ/KMOL-K", 1e3 / 1e3, 0, false},
+    {34, "KJ/KMOL-C", 1e3 / 1e3, 0, false},
+    {34, "KJ/MOL-K", 1e3, 0, false},
+    {34, "CAL/MOL-K", kCal, 0, false},
+    {34, "CAL/MOL-C", kCal, 0, false},
+    {34, "KCAL/KMOL-C", kKcal / 1e3, 0, false},
+    {34, "BTU/LBMOL-F", kBtu / (kLbmol * kDegF), 0, false},
+    {34, "BTU/LBMOL-R", kBtu / (kLbmol * kDegF), 0, false},
+    // DYNAMIC_VISCOSITY (MPA-S is the millipascal second)
+    {35, "PA-S", 1, 0, false},
+    {35, "MPA-S", 1e-3, 0, false},
+    {35, "UPA-S", 1e-6, 0, false},
+    {35, "CP", 1e-3, 0, false},
+    {35, "P", 0.1, 0, false},
+    {35, "LB/FT-S", kLb / kFt, 0, false},
+    {35, "LB/FT-H", kLb / (kFt * kHour), 0, false},
+    {35, "LBF-S/FT2", kLbf / kFt2, 0, false},
+    {35, "KG/M-H", 1 / kHour, 0, false},
+    // KINEMATIC_VISCOSITY
+    {36, "M2/S", 1, 0, false},
+    {36, "CST", 1e-6, 0, false},
+    {36, "ST", 1e-4, 0, false},
+    {36, "MM2/S", 1e-6, 0, false},
+    {36, "CM2/S", 1e-4, 0, false},
+    {36, "M2/H", 1 / kHour, 0, false},
+    {36, "FT2/S", kFt2, 0, false},
+    {36, "FT2/H", kFt2 / kHour, 0, false},
+    // THERMAL_CONDUCTIVITY
+    {37, "W/M-K", 1, 0, false},
+    {37, "W/M-C", 1, 0, false},
+    {37, "KW/M-K", 1e3, 0, false},
+    {37, "KCAL/H-M-C", kKcal / kHour, 0, false},
+    {37, "BTU/H-FT-F", kBtu / (kHour * kFt * kDegF), 0, false},
+    {37, "BTU-IN/H-FT2-F", kBtu * kInch / (kHour * kFt2 * kDegF), 0, false},
+    {37, "CAL/S-CM-C", kCal / 1e-2, 0, false},
+    // HEAT_TRANSFER_COEFFICIENT
+    {38, "W/M2-K", 1, 0, false},
+    {38, "W/M2-C", 1, 0, false},
+    {38, "KW/M2-K", 1e3, 0, false},
+    {38, "KJ/H-M2-K", 1e3 / kHour, 0, false},
+    {38, "KCAL/H-M2-C", kKcal / kHour, 0, false},
+    {38, "BTU/H-FT2-F", kBtu / (kHour * kFt2 * kDegF), 0, false},
+    {38, "CAL/S-CM2-C", kCal / 1e-4, 0, false},
+    // UA
+    {39, "W/K", 1, 0, false},
+    {39, "KW/K", 1e3, 0, false},
+    {39, "KW/C", 1e3, 0, false},
+    {39, "KJ/H-K", 1e3 / kHour, 0, false},
+    {39, "KJ/H-C", 1e3 / kHour, 0, false},
+    {39, "KCAL/H-C", kKcal / kHour, 0, false},
+    {39, "BTU/H-F", kBtu / (kHour * kDegF), 0, false},
+    {39, "BTU/H-R", kBtu / (kHour * kDegF), 0, false},
+    // FOULING_FACTOR
+    {40, "M2-K/W", 1, 0, false},
+    {40, "M2-C/W", 1, 0, false},
+    {40, "M2-K/KW", 1 / 1e3, 0, false},
+    {40, "H-M2-C/KCAL", kHour / kKcal, 0, false},
+    {40, "H-FT2-F/BTU", kHour * kFt2 * kDegF / kBtu, 0, false},
+    // SURFACE_TENSION (MN/M is the millinewton per metre)
+    {41, "N/M", 1, 0, false},
+    {41, "MN/M", 1e-3, 0, false},
+    {41, "DYN/CM", 1e-5 / 1e-2, 0, false},
+    {41, "LBF/FT", kLbf / kFt, 0, false},
+    {41, "LBF/IN", kLbf / kInch, 0, false},
+    // MASS_FLUX
+    {42, "KG/M2-S", 1, 0, false},
+    {42, "KG/M2-H", 1 / kHour, 0, false},
+    {42, "G/CM2-S", 1e-3 / 1e-4, 0, false},
+    {42, "LB/FT2-S", kLb / kFt2, 0, false},
+    {42, "LB/FT2-H", kLb / (kFt2 * kHour), 0, false},
+    {42, "KLB/H-FT2", 1e3 * kLb / (kHour * kFt2), 0, false},
+    // HEAT_FLUX
+    {43, "W/M2", 1, 0, false},
+    {43, "KW/M2", 1e3, 0, false},
+    {43, "KJ/H-M2", 1e3 / kHour, 0, false},
+    {43, "KCAL/H-M2", kKcal / kHour, 0, false},
+    {43, "BTU/H-FT2", kBtu / (kHour * kFt2), 0, false},
+    {43, "CAL/S-CM2", kCal / 1e-4, 0, false},
+    // INTEGER: one unit without a name
+    {44, "", 1, 0, false},
+    // MOLAR_FLUX
+    {45, "MOL/M2-S", 1, 0, false},
+    {45, "KMOL/M2-S", 1e3, 0, false},
+    {45, "KMOL/M2-H", 1e3 / kHour, 0, false},
+    {45, "LBMOL/FT2-H", kLbmol / (kFt2 * kHour), 0, false},
+};
+constexpr int kUnitRowCount = static_cast<int>(std::size(kUnitRows));
+
+// ---- Aliases ---------------------------------------------------------------------------------
+constexpr UnitAlias kTextAliases[] = {
+    {"-", "NONE"},     {"UNITLESS", "NONE"}, {"ACFM", "FT3/MIN"},
+    {"GPM", "GAL/MIN"}, {"BPD", "BBL/D"},
+};
+constexpr int kTextAliasCount = static_cast<int>(std::size(kTextAliases));
+
+constexpr UnitAlias kWordAliases[] = {
+    {"HR", "H"},       {"SEC", "S"},      {"LITER", "L"},   {"LITRE", "L"},
+    {"TONNE", "T"},    {"MT", "T"},       {"KGMOL", "KMOL"}, {"GMOL", "MOL"},
+    {"DEGC", "C"},     {"DEGF", "F"},     {"DEGR", "R"},    {"KELVIN", "K"},
+    {"PERCENT", "%"},  {"PCT", "%"},
+};
+constexpr int kWordAliasCount = static_cast<int>(std::size(kWordAliases));
+
+// ---- Derived indexes and the checks that keep the table in shape -----------------------------
+namespace {
+
+constexpr bool same_text(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+constexpr bool same_dim(const PtypeRow& a, const PtypeRow& b) {
+  for (int i = 0; i < kDimCount; ++i)
+    if (a.dim[i] != b.dim[i]) return false;
+  return true;
+}
+
+constexpr std::array<int16_t, kPtypeCount> count_units() {
+  std::array<int16_t, kPtypeCount> n{};
+  for (const UnitRow& row : kUnitRows) ++n[row.ptype];
+  return n;
+}
+
+constexpr std::array<int16_t, kPtypeCount> first_rows() {
+  std::array<int16_t, kPtypeCount> first{};
+  for (int i = kUnitRowCount - 1; i >= 0; --i) first[kUnitRows[i].ptype] = static_cast<int16_t>(i);
+  return first;
+}
+
+// Rows grouped by ascending ptype, every ptype present, unit 1 the SI unit, names unique
+// within their ptype, every scale positive.
+constexpr bool rows_in_order() {
+  for (int i = 0; i < kUnitRowCount; ++i) {
+    const UnitRow& row = kUnitRows[i];
+    if (row.ptype < 0 || row.ptype >= kPtypeCount || !(row.scale > 0)) return false;
+    if (i > 0 && row.ptype != kUnitRows[i - 1].ptype && row.ptype != kUnitRows[i - 1].ptype + 1)
+      return false;
+    bool first = i == 0 || row.ptype != kUnitRows[i - 1].ptype;
+    if (first && (row.scale != 1 || row.offset != 0 || row.gauge)) return false;
+    for (int j = i + 1; j < kUnitRowCount && kUnitRows[j].ptype == row.ptype; ++j)
+      if (same_text(row.name, kUnitRows[j].name)) return false;
+  }
+  return kUnitRows[kUnitRowCount - 1].ptype == kPtypeCount - 1;
+}
+
+constexpr bool ptypes_in_order() {
+  for (int i = 0; i < kPtypeCount; ++i) {
+    if (kPtypeRows[i].code != i) return false;
+    for (int j = i + 1; j < kPtypeCount; ++j)
+      if (kPtypeRows[i].product && kPtypeRows[j].product && same_dim(kPtypeRows[i], kPtypeRows[j]))
+        return false;
+  }
+  return true;
+}
+
+static_assert(rows_in_order(), "unit rows must be grouped by ptype with the SI unit first");
+static_assert(ptypes_in_order(), "ptype rows in code order, one product ptype per dimension");
+
+}  // namespace
+
+constexpr std::array<int16_t, kPtypeCount> kUnitCount = count_units();
+constexpr std::array<int16_t, kPtypeCount> kFirstUnitRow = first_rows();
+static_assert(kUnitCount[0] == 1 && kUnitCount[kInteger] == 1, "NONE and the integer unit");
+static_assert(kPtypeCount == 46, "extend the count list of ptab_num_units with a new ptype");
+
+}  // namespace zv
+
+// Indexed by the absolute value of a ptype; the markers 151 and 152 and the unused codes
+// have no units.
+int32_t ptab_num_units[153] = {
+    zv::kUnitCount[0],  zv::kUnitCount[1],  zv::kUnitCount[2],  zv::kUnitCount[3],
+    zv::kUnitCount[4],  zv::kUnitCount[5],  zv::kUnitCount[6],  zv::kUnitCount[7],
+    zv::kUnitCount[8],  zv::kUnitCount[9],  zv::kUnitCount[10], zv::kUnitCount[11],
+    zv::kUnitCount[12], zv::kUnitCount[13], zv::kUnitCount[14], zv::kUnitCount[15],
+    zv::kUnitCount[16], zv::kUnitCount[17], zv::kUnitCount[18], zv::kUnitCount[19],
+    zv::kUnitCount[20], zv::kUnitCount[21], zv::kUnitCount[22], zv::kUnitCount[23],
+    zv::kUnitCount[24], zv::kUnitCount[25], zv::kUnitCount[26], zv::kUnitCount[27],
+    zv::kUnitCount[28], zv::kUnitCount[29], zv::kUnitCount[30], zv::kUnitCount[31],
+    zv::kUnitCount[32], zv::kUnitCount[33], zv::kUnitCount[34], zv::kUnitCount[35],
+    zv::kUnitCount[36], zv::kUnitCount[37], zv::kUnitCount[38], zv::kUnitCount[39],
+    zv::kUnitCount[40], zv::kUnitCount[41], zv::kUnitCount[42], zv::kUnitCount[43],
+    zv::kUnitCount[44], zv::kUnitCount[45],
+};

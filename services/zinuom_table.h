@@ -1,0 +1,83 @@
+// Private to the unit and number services, never installed: the row types of the unit table
+// (services/zinuom_table.cpp holds the data) and the few lookups that the number service
+// needs beyond the exported calls. Everything here is constant after load.
+#ifndef ZIN_SERVICES_ZINUOM_TABLE_H
+#define ZIN_SERVICES_ZINUOM_TABLE_H
+
+#include <array>
+#include <cstdint>
+
+namespace zv {
+
+constexpr int kDimCount = 6;     // SI base dimensions, in the order M L T Θ N I
+constexpr int kPtypeCount = 46;  // named codes 0..45; the markers -151 and -152 have no row
+constexpr int kUntyped = 0;
+constexpr int kTemperature = 7;
+constexpr int kTemperatureDifference = 8;
+constexpr int kAngle = 10;
+constexpr int kFraction = 11;
+constexpr int kPressure = 20;
+constexpr int kPressureDifference = 21;
+constexpr int kInteger = 44;
+
+struct PtypeRow {
+  int16_t code;
+  const char* name;
+  int8_t dim[kDimCount];
+  // Products and quotients of this dimension take this ptype; where ptypes share a
+  // dimension exactly one of them carries the flag.
+  bool product;
+};
+
+// A magnitude x in the unit is the SI magnitude (x + offset) * scale, plus the ambient
+// pressure in force when gauge is set. The offset is in the unit's own terms (459.67 for F:
+// absolute zero is -459.67 F), which is how the affine temperature scales are defined.
+struct UnitRow {
+  int16_t ptype;
+  const char* name;
+  double scale;
+  double offset;
+  bool gauge;
+};
+
+struct UnitAlias {
+  const char* alias;
+  const char* name;  // the unit name (or, for word aliases, the word) it stands for
+};
+
+extern const PtypeRow kPtypeRows[kPtypeCount];  // indexed by code
+extern const UnitRow kUnitRows[];               // by ptype, then unit number
+extern const int kUnitRowCount;
+extern const std::array<int16_t, kPtypeCount> kFirstUnitRow;  // row of unit 1 of each ptype
+extern const std::array<int16_t, kPtypeCount> kUnitCount;     // units of each ptype
+// Whole texts that name a unit: ACFM is FT3/MIN.
+extern const UnitAlias kTextAliases[];
+extern const int kTextAliasCount;
+// Words replaced inside a compound name: HR in KG/HR is H.
+extern const UnitAlias kWordAliases[];
+extern const int kWordAliasCount;
+
+// The row of unit uom (1-based) of a named ptype, or null for unit 0, a marker or any index
+// outside the table. Reads only the constant copies above, never the exported counts, which
+// a host could overwrite.
+inline const UnitRow* unit_row(int ptype, int uom) noexcept {
+  if (static_cast<unsigned>(ptype) >= static_cast<unsigned>(kPtypeCount)) return nullptr;
+  if (static_cast<unsigned>(uom - 1) >= static_cast<unsigned>(kUnitCount[ptype])) return nullptr;
+  return &kUnitRows[kFirstUnitRow[ptype] + uom - 1];
+}
+
+// Scale of a unit as a difference (no offset, no gauge): 1 where unit_row gives null.
+inline double unit_scale(int ptype, int uom) noexcept {
+  const UnitRow* row = unit_row(ptype, uom);
+  return row ? row->scale : 1.0;
+}
+
+// The unit of to_ptype that shows what unit from_uom of from_ptype shows, by the rule for
+// same-kind ptypes: the same name; else, from an absolute ptype to its difference, the unit
+// of the same scale (PSIG shows a pressure difference in PSI); else 0. A difference unit
+// never picks an absolute one by scale.
+int unit_of_kind(int from_ptype, int from_uom, int to_ptype) noexcept;
+
+}  // namespace zv
+
+#endif

@@ -1,0 +1,315 @@
+#include <services/zinuom.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Ptype codes as scripts store them.
+constexpr int kUntyped = 0, kLength = 1, kVolume = 3, kTime = 4, kMass = 5, kAmount = 6;
+constexpr int kTemp = 7, kDeltaT = 8, kInvTemp = 9, kAngle = 10, kFraction = 11;
+constexpr int kFrequency = 12, kAccel = 14, kEnergy = 16, kPower = 17, kCurrent = 18;
+constexpr int kPotential = 19, kPressure = 20, kDeltaP = 21, kMassFlow = 23, kMolarFlow = 24;
+constexpr int kVolumeFlow = 25, kMolarEnthalpy = 32, kMassCp = 33, kViscosity = 35;
+constexpr int kHtc = 38, kSurfaceTension = 41, kInteger = 44, kMolarFlux = 45;
+
+// Exact definitions, typed independently of the table.
+constexpr double kPsiPa = 0.45359237 * 9.80665 / (0.0254 * 0.0254);
+constexpr double kR = 1.380649e-23 * 6.02214076e23;
+constexpr double kFt3 = 0.3048 * 0.3048 * 0.3048;
+
+// The unit number of a name within one ptype (the name must be there).
+int unit_in(int ptype, const char* name) {
+  for (int u = 1; u <= ptab_num_units[ptype]; ++u)
+    if (std::strcmp(zinuom_uom_name(ptype, u), name) == 0) return u;
+  ADD_FAILURE() << name << " is no unit of ptype " << ptype;
+  return 0;
+}
+
+void expect_close(double actual, double expected, double rel = 1e-12) {
+  EXPECT_NEAR(actual, expected, rel * std::fabs(expected)) << "expected " << expected;
+}
+
+// Restores the ambient pressure that a test changes.
+class AmbientPressure : public ::testing::Test {
+ protected:
+  ~AmbientPressure() override { zinuom_modify_p_amb(101325); }
+};
+
+TEST(Zinuom, ConversionsFollowTheirDefinitions) {
+  struct Case {
+    const char* label;
+    int ptype;
+    const char* unit;
+    double value;
+    double si;
+  } cases[] = {
+      {"14.696 PSIA", kPressure, "PSIA", 14.696, 14.696 * kPsiPa},
+      {"PSI is PSIA", kPressure, "PSI", 1, kPsiPa},
+      {"1 ATM", kPressure, "ATM", 1, 101325},
+      {"MPA is mega", kPressure, "MPA", 1, 1e6},
+      {"KGF/CM2", kPressure, "KGF/CM2", 1, 98066.5},
+      {"MMHG conventional", kPressure, "MMHG", 1, 133.322387415},
+      {"TORR", kPressure, "TORR", 760, 101325},
+      {"INH2O conventional", kPressure, "INH2O", 1, 249.08891},
+      {"FTH2O", kDeltaP, "FTH2O", 1, 9806.65 * 0.3048},
+      {"212 F", kTemp, "F", 212, 373.15},
+      {"-40 F", kTemp, "F", -40, 233.15},
+      {"0 C", kTemp, "C", 0, 273.15},
+      {"491.67 R", kTemp, "R", 491.67, 273.15},
+      {"9 F step", kDeltaT, "F", 9, 5},
+      {"10 C step", kDeltaT, "C", 10, 10},
+      {"1/F", kInvTemp, "1/F", 1, 1.8},
+      {"1000 KG/H", kMassFlow, "KG/H", 1000, 1000.0 / 3600},
+      {"T/YR over 8760 h", kMassFlow, "T/YR", 8760, 1000.0 / 3600},
+      {"1 CP", kViscosity, "CP", 1, 1e-3},
+      {"MPA-S is milli", kViscosity, "MPA-S", 1, 1e-3},
+      {"MN/M is milli", kSurfaceTension, "MN/M", 1, 1e-3},
+      {"KCAL/KG-C", kMassCp, "KCAL/KG-C", 1, 4186.8},
+      {"BTU/LB-F", kMassCp, "BTU/LB-F", 1, 4186.8},
+      {"BTU", kEnergy, "BTU", 1, 1055.05585262},
+      {"THERM is the EC therm", kEnergy, "THERM", 1, 1.05506e8},
+      {"GCAL", kEnergy, "GCAL", 1, 4.1868e9},
+      {"TR", kPower, "TR", 1, 12000 * 1055.05585262 / 3600},
+      {"HP", kPower, "HP", 1, 745.69987158227022},
+      {"MW is mega", kPower, "MW", 1, 1e6},
+      {"MA is milli", kCurrent, "MA", 1, 1e-3},
+      {"MV is milli", kPotential, "MV", 1, 1e-3},
+      {"MHZ is mega", kFrequency, "MHZ", 1, 1e6},
+      {"RPM", kFrequency, "RPM", 60, 1},
+      {"G0", kAccel, "G0", 1, 9.80665},
+      {"GAL is US", kVolume, "GAL", 1, 3.785411784e-3},
+      {"IGAL", kVolume, "IGAL", 1, 4.54609e-3},
+      {"BBL", kVolume, "BBL", 1, 0.158987294928},
+      {"YR is 365 d", kTime, "YR", 1, 8760 * 3600.0},
+      {"T is the tonne", kMass, "T", 1, 1000},
+      {"STON", kMass, "STON", 1, 907.18474},
+      {"LTON", kMass, "LTON", 1, 1016.0469088},
+      {"LBMOL", kAmount, "LBMOL", 1, 453.59237},
+      {"NM3 at 0 C", kAmount, "NM3", 1, 101325 / (kR * 273.15)},
+      {"SM3 at 15 C", kAmount, "SM3", 1, 101325 / (kR * 288.15)},
+      {"SCF at 60 F, 1 atm", kAmount, "SCF", 1, 101325 * kFt3 / (kR * (60 + 459.67) / 1.8)},
+      {"MSCF is thousand", kAmount, "MSCF", 1, 1e3 * 101325 * kFt3 / (kR * 519.67 / 1.8)},
+      {"MMSCFD is million", kMolarFlow, "MMSCFD", 1, 1e6 * 101325 * kFt3 / (kR * 519.67 / 1.8) / 86400},
+      {"GPM", kVolumeFlow, "GAL/MIN", 1, 3.785411784e-3 / 60},
+      {"MJ/NM3", kMolarEnthalpy, "MJ/NM3", 1, 1e6 * kR * 273.15 / 101325},
+      {"BTU/H-FT2-F", kHtc, "BTU/H-FT2-F", 1, 1055.05585262 * 1.8 / (3600 * 0.3048 * 0.3048)},
+      {"LBMOL/FT2-H", kMolarFlux, "LBMOL/FT2-H", 1, 453.59237 / (0.3048 * 0.3048 * 3600)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    int uom = unit_in(c.ptype, c.unit);
+    expect_close(zinuom_pair2si(c.value, c.ptype, uom), c.si);
+    expect_close(zinuom_si2pair(c.si, c.ptype, uom), c.value);
+  }
+  // Both ways through SI, as a reader converts between two units.
+  double kpa = zinuom_si2pair(zinuom_pair2si(14.696, kPressure, unit_in(kPressure, "PSIA")),
+                              kPressure, unit_in(kPressure, "KPA"));
+  expect_close(kpa, 14.696 * kPsiPa / 1000);
+  expect_close(zinuom_si2pair(zinuom_pair2si(212, kTemp, unit_in(kTemp, "F")), kTemp, 2), 100);
+}
+
+TEST_F(AmbientPressure, GaugeUnitsReadTheAmbientPressureOfTheMoment) {
+  int barg = unit_in(kPressure, "BARG"), psig = unit_in(kPressure, "PSIG");
+  EXPECT_EQ(ptab_ambient_pressure, 101325);
+  EXPECT_DOUBLE_EQ(zinuom_pair2si(1, kPressure, barg), 201325);
+  double held = zinuom_pair2si(1, kPressure, barg);
+  zinuom_modify_p_amb(95000);
+  EXPECT_EQ(ptab_ambient_pressure, 95000);
+  EXPECT_DOUBLE_EQ(zinuom_pair2si(1, kPressure, barg), 195000);
+  expect_close(zinuom_si2pair(held, kPressure, barg), 1.06325);  // the held magnitude stays
+  expect_close(zinuom_pair2si(10, kPressure, psig), 10 * kPsiPa + 95000);
+  EXPECT_DOUBLE_EQ(zinuom_pair2si(1, kPressure, unit_in(kPressure, "BARA")), 1e5);  // absolute
+}
+
+// Zero in a unit is zero in SI except for C and F, which count from the ice point and from
+// -459.67 F, and for the six gauge units, which count from the ambient pressure.
+TEST_F(AmbientPressure, OnlyCelsiusFahrenheitAndGaugeUnitsHaveAnotherZero) {
+  const std::string gauge = " KPAG MPAG BARG MBARG PSIG KGF/CM2G ";
+  for (double ambient : {101325.0, 87000.0}) {
+    zinuom_modify_p_amb(ambient);
+    for (int p = 0; p <= 45; ++p) {
+      for (int u = 1; u <= ptab_num_units[p]; ++u) {
+        std::string name = zinuom_uom_name(p, u);
+        SCOPED_TRACE(std::string(zinuom_ptype_name(p)) + " " + name);
+        double zero = 0;
+        if (p == kTemp && name == "C") zero = 273.15;
+        if (p == kTemp && name == "F") zero = 459.67 / 1.8;
+        if (p == kPressure && gauge.find(" " + name + " ") != std::string::npos) zero = ambient;
+        EXPECT_NEAR(zinuom_pair2si(0, p, u), zero, 1e-12 * zero);
+      }
+    }
+  }
+}
+
+TEST(Zinuom, EveryUnitRoundTripsThroughSi) {
+  int total = 0;
+  for (int p = 0; p <= 45; ++p) {
+    ASSERT_GE(ptab_num_units[p], 1) << p;
+    for (int u = 1; u <= ptab_num_units[p]; ++u, ++total) {
+      SCOPED_TRACE(std::string(zinuom_ptype_name(p)) + " " + zinuom_uom_name(p, u));
+      for (double x : {1.0, 37.5, -2.25e4}) {
+        double back = zinuom_si2pair(zinuom_pair2si(x, p, u), p, u);
+        EXPECT_NEAR(back, x, 1e-12 * std::fabs(x));
+      }
+    }
+  }
+  EXPECT_GE(total, 350);
+}
+
+TEST(Zinuom, UnitCountsCoverEveryCode) {
+  EXPECT_EQ(ptab_num_units[kUntyped], 1);
+  EXPECT_EQ(ptab_num_units[kInteger], 1);
+  EXPECT_EQ(ptab_num_units[kTemp], 4);
+  EXPECT_EQ(ptab_num_units[kPressure], 22);
+  EXPECT_EQ(ptab_num_units[kDeltaP], 14);
+  for (int code = 46; code <= 152; ++code) EXPECT_EQ(ptab_num_units[code], 0) << code;
+}
+
+TEST(Zinuom, EveryNameLocatesItselfOrAnEarlierPtypeOfTheSameName) {
+  for (int p = 0; p <= 45; ++p) {
+    for (int u = 1; u <= ptab_num_units[p]; ++u) {
+      const char* name = zinuom_uom_name(p, u);
+      ASSERT_NE(name, nullptr);
+      if (p == kInteger) continue;  // the integer unit has no name to type
+      SCOPED_TRACE(name);
+      int lp = -1, lu = -1;
+      EXPECT_EQ(zinuom_locate(name, &lp, &lu), 1);
+      EXPECT_LE(lp, p);
+      EXPECT_STREQ(zinuom_uom_name(lp, lu), name);
+    }
+  }
+}
+
+TEST(Zinuom, LocateTakesAliasesCaseAndPrecedence) {
+  struct Case {
+    const char* text;
+    int ptype;
+    const char* unit;  // null: unknown text, unit 0
+  } cases[] = {
+      {"kg", kMass, "KG"},           {" KG ", kMass, "KG"},        {"Kg/Hr", kMassFlow, "KG/H"},
+      {"BTU/HR-FT2-F", kHtc, "BTU/H-FT2-F"},                      {"M^3", kVolume, "M3"},
+      {"Pa.s", kViscosity, "PA-S"},   {"LBF*S/FT2", kViscosity, "LBF-S/FT2"},
+      {"M/SEC2", kAccel, "M/S2"},     {"HR", kTime, "H"},            {"LITRE", kVolume, "L"},
+      {"liter", kVolume, "L"},        {"TONNE", kMass, "T"},         {"MT/H", kMassFlow, "T/H"},
+      {"KGMOL/H", kMolarFlow, "KMOL/H"},                           {"GMOL", kAmount, "MOL"},
+      {"degC", kTemp, "C"},           {"DEGF", kTemp, "F"},          {"KELVIN", kTemp, "K"},
+      {"PERCENT", kFraction, "%"},    {"pct", kFraction, "%"},       {"ACFM", kVolumeFlow, "FT3/MIN"},
+      {"GPM", kVolumeFlow, "GAL/MIN"}, {"BPD", kVolumeFlow, "BBL/D"},
+      {"KCAL/KG-DEGC", kMassCp, "KCAL/KG-C"},
+      // A name of several ptypes goes to the lowest code.
+      {"K", kTemp, "K"},              {"F", kTemp, "F"},             {"PA", kPressure, "PA"},
+      {"PSI", kPressure, "PSI"},      {"MMHG", kPressure, "MMHG"},   {"FTH2O", kDeltaP, "FTH2O"},
+      {"DEG", kAngle, "DEG"},         {"MPA", kPressure, "MPA"},     {"MPA-S", kViscosity, "MPA-S"},
+      // Unknown text.
+      {"", 0, nullptr},               {"   ", 0, nullptr},           {"FOO", 0, nullptr},
+      {"KG/", 0, nullptr},            {"KG / H", 0, nullptr},        {"MW/M-K", 0, nullptr},
+      {"SI", 0, nullptr},             {"HRS", 0, nullptr},
+      {"KGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKG", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "'");
+    int p = -7, u = -7;
+    int found = zinuom_locate(c.text, &p, &u);
+    EXPECT_EQ(found, c.unit != nullptr);
+    EXPECT_EQ(p, c.ptype);
+    EXPECT_EQ(u, c.unit ? unit_in(c.ptype, c.unit) : 0);
+  }
+}
+
+TEST(Zinuom, UntypedUnitAndNullText) {
+  for (const char* text : {"NONE", "none", "-", "UNITLESS"}) {
+    SCOPED_TRACE(text);
+    int p = -7, u = -7;
+    EXPECT_EQ(zinuom_locate(text, &p, &u), 1);
+    EXPECT_EQ(p, 0);
+    EXPECT_EQ(u, 1);
+  }
+  int p = -7, u = -7;
+  EXPECT_EQ(zinuom_locate(nullptr, &p, &u), 0);
+  EXPECT_EQ(p, 0);
+  EXPECT_EQ(u, 0);
+  EXPECT_EQ(zinuom_locate("KG", nullptr, nullptr), 1);  // null outputs are skipped
+}
+
+TEST(Zinuom, OutOfRangeIndicesGiveNeutralAnswers) {
+  struct Case {
+    const char* label;
+    int ptype, uom;
+  } cases[] = {
+      {"ptype -1", -1, 1},   {"ptype 46", 46, 1},   {"ptype 151", 151, 1},  {"marker SSI", -151, 1},
+      {"marker SI", -152, 0}, {"unit -1", kLength, -1}, {"unit past the end", kLength, 11},
+      {"huge unit", kPressure, 32767}, {"huge ptype", 1 << 30, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(zinuom_uom_name(c.ptype, c.uom), nullptr);
+    EXPECT_EQ(zinuom_pair2si(12.5, c.ptype, c.uom), 12.5);
+    EXPECT_EQ(zinuom_si2pair(12.5, c.ptype, c.uom), 12.5);
+  }
+  // Unit 0 is "none chosen": SI, under the SI unit's name.
+  EXPECT_EQ(zinuom_pair2si(12.5, kTemp, 0), 12.5);
+  EXPECT_EQ(zinuom_si2pair(12.5, kPressure, 0), 12.5);
+  EXPECT_STREQ(zinuom_uom_name(kPressure, 0), "PA");
+  EXPECT_STREQ(zinuom_uom_name(kUntyped, 0), "NONE");
+  EXPECT_STREQ(zinuom_uom_name(kInteger, 1), "");
+  EXPECT_EQ(zinuom_uom_name(kLength, 11), nullptr);
+  EXPECT_STREQ(zinuom_uom_name(kLength, 10), "MIL");
+}
+
+TEST(Zinuom, PtypeNames) {
+  struct Case {
+    int ptype;
+    const char* name;
+  } cases[] = {{0, "UNTYPED"}, {7, "TEMPERATURE"}, {8, "TEMPERATURE_DIFFERENCE"}, {20, "PRESSURE"},
+               {33, "MASS_HEAT_CAPACITY"}, {44, "INTEGER"}, {45, "MOLAR_FLUX"}, {-151, "SSI"},
+               {-152, "SI"}, {46, nullptr}, {-1, nullptr}, {152, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ptype);
+    if (c.name) EXPECT_STREQ(zinuom_ptype_name(c.ptype), c.name);
+    else EXPECT_EQ(zinuom_ptype_name(c.ptype), nullptr);
+  }
+}
+
+TEST(Zinuom, SameKindAndRelabelling) {
+  struct Case {
+    const char* label;
+    int a, b;
+    int same_kind, a_to_b;
+  } cases[] = {
+      {"itself", kMass, kMass, 1, 1},
+      {"T to dT", kTemp, kDeltaT, 1, 1},
+      {"dT to T", kDeltaT, kTemp, 1, 1},
+      {"P to dP", kPressure, kDeltaP, 1, 1},
+      {"dP to P", kDeltaP, kPressure, 1, 1},
+      {"T to P", kTemp, kPressure, 0, 0},
+      {"mass to amount", kMass, kAmount, 0, 0},
+      {"named to untyped", kMass, kUntyped, 0, 1},
+      {"untyped to named", kUntyped, kMass, 0, 0},
+      {"untyped to fraction", kUntyped, kFraction, 0, 1},
+      {"angle to untyped", kAngle, kUntyped, 0, 1},
+      {"untyped to integer", kUntyped, kInteger, 0, 1},
+      {"integer to untyped", kInteger, kUntyped, 0, 1},
+      {"angle to fraction", kAngle, kFraction, 0, 0},
+      {"SI to named", -152, kMassFlow, 0, 1},
+      {"SSI to named", -151, kPressure, 0, 1},
+      {"SI to untyped", -152, kUntyped, 0, 1},
+      {"SI to integer", -152, kInteger, 0, 0},
+      {"named to SI", kMass, -152, 0, 0},
+      {"SI to SSI", -152, -151, 0, 0},
+      {"SI itself", -152, -152, 1, 1},
+      {"unknown code", 46, 46, 0, 0},
+      {"unknown code to untyped", 99, kUntyped, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(zinuom_ptype_equal(c.a, c.b) != 0, c.same_kind != 0);
+    EXPECT_EQ(zinuom_ptype_equal(c.b, c.a) != 0, c.same_kind != 0);
+    EXPECT_EQ(zinuom_coercion_allowed(c.a, c.b) != 0, c.a_to_b != 0);
+  }
+}
+
+}  // namespace

@@ -355,9 +355,8 @@ double display_magnitude(double rval, int ptype, int uom, int base_uom) noexcept
   return zinuom_si2pair(zinuom_pair2si(rval, ptype, base_uom), ptype, uom);
 }
 
-// The unit service names no unit for a number without one (unit 0) or for codes it does
-// not know; such a number is written with an empty unit, "2.5 {}", which reads back as the
-// same untyped number.
+// The unit service gives no name for codes it does not know; such a number is written with
+// an empty unit, "2.5 {}", rather than handing a null text to the formatter.
 const char* unit_name(int ptype, int uom) noexcept {
   const char* name = zinuom_uom_name(ptype, uom);
   return name ? name : "";

@@ -230,8 +230,8 @@ ZIN_API void value_deref(Value* v, EvalContext* context) noexcept;
 // upper-cased unit text). Integer text that does not fit 32 bits reads as the untyped real
 // it writes (strtod of the text, which may be infinite) rather than wrapping.
 //   A real becomes "%.15g {UNIT}" in its display unit ("{SI}", "{SSI}" for the markers; an
-// empty unit, "2.5 {}", when the unit service names none, which reads back as the same
-// untyped number). The text is never cut short, however long the unit's name.
+// empty unit, "2.5 {}", when the unit service names none, as for a ptype or unit it does not
+// know). The text is never cut short, however long the unit's name.
 ZIN_API void value_coerce(Value* source, Value* result, int target_type, EvalContext* context) noexcept;
 // Writes the value's printed form; no line end. A real prints as "%g {UNIT}" in its display
 // unit ("{}" when the unit service names no unit). A bounded number prints its value as a

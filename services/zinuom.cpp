@@ -217,10 +217,10 @@ double zinuom_pair2si(double value, int ptype, int uom) noexcept {
   return (value + row->offset) * row->scale + (row->gauge ? ptab_ambient_pressure : 0.0);
 }
 
-double zinuom_si2pair(double si_value, int ptype, int uom) noexcept {
+double zinuom_si2pair(double si_magnitude, int ptype, int uom) noexcept {
   const zv::UnitRow* row = zv::unit_row(ptype, uom);
-  if (row == nullptr) return si_value;
-  return (si_value - (row->gauge ? ptab_ambient_pressure : 0.0)) / row->scale - row->offset;
+  if (row == nullptr) return si_magnitude;
+  return (si_magnitude - (row->gauge ? ptab_ambient_pressure : 0.0)) / row->scale - row->offset;
 }
 
 int zinuom_ptype_equal(int ptype_a, int ptype_b) noexcept { return zv::ptype_equal(ptype_a, ptype_b); }

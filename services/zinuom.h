@@ -61,7 +61,7 @@ ZIN_API int zinuom_locate(const char* text, int* ptype, int* uom) noexcept;
 ZIN_API const char* zinuom_uom_name(int ptype, int uom) noexcept;
 // A magnitude in the unit as SI, and back; exact inverses but for rounding.
 ZIN_API double zinuom_pair2si(double value, int ptype, int uom) noexcept;
-ZIN_API double zinuom_si2pair(double si_value, int ptype, int uom) noexcept;
+ZIN_API double zinuom_si2pair(double si_magnitude, int ptype, int uom) noexcept;
 ZIN_API int zinuom_ptype_equal(int ptype_a, int ptype_b) noexcept;
 ZIN_API int zinuom_coercion_allowed(int from_ptype, int to_ptype) noexcept;
 // Sets ptab_ambient_pressure, which the gauge units read from then on.

@@ -3,7 +3,6 @@
 //
 // Nothing is kept between calls: each reading of text compiles its expressions, matches
 // them once and frees them again (the expression service is free to make compiling cheap).
-#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>

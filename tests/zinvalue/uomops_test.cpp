@@ -1,0 +1,312 @@
+#include <zinvalue/zinvalue.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/capture.h"
+#include "support/context_double.h"
+
+namespace {
+
+// Ptypes and unit numbers of the unit table, written out so that expectations do not come
+// from the service under the code.
+constexpr int kLength = 1, kMass = 5, kTemperature = 7, kTemperatureDifference = 8;
+constexpr int kPressureDifference = 21;
+constexpr int kUnitKm = 4;
+constexpr int kUnitKg = 1, kUnitG = 2, kUnitLb = 5;
+constexpr int kUnitK = 1, kUnitC = 2;
+constexpr int kUnitDpPa = 1, kUnitDpPsi = 6;
+constexpr int kUnitNone = 1;
+
+class Val {
+ public:
+  Val() { value_init(&v_); }
+  ~Val() { value_destroy(&v_); }
+  Val(const Val&) = delete;
+  Val& operator=(const Val&) = delete;
+  Value* get() { return &v_; }
+  Value* operator->() { return &v_; }
+
+ private:
+  Value v_;
+};
+
+using Maker = void (*)(Value*);
+
+void undefined(Value*) {}
+void yes(Value* v) { value_assign_logical(v, 1); }
+void int3(Value* v) { value_assign_int(v, 3); }
+void untyped(Value* v) { value_assign_double(v, 2.5, 0, 0); }
+void untyped_100(Value* v) { value_assign_double(v, 100.0, 0, 0); }
+void kg(Value* v) { value_assign_double(v, 2.5, kMass, kUnitKg); }
+void km(Value* v) { value_assign_double(v, 1000.0, kLength, kUnitKm); }  // 1 km
+void delta_t(Value* v) { value_assign_double(v, 5.0, kTemperatureDifference, kUnitK); }
+void delta_p(Value* v) { value_assign_double(v, 1000.0, kPressureDifference, kUnitDpPa); }
+void text(Value* v, const char* t) { value_assign_string(v, strdup(t)); }
+void s_kg_upper(Value* v) { text(v, "2.5 {KG}"); }
+void s_kg_lower(Value* v) { text(v, "2.5 {kg}"); }
+void s_2_5(Value* v) { text(v, "2.5"); }
+void s_100(Value* v) { text(v, "100"); }
+void s_abc(Value* v) { text(v, "abc"); }
+void u_G(Value* v) { text(v, "G"); }
+void u_lb(Value* v) { text(v, "lb"); }
+void u_KG(Value* v) { text(v, "KG"); }
+void u_C(Value* v) { text(v, "C"); }
+void u_c(Value* v) { text(v, "c"); }
+void u_PSI(Value* v) { text(v, "PSI"); }
+void u_PSIG(Value* v) { text(v, "PSIG"); }
+void u_NONE(Value* v) { text(v, "NONE"); }
+void u_M(Value* v) { text(v, "M"); }
+void u_FOO(Value* v) { text(v, "FOO"); }
+void id_kg(Value* v) { value_assign_id(v, strdup("KG")); }          // the context knows KG
+void id_mass(Value* v) { value_assign_id(v, strdup("MASS")); }      // 2.5 kg
+void id_nobody(Value* v) { value_assign_id(v, strdup("NOBODY")); }  // nothing
+void list_empty(Value* v) { value_assign_list(v, ch_create()); }
+
+struct Expected {
+  enum Kind { kUndefined, kInt, kReal } kind;
+  double magnitude = 0;  // ival, or rval (SI)
+  int ptype = 0;
+  int uom = 0;
+};
+const Expected kNothing{Expected::kUndefined};
+Expected integer(int n) { return {Expected::kInt, double(n), PTYPE_INTEGER, 0}; }
+Expected real(double x, int ptype, int uom) { return {Expected::kReal, x, ptype, uom}; }
+
+void expect_value(Value* v, const Expected& e) {
+  switch (e.kind) {
+    case Expected::kUndefined: {
+      Value cleared;
+      std::memset(&cleared, 0, sizeof cleared);
+      EXPECT_EQ(v->type, VALUE_UNDEFINED);
+      EXPECT_EQ(std::memcmp(v, &cleared, sizeof cleared), 0);
+      return;
+    }
+    case Expected::kInt:
+      ASSERT_EQ(v->type, VALUE_NUMBER);
+      EXPECT_EQ(v->number.is_integer, 1);
+      EXPECT_EQ(v->number.ival, static_cast<int32_t>(e.magnitude));
+      EXPECT_EQ(v->number.ptype, e.ptype);
+      EXPECT_EQ(v->number.uom, e.uom);
+      return;
+    case Expected::kReal:
+      ASSERT_EQ(v->type, VALUE_NUMBER);
+      EXPECT_EQ(v->number.is_integer, 0);
+      EXPECT_DOUBLE_EQ(v->number.rval, e.magnitude);
+      EXPECT_EQ(v->number.ptype, e.ptype);
+      EXPECT_EQ(v->number.uom, e.uom);
+      EXPECT_EQ(v->number.is_bad, 0);
+      return;
+  }
+}
+
+void used_result(Value* v) {
+  std::memset(v, 0xA5, sizeof *v);
+  value_init(v);
+  value_assign_string(v, strdup("old contents"));
+}
+
+using UomFn = void (*)(Value*, Value*, Value*, EvalContext*) noexcept;
+
+struct Row {
+  const char* label;
+  Maker left;
+  Maker right;
+  const char* history;
+  Expected expected;
+};
+
+class UomOps : public ::testing::Test {
+ protected:
+  UomOps() {
+    context.define_int("KG", 99);
+    context.define_real("MASS", 2.5, kMass, kUnitKg);
+  }
+
+  void run(UomFn fn, const Row& row) {
+    SCOPED_TRACE(row.label);
+    Val left, right, result;
+    row.left(left.get());
+    row.right(right.get());
+    used_result(result.get());
+    history.clear();
+    context.resolved.clear();
+    zvtest::StderrCapture err;
+    fn(left.get(), right.get(), result.get(), &context);
+    EXPECT_EQ(history.text(), row.history);
+    EXPECT_EQ(err.text(), "");
+    expect_value(result.get(), row.expected);
+    // The right side is never resolved: it is read as text, or must be a string.
+    for (const std::string& name : context.resolved) EXPECT_NE(name, "KG");
+  }
+
+  zvtest::ContextDouble context;
+  zvtest::HistoryCapture history;
+};
+
+// ---- # --------------------------------------------------------------------------------------------
+
+TEST_F(UomOps, ChangeUomReexpressesANumberOrReportsWhyNot) {
+  const Row rows[] = {
+      {"kg # G keeps the magnitude", kg, u_G, "", real(2.5, kMass, kUnitG)},
+      {"the own ptype needs no name match", kg, u_lb, "", real(2.5, kMass, kUnitLb)},
+      {"a string on the left", s_kg_upper, u_G, "", real(2.5, kMass, kUnitG)},
+      {"an identifier on the right gives its own name", kg, id_kg, "", real(2.5, kMass, kUnitKg)},
+      {"an identifier on the left is resolved", id_mass, u_G, "", real(2.5, kMass, kUnitG)},
+      {"a difference takes the sibling's unit by name", delta_t, u_C, "",
+       real(5.0, kTemperatureDifference, kUnitC)},
+      {"the sibling's name is compared with case", delta_t, u_c,
+       "!! unable to change the UOM of 5 {K} to {c}\n",
+       real(5.0, kTemperatureDifference, kUnitK)},
+      {"a name at another index among the sibling's units", delta_p, u_PSI, "",
+       real(1000.0, kPressureDifference, kUnitDpPsi)},
+      {"a name the sibling lacks", delta_p, u_PSIG,
+       "!! unable to change the UOM of 1000 {PA} to {PSIG}\n",
+       real(1000.0, kPressureDifference, kUnitDpPa)},
+      {"a permitted relabelling keeps rval", kg, u_NONE, "", real(2.5, 0, kUnitNone)},
+      {"an incompatible unit", kg, u_M, "!! unable to change the UOM of 2.5 {KG} to {M}\n",
+       real(2.5, kMass, kUnitKg)},
+      {"an integer is typed and cannot become a mass", int3, u_KG,
+       "!! unable to change the UOM of 3 to {KG}\n", integer(3)},
+      {"an unknown unit", kg, u_FOO, "!! unknown UOM FOO unable to coerce 2.5 {KG} to {FOO}\n",
+       real(2.5, kMass, kUnitKg)},
+      {"the left operand is printed as passed in", s_kg_lower, u_FOO,
+       "!! unknown UOM FOO unable to coerce 2.5 {kg} to {FOO}\n", real(2.5, kMass, kUnitKg)},
+      {"an identifier is printed, not its value", id_mass, u_M,
+       "!! unable to change the UOM of MASS to {M}\n", real(2.5, kMass, kUnitKg)},
+      {"a number on the right is its text", kg, int3,
+       "!! unknown UOM 3 unable to coerce 2.5 {KG} to {3}\n", real(2.5, kMass, kUnitKg)},
+      {"left does not convert", yes, u_KG,
+       "!! bad # expression: left hand side undefined or wrong type\n", kNothing},
+      {"unresolved identifier on the left", id_nobody, u_KG,
+       "!! bad # expression: left hand side undefined or wrong type\n", kNothing},
+      {"right does not convert", kg, list_empty,
+       "!! bad # expression: right hand side undefined or not UOM\n", kNothing},
+      {"both sides bad, left first", s_abc, undefined,
+       "!! bad # expression: left hand side undefined or wrong type right hand side undefined "
+       "or not UOM\n",
+       kNothing},
+  };
+  for (const Row& row : rows) run(value_change_uom, row);
+}
+
+TEST_F(UomOps, ChangeUomMayWriteIntoEitherOperand) {
+  {
+    SCOPED_TRACE("result is the left operand");
+    Val x, unit;
+    s_kg_upper(x.get());
+    u_G(unit.get());
+    value_change_uom(x.get(), unit.get(), x.get(), &context);
+    expect_value(x.get(), real(2.5, kMass, kUnitG));
+  }
+  {
+    SCOPED_TRACE("result is the right operand");
+    Val number, x;
+    kg(number.get());
+    u_G(x.get());
+    value_change_uom(number.get(), x.get(), x.get(), &context);
+    expect_value(x.get(), real(2.5, kMass, kUnitG));
+  }
+  {
+    SCOPED_TRACE("a failure still prints the left operand as it was passed in");
+    Val x, unit;
+    s_kg_lower(x.get());
+    u_M(unit.get());
+    value_change_uom(x.get(), unit.get(), x.get(), &context);
+    EXPECT_EQ(history.text(), "!! unable to change the UOM of 2.5 {kg} to {M}\n");
+    expect_value(x.get(), real(2.5, kMass, kUnitKg));
+  }
+}
+
+TEST_F(UomOps, ChangeUomShowsTheNumberInItsNewUnit) {
+  Val number, unit, result, shown;
+  kg(number.get());
+  u_G(unit.get());
+  value_change_uom(number.get(), unit.get(), result.get(), &context);
+  value_coerce(result.get(), shown.get(), VALUE_STRING, &context);
+  ASSERT_EQ(shown->type, VALUE_STRING);
+  EXPECT_STREQ(shown->text, "2500 {G}");
+}
+
+// ---- ## -------------------------------------------------------------------------------------------
+
+TEST_F(UomOps, CoerceUomMovesNumbersBetweenUntypedAndTyped) {
+  const Row rows[] = {
+      {"untyped to kg", untyped, u_KG, "", real(2.5, kMass, kUnitKg)},
+      {"the unit is read in its own scale: 100 degC", untyped_100, u_C, "",
+       real(373.15, kTemperature, kUnitC)},
+      {"typed to untyped in its own unit: 1 km is 1", km, u_NONE, "", real(1.0, 0, kUnitNone)},
+      {"an integer is typed: with an untyped unit it becomes a plain real", int3, u_NONE, "",
+       real(3.0, 0, kUnitNone)},
+      {"an integer with a typed unit", int3, u_KG, "Bad ## expression: both sides are typed.\n",
+       kNothing},
+      {"integer text is an integer", s_100, u_C, "Bad ## expression: both sides are typed.\n",
+       kNothing},
+      {"typed and typed", kg, u_G, "Bad ## expression: both sides are typed.\n", kNothing},
+      {"untyped and untyped", untyped, u_NONE, "Bad ## expression: both sides are untyped.\n",
+       kNothing},
+      {"an unknown unit", s_2_5, u_FOO, "!! unknown UOM FOO unable to coerce 2.5 to {FOO}\n",
+       kNothing},
+      {"an identifier on the right is not a string", untyped, id_kg,
+       "!! bad ## expression: right hand side undefined or wrong type\n", kNothing},
+      {"left does not convert", yes, u_KG,
+       "!! bad ## expression: left hand side undefined or wrong type\n", kNothing},
+      {"both sides bad, left first", s_abc, int3,
+       "!! bad ## expression: left hand side undefined or wrong type right hand side undefined "
+       "or wrong type\n",
+       kNothing},
+  };
+  for (const Row& row : rows) run(value_coerce_uom, row);
+}
+
+TEST_F(UomOps, CoerceUomWithTheResultAsAnOperand) {
+  {
+    SCOPED_TRACE("result is the right operand: it is gone before it is read");
+    Val number, x;
+    untyped(number.get());
+    u_KG(x.get());
+    value_coerce_uom(number.get(), x.get(), x.get(), &context);
+    EXPECT_EQ(history.text(), "!! bad ## expression: right hand side undefined or wrong type\n");
+    expect_value(x.get(), kNothing);
+  }
+  history.clear();
+  {
+    SCOPED_TRACE("result is the left operand");
+    Val x, unit;
+    s_2_5(x.get());
+    u_KG(unit.get());
+    value_coerce_uom(x.get(), unit.get(), x.get(), &context);
+    EXPECT_EQ(history.text(), "");
+    expect_value(x.get(), real(2.5, kMass, kUnitKg));
+  }
+  {
+    SCOPED_TRACE("result is the left operand, printed as passed in");
+    Val x, unit;
+    s_2_5(x.get());
+    u_FOO(unit.get());
+    value_coerce_uom(x.get(), unit.get(), x.get(), &context);
+    EXPECT_EQ(history.text(), "!! unknown UOM FOO unable to coerce 2.5 to {FOO}\n");
+    expect_value(x.get(), kNothing);
+  }
+}
+
+// Messages go to whatever pipe the history handle names at the time of the message.
+TEST_F(UomOps, MessagesFollowTheHistoryPipe) {
+  Val left, right, result;
+  yes(left.get());
+  u_KG(right.get());
+  value_change_uom(left.get(), right.get(), result.get(), &context);
+  {
+    zvtest::HistoryCapture other;
+    value_coerce_uom(left.get(), right.get(), result.get(), &context);
+    EXPECT_EQ(other.text(), "!! bad ## expression: left hand side undefined or wrong type\n");
+  }
+  EXPECT_EQ(history.text(), "!! bad # expression: left hand side undefined or wrong type\n");
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// not, and, or, the comparisons and concatenation. Truth comes from coercion to logical;
+// comparisons resolve identifiers first and leave numbers to the number service; joining
+// works item by item for two lists and as text for everything else.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <zinvalue/internal.h>
+
+namespace {
+
+constexpr const char* kModule = zv::kValueModule;
+
+struct Checks {
+  const char* bad_left;
+  const char* bad_right;
+  const char* bad_result;
+};
+
+void check_operands(const Checks& texts, Value* left, Value* right, Value* result) {
+  ZV_CHECK(value_okay(left), texts.bad_left);
+  ZV_CHECK(value_okay(right), texts.bad_right);
+  ZV_CHECK(value_okay(result), texts.bad_result);
+}
+
+// ---- and, or -------------------------------------------------------------------------------
+
+// The operand value that decides on its own: FALSE for and, TRUE for or. A decided left
+// operand keeps the right one unconverted, so none of its identifiers is resolved.
+void short_circuit(uint8_t decisive, Value* left, Value* right, Value* result,
+                   EvalContext* context) {
+  zv::TempValue t;
+  value_destroy(result);
+  value_coerce(left, t.get(), VALUE_LOGICAL, context);
+  if (t->type != VALUE_LOGICAL) return;
+  if (t->logical == decisive) {
+    value_assign_logical(result, decisive);
+    return;
+  }
+  value_coerce(right, t.get(), VALUE_LOGICAL, context);
+  if (t->type == VALUE_LOGICAL) value_assign_logical(result, t->logical);
+}
+
+// ---- less, greater ---------------------------------------------------------------------------
+
+enum class Order { kLess, kGreater };
+
+bool text_order(Order order, const char* left, const char* right) {
+  int c = std::strcmp(left, right);  // compares as unsigned char
+  return order == Order::kLess ? c < 0 : c > 0;
+}
+
+bool number_order(Order order, const Number& left, const Number& right) {
+  return (order == Order::kLess ? qtLess(&left, &right) : qtGreater(&left, &right)) != 0;
+}
+
+bool comparable(const Value& v) { return v.type == VALUE_NUMBER || v.type == VALUE_STRING; }
+
+// A number beside a string: the string side is converted into scratch and the two numbers
+// come back in operand order. False when the string is no number.
+bool as_numbers(Value* l, Value* r, Value* scratch, EvalContext* context, const Number** a,
+                const Number** b) {
+  Value* string_side = l->type == VALUE_STRING ? l : r;
+  value_coerce(string_side, scratch, VALUE_NUMBER, context);
+  if (scratch->type != VALUE_NUMBER) return false;
+  *a = string_side == l ? &scratch->number : &l->number;
+  *b = string_side == r ? &scratch->number : &r->number;
+  return true;
+}
+
+// A string beside a number is compared as a number; the operands keep their sides.
+void compare_order(Order order, Value* left, Value* right, Value* result, EvalContext* context) {
+  value_destroy(result);
+  if (left->type == VALUE_UNDEFINED || right->type == VALUE_UNDEFINED) return;
+  zv::TempValue l;
+  zv::TempValue r;
+  value_copy(left, l.get());
+  value_copy(right, r.get());
+  value_deref(l.get(), context);
+  value_deref(r.get(), context);
+  if (!comparable(*l.get()) || !comparable(*r.get())) return;
+  if (l->type == VALUE_STRING && r->type == VALUE_STRING) {
+    value_assign_logical(result, text_order(order, l->text, r->text));
+    return;
+  }
+  if (l->type == VALUE_NUMBER && r->type == VALUE_NUMBER) {
+    value_assign_logical(result, number_order(order, l->number, r->number));
+    return;
+  }
+  zv::TempValue t;
+  const Number* a = nullptr;
+  const Number* b = nullptr;
+  if (as_numbers(l.get(), r.get(), t.get(), context, &a, &b))
+    value_assign_logical(result, number_order(order, *a, *b));
+}
+
+// ---- equal -------------------------------------------------------------------------------------
+
+// Lists of the same length are equal when every pair of items is; a pair that compares as
+// anything but TRUE (FALSE or undefined) decides.
+bool lists_equal(chain a, chain b, EvalContext* context) {
+  if (ch_length(a) != ch_length(b)) return false;
+  zv::TempValue pair;
+  ch_top(a);
+  ch_top(b);
+  for (; !ch_end(a); ch_next(a), ch_next(b)) {
+    value_equal(static_cast<Value*>(ch_get(a)), static_cast<Value*>(ch_get(b)), pair.get(),
+                context);
+    if (pair->type != VALUE_LOGICAL || !pair->logical) return false;
+  }
+  return true;
+}
+
+// Same-type comparison of two resolved operands. Writes the result, or reports the types
+// that have no equality and leaves it undefined.
+void equal_same_type(Value* l, Value* r, Value* result, EvalContext* context) {
+  switch (l->type) {
+    case VALUE_NUMBER:
+      value_assign_logical(result, qtEqual(&l->number, &r->number) != 0);
+      return;
+    case VALUE_STRING:
+    case VALUE_IDENTIFIER:
+    case VALUE_REGEXP:
+    case VALUE_GLOB:
+      value_assign_logical(result, std::strcmp(l->text, r->text) == 0);
+      return;
+    case VALUE_LOGICAL:
+      value_assign_logical(result, (l->logical != 0) == (r->logical != 0));
+      return;
+    case VALUE_RANGE:
+      value_assign_logical(result, l->range.low == r->range.low && l->range.high == r->range.high);
+      return;
+    case VALUE_LIST:
+      value_assign_logical(result, lists_equal(l->list, r->list, context));
+      return;
+    default:  // undefined (both resolved to nothing), pipe, enumeration, bounded number
+      std::fputs("!! value_equal: Unexpected value type\n", stderr);
+      return;
+  }
+}
+
+void equal(Value* left, Value* right, Value* result, EvalContext* context) {
+  value_destroy(result);
+  if (left->type == VALUE_UNDEFINED || right->type == VALUE_UNDEFINED) return;
+  if (left->type == VALUE_IDENTIFIER && right->type == VALUE_IDENTIFIER &&
+      std::strcmp(left->text, right->text) == 0) {
+    value_assign_logical(result, 1);
+    return;
+  }
+  zv::TempValue l;
+  zv::TempValue r;
+  value_copy(left, l.get());
+  value_copy(right, r.get());
+  value_deref(l.get(), context);
+  value_deref(r.get(), context);
+  if (l->type == r->type) {
+    equal_same_type(l.get(), r.get(), result, context);
+    return;
+  }
+  bool number_and_string = (l->type == VALUE_NUMBER && r->type == VALUE_STRING) ||
+                           (l->type == VALUE_STRING && r->type == VALUE_NUMBER);
+  if (!number_and_string) return;
+  zv::TempValue t;
+  const Number* a = nullptr;
+  const Number* b = nullptr;
+  if (as_numbers(l.get(), r.get(), t.get(), context, &a, &b))
+    value_assign_logical(result, qtEqual(a, b) != 0);
+}
+
+// ---- concatenation -----------------------------------------------------------------------------
+
+// Appends a deep copy of every item of source to target. False when an item record could not
+// be had; target then holds the items copied so far.
+bool append_copies(chain source, chain target) {
+  ch_top(source);
+  for (; !ch_end(source); ch_next(source)) {
+    auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
+    if (item == nullptr) return false;
+    value_init(item);
+    value_copy(static_cast<Value*>(ch_get(source)), item);
+    ch_addtoend(target, item);
+  }
+  return true;
+}
+
+void concat(Value* left, Value* right, Value* result, EvalContext* context) {
+  value_destroy(result);
+  if (left->type == VALUE_LIST && right->type == VALUE_LIST) {
+    value_copy(left, result);
+    // A join that lost items is no join: the result is left undefined rather than short.
+    if (!append_copies(right->list, result->list)) value_destroy(result);
+    return;
+  }
+  zv::TempValue a;
+  zv::TempValue b;
+  value_coerce(left, a.get(), VALUE_STRING, context);
+  value_coerce(right, b.get(), VALUE_STRING, context);
+  if (a->type != VALUE_STRING || b->type != VALUE_STRING) return;
+  size_t left_len = std::strlen(a->text);
+  size_t right_len = std::strlen(b->text);
+  auto* joined = static_cast<char*>(std::malloc(left_len + right_len + 1));
+  ZV_CHECK(joined != nullptr, "!!! value_concat: string concat failed in malloc");
+  if (joined == nullptr) return;
+  std::memcpy(joined, a->text, left_len);
+  std::memcpy(joined + left_len, b->text, right_len + 1);
+  value_assign_string(result, joined);  // the result owns the joined text
+}
+
+}  // namespace
+
+extern "C" {
+
+void value_not(Value* argument, Value* result, EvalContext* context) noexcept {
+  ZV_CHECK(value_okay(argument), "!!! value_not: argument is a bad value");
+  ZV_CHECK(value_okay(result), "!!! value_not: result is a bad value");
+  zv::TempValue t;
+  value_destroy(result);
+  value_coerce(argument, t.get(), VALUE_LOGICAL, context);
+  if (t->type == VALUE_LOGICAL) value_assign_logical(result, !t->logical);
+}
+
+void value_and(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
+  check_operands({"!!! value_and: left hand side is a bad value",
+                  "!!! value_and: right hand side is a bad value",
+                  "!!! value_and: result is a bad value"},
+                 left, right, result);
+  short_circuit(0, left, right, result, context);
+}
+
+void value_or(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
+  check_operands({"!!! value_or: left hand side is a bad value",
+                  "!!! value_or: right hand side is a bad value",
+                  "!!! value_or: result is a bad value"},
+                 left, right, result);
+  short_circuit(1, left, right, result, context);
+}
+
+void value_less(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
+  check_operands({"!!! value_less: left hand side is a bad value",
+                  "!!! value_less: right hand side is a bad value",
+                  "!!! value_less: result is a bad value"},
+                 left, right, result);
+  compare_order(Order::kLess, left, right, result, context);
+}
+
+void value_greater(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
+  check_operands({"!!! value_greater: left hand side is a bad value",
+                  "!!! value_greater: right hand side is a bad value",
+                  "!!! value_greater: result is a bad value"},
+                 left, right, result);
+  compare_order(Order::kGreater, left, right, result, context);
+}
+
+void value_equal(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
+  check_operands({"!!! value_equal: left hand side is a bad value",
+                  "!!! value_equal: right hand side is a bad value",
+                  "!!! value_equal: result is a bad value"},
+                 left, right, result);
+  equal(left, right, result, context);
+}
+
+void value_concat(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
+  check_operands({"!!! value_concat: left hand side is a bad value",
+                  "!!! value_concat: right hand side is a bad value",
+                  "!!! value_concat: result is a bad value"},
+                 left, right, result);
+  concat(left, right, result, context);
+}
+
+}  // extern "C"

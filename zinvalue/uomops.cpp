@@ -1,0 +1,158 @@
+// The two unit operators. # re-expresses a number in another unit of the same physical
+// magnitude; ## moves a number between untyped and typed. Every failure is one line on the
+// history pipe that ends with the left operand in its printed form, as the script wrote it.
+#include <cstdlib>
+#include <cstring>
+
+#include <zinvalue/internal.h>
+
+namespace {
+
+// The operand as the caller passed it, for the messages. When the left operand is also the
+// result record its contents are gone by the time a message is written, so they are copied
+// first; otherwise the operand itself is printed.
+class PrintedOperand {
+ public:
+  PrintedOperand(Value* operand, Value* result) noexcept : operand_(operand) {
+    if (operand == result) {
+      value_copy(operand, saved_.get());
+      operand_ = saved_.get();
+    }
+  }
+  void print() noexcept { value_print(zinHisDev, operand_); }
+
+ private:
+  Value* operand_;
+  zv::TempValue saved_;
+};
+
+// "<head><left printed><tail>" with the unit text in both halves where they name it.
+void unknown_uom_line(const char* unit, PrintedOperand& left) {
+  zv::history("!! unknown UOM %s unable to coerce ", unit);
+  left.print();
+  zv::history(" to {%s}\n", unit);
+}
+
+void unable_to_change_line(const char* unit, PrintedOperand& left) {
+  zv::history("!! unable to change the UOM of ");
+  left.print();
+  zv::history(" to {%s}\n", unit);
+}
+
+void bad_expression_line(const char* head, bool left_bad, bool right_bad,
+                         const char* right_reason) {
+  zv::history("%s", head);
+  if (left_bad) zv::history(" left hand side undefined or wrong type");
+  if (right_bad) zv::history("%s", right_reason);
+  zv::history_write("\n", 1);
+}
+
+bool same_name(const char* service_name, const char* text) {
+  return service_name != nullptr && std::strcmp(service_name, text) == 0;
+}
+
+// The unit of ptype whose name is exactly text (case counts), or 0. The located unit lu is
+// tried first, then every unit in order.
+int unit_named(int ptype, int lu, const char* text) {
+  int index = ptype < 0 ? -ptype : ptype;
+  int count = index < static_cast<int>(sizeof ptab_num_units / sizeof ptab_num_units[0])
+                  ? ptab_num_units[index]
+                  : 0;
+  if (lu <= count && same_name(zinuom_uom_name(ptype, lu), text)) return lu;
+  for (int unit = 1; unit <= count; ++unit)
+    if (same_name(zinuom_uom_name(ptype, unit), text)) return unit;
+  return 0;
+}
+
+// #: both operands are converted before the result is destroyed, so the result may be
+// either of them. After the number is copied in, a failure leaves it unchanged.
+void change_uom(Value* left, Value* right, Value* result, EvalContext* context) {
+  PrintedOperand printed(left, result);
+  zv::TempValue a;
+  zv::TempValue b;
+  value_coerce(left, a.get(), VALUE_NUMBER, context);
+  value_coerce(right, b.get(), VALUE_STRING, context);  // an identifier gives its own name
+  value_destroy(result);
+  bool left_bad = a->type == VALUE_UNDEFINED;
+  bool right_bad = b->type == VALUE_UNDEFINED;
+  if (left_bad || right_bad) {
+    bad_expression_line("!! bad # expression:", left_bad, right_bad,
+                        " right hand side undefined or not UOM");
+    return;
+  }
+  value_copy(a.get(), result);
+  const char* text = b->text;
+  int lp = 0;
+  int lu = 0;
+  zinuom_locate(text, &lp, &lu);  // in the case the script wrote it
+  Number& num = result->number;
+  if (lu == 0) {
+    unknown_uom_line(text, printed);
+  } else if (num.ptype == lp) {
+    num.uom = static_cast<int16_t>(lu);
+  } else if (zinuom_ptype_equal(num.ptype, lp)) {
+    int unit = unit_named(num.ptype, lu, text);
+    if (unit != 0)
+      num.uom = static_cast<int16_t>(unit);
+    else
+      unable_to_change_line(text, printed);
+  } else if (zinuom_coercion_allowed(num.ptype, lp)) {
+    num.ptype = static_cast<int16_t>(lp);  // relabelled: the SI magnitude stays
+    num.uom = static_cast<int16_t>(lu);
+  } else {
+    unable_to_change_line(text, printed);
+  }
+}
+
+// ##: the result is destroyed before the right operand is looked at, so a right operand that
+// is the result record counts as missing. Every failure leaves the result undefined.
+void coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) {
+  PrintedOperand printed(left, result);
+  zv::TempValue n;
+  value_coerce(left, n.get(), VALUE_NUMBER, context);
+  value_destroy(result);
+  bool left_bad = n->type == VALUE_UNDEFINED;
+  bool right_bad = right->type != VALUE_STRING;  // neither converted nor resolved
+  if (left_bad || right_bad) {
+    bad_expression_line("!! bad ## expression:", left_bad, right_bad,
+                        " right hand side undefined or wrong type");
+    return;
+  }
+  const char* text = right->text;
+  int lp = 0;
+  int lu = 0;
+  zinuom_locate(text, &lp, &lu);
+  if (lu == 0) {
+    unknown_uom_line(text, printed);
+    return;
+  }
+  const Number& num = n->number;
+  double x = num.is_integer ? static_cast<double>(num.ival) : num.rval;
+  if (num.ptype == 0) {
+    if (lp == 0)
+      zv::history("Bad ## expression: both sides are untyped.\n");
+    else
+      value_assign_double(result, zinuom_pair2si(x, lp, lu), lp, lu);
+  } else {
+    if (lp != 0)
+      zv::history("Bad ## expression: both sides are typed.\n");
+    else
+      value_assign_double(result, zinuom_si2pair(x, num.ptype, num.uom), 0, 1);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Neither operator validates its records: what is wrong with an operand shows as a
+// bad-expression line.
+void value_change_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
+  change_uom(left, right, result, context);
+}
+
+void value_coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
+  coerce_uom(left, right, result, context);
+}
+
+}  // extern "C"

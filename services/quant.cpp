@@ -138,17 +138,17 @@ bool typed(const Operand& o) noexcept { return o.kind == Kind::kTyped; }
 // The display unit a plain result keeps: that of an untyped real on the left, else none.
 int plain_uom(const Operand& o) noexcept { return o.kind == Kind::kPlain ? o.uom : 0; }
 
+// Clears the padding too, and stores straight into out: a record built aside and copied
+// over costs a store-forwarding stall on every result.
 int write(Number* out, int32_t ival, double rval, int ptype, int uom, bool integer,
           bool bad) noexcept {
-  Number r;
-  std::memset(&r, 0, sizeof r);
-  r.ival = ival;
-  r.rval = rval;
-  r.ptype = static_cast<int16_t>(ptype);
-  r.uom = static_cast<int16_t>(uom);
-  r.is_integer = integer;
-  r.is_bad = bad;
-  std::memcpy(out, &r, sizeof r);
+  std::memset(out, 0, sizeof *out);
+  out->ival = ival;
+  out->rval = rval;
+  out->ptype = static_cast<int16_t>(ptype);
+  out->uom = static_cast<int16_t>(uom);
+  out->is_integer = integer;
+  out->is_bad = bad;
   return !bad;
 }
 

@@ -54,7 +54,13 @@ bool number_order(Order order, const Number& left, const Number& right) {
   return (order == Order::kLess ? qtLess(&left, &right) : qtGreater(&left, &right)) != 0;
 }
 
-bool comparable(const Value& v) { return v.type == VALUE_NUMBER || v.type == VALUE_STRING; }
+// An invalid record (reported on entry, then carried on with) may hold a null text: it has
+// no text to compare or join, so it fits no operator.
+bool has_text(const Value& v) { return v.text != nullptr; }
+
+bool comparable(const Value& v) {
+  return v.type == VALUE_NUMBER || (v.type == VALUE_STRING && has_text(v));
+}
 
 // A number beside a string: the string side is converted into scratch and the two numbers
 // come back in operand order. False when the string is no number.
@@ -122,7 +128,7 @@ void equal_same_type(Value* l, Value* r, Value* result, EvalContext* context) {
     case VALUE_IDENTIFIER:
     case VALUE_REGEXP:
     case VALUE_GLOB:
-      value_assign_logical(result, std::strcmp(l->text, r->text) == 0);
+      if (has_text(*l) && has_text(*r)) value_assign_logical(result, std::strcmp(l->text, r->text) == 0);
       return;
     case VALUE_LOGICAL:
       value_assign_logical(result, (l->logical != 0) == (r->logical != 0));
@@ -142,8 +148,8 @@ void equal_same_type(Value* l, Value* r, Value* result, EvalContext* context) {
 void equal(Value* left, Value* right, Value* result, EvalContext* context) {
   value_destroy(result);
   if (left->type == VALUE_UNDEFINED || right->type == VALUE_UNDEFINED) return;
-  if (left->type == VALUE_IDENTIFIER && right->type == VALUE_IDENTIFIER &&
-      std::strcmp(left->text, right->text) == 0) {
+  if (left->type == VALUE_IDENTIFIER && right->type == VALUE_IDENTIFIER && has_text(*left) &&
+      has_text(*right) && std::strcmp(left->text, right->text) == 0) {
     value_assign_logical(result, 1);
     return;
   }
@@ -195,7 +201,8 @@ void concat(Value* left, Value* right, Value* result, EvalContext* context) {
   zv::TempValue b;
   value_coerce(left, a.get(), VALUE_STRING, context);
   value_coerce(right, b.get(), VALUE_STRING, context);
-  if (a->type != VALUE_STRING || b->type != VALUE_STRING) return;
+  if (a->type != VALUE_STRING || b->type != VALUE_STRING || !has_text(*a.get()) || !has_text(*b.get()))
+    return;
   size_t left_len = std::strlen(a->text);
   size_t right_len = std::strlen(b->text);
   auto* joined = static_cast<char*>(std::malloc(left_len + right_len + 1));

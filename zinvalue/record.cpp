@@ -27,11 +27,9 @@ struct TypeRule {
 };
 
 bool all_bytes_zero(const Value& v) noexcept {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
-  for (size_t i = 0; i < sizeof v; ++i) {
-    if (bytes[i] != 0) return false;
-  }
-  return true;
+  // Checked on nearly every call (results are validated, then destroyed): one block compare.
+  static constexpr unsigned char kZero[sizeof(Value)] = {};
+  return std::memcmp(&v, kZero, sizeof v) == 0;
 }
 
 bool always_valid(const Value&) noexcept { return true; }

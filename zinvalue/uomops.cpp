@@ -112,7 +112,8 @@ void coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) 
   value_coerce(left, n.get(), VALUE_NUMBER, context);
   value_destroy(result);
   bool left_bad = n->type == VALUE_UNDEFINED;
-  bool right_bad = right->type != VALUE_STRING;  // neither converted nor resolved
+  // Neither converted nor resolved; an invalid string without a text has no unit to name.
+  bool right_bad = right->type != VALUE_STRING || right->text == nullptr;
   if (left_bad || right_bad) {
     bad_expression_line("!! bad ## expression:", left_bad, right_bad,
                         " right hand side undefined or wrong type");

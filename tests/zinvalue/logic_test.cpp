@@ -660,3 +660,33 @@ TEST_F(Logic, InvalidRecordsAreReportedInOrderAndTheOperationCarriesOn) {
 }
 
 }  // namespace
+
+TEST_F(Logic, InvalidTextRecordsWithANullTextGiveUndefinedWithoutACrash) {
+  // A string or identifier record whose text is null is reported, and then fits no operator.
+  struct Row {
+    const char* name;
+    BinaryFn fn;
+    ValueType type;
+  } rows[] = {
+      {"less", value_less, VALUE_STRING},        {"greater", value_greater, VALUE_STRING},
+      {"equal", value_equal, VALUE_STRING},      {"equal ids", value_equal, VALUE_IDENTIFIER},
+      {"concat", value_concat, VALUE_STRING},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (int null_side = 0; null_side < 2; ++null_side) {
+      Val left, right, result;
+      Value* null_one = null_side == 0 ? left.get() : right.get();
+      Value* other = null_side == 0 ? right.get() : left.get();
+      null_one->type = row.type;  // text stays null
+      if (row.type == VALUE_IDENTIFIER)
+        value_assign_id(other, strdup("A"));
+      else
+        value_assign_string(other, strdup("a"));
+      zvtest::StderrCapture err;
+      row.fn(left.get(), right.get(), result.get(), &context);
+      EXPECT_NE(err.text().find("bad value"), std::string::npos);
+      EXPECT_EQ(result->type, VALUE_UNDEFINED);
+    }
+  }
+}

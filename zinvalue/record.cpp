@@ -27,9 +27,14 @@ struct TypeRule {
 };
 
 bool all_bytes_zero(const Value& v) noexcept {
-  // Checked on nearly every call (results are validated, then destroyed): one block compare.
-  static constexpr unsigned char kZero[sizeof(Value)] = {};
-  return std::memcmp(&v, kZero, sizeof v) == 0;
+  // Checked on nearly every call (results are validated, then destroyed): ten words OR-ed
+  // together, which compilers turn into a few vector loads.
+  static_assert(sizeof(Value) % sizeof(uint64_t) == 0);
+  uint64_t words[sizeof(Value) / sizeof(uint64_t)];
+  std::memcpy(words, &v, sizeof v);
+  uint64_t any = 0;
+  for (uint64_t w : words) any |= w;
+  return any == 0;
 }
 
 bool always_valid(const Value&) noexcept { return true; }

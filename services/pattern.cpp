@@ -22,6 +22,7 @@
 // every text-to-number conversion, pay for parsing once.
 #include <services/pattern.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,15 +33,22 @@
 namespace zv {
 namespace {
 
-enum Op : uint8_t { kOpChar, kOpClass, kOpAny, kOpSplit, kOpJump, kOpSave, kOpBol, kOpEol, kOpMatch };
+// kOpStar and kOpQuest are a single-byte atom under * or ? in one instruction (x+ is x
+// then x*): the number literals are made of such pieces, and a run of digits then costs one
+// step instead of two per byte. Sub-match 0 needs no instructions: every attempt starts it
+// and kOpMatch ends it.
+enum Op : uint8_t { kOpChar, kOpClass, kOpStar, kOpQuest, kOpSplit, kOpJump, kOpSave, kOpBol, kOpEol,
+                    kOpMatch };
 
 struct Inst {
   uint8_t op;
   uint8_t ch;   // kOpChar: the byte to match
   int32_t x;    // class index, capture slot, jump target or the split's preferred branch
-  int32_t y;    // the split's other branch
-  int32_t row;  // bit-state row, -1 for an instruction that only one edge reaches
+  int32_t y;    // the split's other branch; kOpStar: its bit-state row
+  int32_t row;  // bit-state row, -1 for an instruction that only one edge reaches (and kOpStar)
 };
+
+bool consumes(uint8_t op) { return op == kOpChar || op == kOpClass || op == kOpStar || op == kOpQuest; }
 
 struct ClassBits {
   uint64_t word[4];
@@ -50,6 +58,7 @@ struct ClassBits {
 
 constexpr int kMaxGroups = 9;
 constexpr int kMaxSlots = 2 * (kMaxGroups + 1);
+constexpr size_t kBitStateBits = 32 * 1024;  // a 4 KB bitmap on the stack
 
 }  // namespace
 }  // namespace zv
@@ -60,12 +69,22 @@ struct pat_program {
   int refs;
   int ninst;
   int nrows;     // instructions that carry a bit-state row
+  size_t bit_state_max_len;  // the longest subject whose bitmap fits the stack
   int nthreads;  // instructions a Pike VM thread can wait on (consume or match)
   int nslots;    // 2 * (numbered groups + 1)
   bool anchored;  // every match starts at the subject's first byte
   const zv::Inst* inst;
   const zv::ClassBits* classes;
   const char* key;
+  // The match-or-not automaton, when the program is small enough to have one: from
+  // dfa_start, state = dfa_next[state * dfa_width + dfa_class[byte]] while state < dfa_live;
+  // then dfa_live means a match and dfa_live + 1 none. NUL's column leads to one of them.
+  bool has_dfa;
+  int dfa_start;
+  int dfa_live;
+  int dfa_width;
+  const uint8_t* dfa_class;
+  const uint8_t* dfa_next;
 };
 
 namespace zv {
@@ -86,7 +105,7 @@ void set_error(const char* what, int offset) {
 
 // ---- Parser -------------------------------------------------------------------------------
 
-enum class Kind : uint8_t { kChar, kAny, kClass, kBol, kEol, kGroup, kConcat, kAlt,
+enum class Kind : uint8_t { kChar, kClass, kBol, kEol, kGroup, kConcat, kAlt,
                             kStar, kPlus, kQuest };
 
 struct Node {
@@ -198,8 +217,11 @@ class Parser {
         return add(Kind::kBol);
       case '$':
         return add(Kind::kEol);
-      case '.':
-        return add(Kind::kAny);
+      case '.': {
+        ClassBits any;
+        for (uint64_t& w : any.word) w = ~uint64_t{0};
+        return add_class(any);
+      }
       case '[':
         return parse_class(start);
       case '\\':
@@ -234,6 +256,10 @@ class Parser {
     if (negated) {
       for (uint64_t& w : bits.word) w = ~w;
     }
+    return add_class(bits);
+  }
+
+  int add_class(ClassBits bits) {
     bits.word[0] &= ~uint64_t{1};  // the terminating NUL is never a member
     classes.push_back(bits);
     return add(Kind::kClass, static_cast<int>(classes.size()) - 1);
@@ -267,14 +293,12 @@ bool anchored(const std::vector<Node>& nodes, int n) {
 
 class Emitter {
  public:
-  explicit Emitter(const std::vector<Node>& nodes) : nodes_(nodes) {}
+  Emitter(const std::vector<Node>& nodes, std::vector<ClassBits>& classes) : nodes_(nodes), classes_(classes) {}
 
   std::vector<Inst> code;
 
   void emit_program(int root) {
-    op(kOpSave, 0);
     emit(root);
-    op(kOpSave, 1);
     op(kOpMatch);
   }
 
@@ -290,9 +314,6 @@ class Emitter {
     switch (node.kind) {
       case Kind::kChar:
         op(kOpChar, 0, 0, node.ch);
-        break;
-      case Kind::kAny:
-        op(kOpAny);
         break;
       case Kind::kClass:
         op(kOpClass, node.value);
@@ -328,6 +349,10 @@ class Emitter {
         break;
       }
       case Kind::kStar: {
+        if (single_byte(node.first)) {
+          op(kOpStar, class_of(node.first));
+          break;
+        }
         const int loop = op(kOpSplit, here() + 1);
         emit(node.first);
         op(kOpJump, loop);
@@ -335,12 +360,21 @@ class Emitter {
         break;
       }
       case Kind::kPlus: {
+        if (single_byte(node.first)) {
+          emit(node.first);
+          op(kOpStar, class_of(node.first));
+          break;
+        }
         const int body = here();
         emit(node.first);
         op(kOpSplit, body, here() + 1);
         break;
       }
       case Kind::kQuest: {
+        if (single_byte(node.first)) {
+          op(kOpQuest, class_of(node.first));
+          break;
+        }
         const int split = op(kOpSplit, here() + 1);
         emit(node.first);
         code[split].y = here();
@@ -349,12 +383,25 @@ class Emitter {
     }
   }
 
+  bool single_byte(int n) const { return nodes_[n].kind == Kind::kChar || nodes_[n].kind == Kind::kClass; }
+
+  int class_of(int n) {
+    if (nodes_[n].kind == Kind::kClass) return nodes_[n].value;
+    ClassBits bits{};
+    bits.add(nodes_[n].ch);
+    classes_.push_back(bits);
+    return static_cast<int>(classes_.size()) - 1;
+  }
+
   const std::vector<Node>& nodes_;
+  std::vector<ClassBits>& classes_;
 };
 
 // An instruction reached by one edge only is explored at most as often as its single
 // predecessor, so the bit-state backtracker needs to remember only the others (the start,
-// loop heads, the joins after alternatives) to stay linear.
+// loop heads, the joins after alternatives) to stay linear. A kOpQuest reaches its
+// successor at two positions, so that successor is a join; a kOpStar always has a row,
+// in which it marks every position its run of bytes covers.
 int assign_rows(std::vector<Inst>& code) {
   std::vector<uint8_t> indegree(code.size() + 1, 0);
   auto reach = [&](int target) {
@@ -373,6 +420,10 @@ int assign_rows(std::vector<Inst>& code) {
         break;
       case kOpMatch:
         break;
+      case kOpQuest:
+        reach(static_cast<int>(pc) + 1);
+        reach(static_cast<int>(pc) + 1);
+        break;
       default:
         reach(static_cast<int>(pc) + 1);
         break;
@@ -380,25 +431,227 @@ int assign_rows(std::vector<Inst>& code) {
   }
   int rows = 0;
   for (size_t pc = 0; pc < code.size(); ++pc) {
-    if (indegree[pc] > 1) code[pc].row = rows++;
+    if (code[pc].op == kOpStar) {
+      code[pc].y = rows++;
+    } else if (indegree[pc] > 1) {
+      code[pc].row = rows++;
+    }
   }
   return rows;
 }
+
+// ---- The match-or-not automaton -----------------------------------------------------------
+
+// Most subjects a number expression sees do not match it, and saying so needs no
+// sub-matches: a deterministic automaton over sets of waiting instructions answers in one
+// table step per byte. Built once per program, and only for small ones, since the number
+// of sets can grow exponentially; without it the interpreters answer alone.
+constexpr size_t kDfaMaxInst = 200;
+constexpr int kDfaMaxStates = 64;
+constexpr uint8_t kDfaMatch = 1;       // a match ends here: the answer is yes
+constexpr uint8_t kDfaMatchAtEnd = 2;  // a match ends here if the subject ends here
+constexpr uint8_t kDfaDead = 4;        // no match can follow
+
+struct DfaTables {
+  uint8_t byte_class[256] = {};
+  int width = 0;
+  int start = 0;
+  int live = 0;
+  std::vector<uint8_t> next;  // live rows of width columns
+};
+
+class DfaBuilder {
+ public:
+  DfaBuilder(const std::vector<Inst>& code, const std::vector<ClassBits>& classes, bool anchored)
+      : code_(code), classes_(classes), anchored_(anchored), mark_(code.size(), 0) {}
+
+  bool build(DfaTables& out) {
+    if (code_.size() > kDfaMaxInst) return false;
+    const int width = partition_bytes(out.byte_class);
+    out.width = width;
+    std::vector<uint8_t> representative(width, 0);
+    for (int b = 255; b > 0; --b) representative[out.byte_class[b]] = static_cast<uint8_t>(b);
+
+    std::vector<int32_t> set;
+    begin_set();
+    closure(0, true, false, set);
+    std::sort(set.begin(), set.end());
+    sets_.push_back(set);
+    std::vector<uint8_t> flags;
+    std::vector<uint8_t> next;
+    for (size_t state = 0; state < sets_.size(); ++state) {
+      const std::vector<int32_t> members = sets_[state];
+      uint8_t f = 0;
+      for (int32_t pc : members) {
+        if (code_[pc].op == kOpMatch) f |= kDfaMatch;
+      }
+      if (members.empty()) f |= kDfaDead;
+      if (ends_here(members, state == 0)) f |= kDfaMatchAtEnd;
+      flags.push_back(f);
+      next.resize(next.size() + width, 0);
+      if (f & (kDfaMatch | kDfaDead)) continue;  // the run stops in such a state
+      for (int b = 1; b < width; ++b) {
+        set.clear();
+        begin_set();
+        for (int32_t pc : members) {
+          const Inst& in = code_[pc];
+          if (!consumes(in.op) || !accepts(in, representative[b])) continue;
+          closure(in.op == kOpStar ? pc : pc + 1, false, false, set);
+        }
+        if (!anchored_) closure(0, false, false, set);
+        std::sort(set.begin(), set.end());
+        const int id = state_of(set);
+        if (id < 0) return false;
+        next[state * width + b] = static_cast<uint8_t>(id);
+      }
+    }
+    // Live states first, then the two answers.
+    std::vector<int> final_id(sets_.size());
+    int live = 0;
+    for (size_t state = 0; state < sets_.size(); ++state) {
+      if (!(flags[state] & (kDfaMatch | kDfaDead))) final_id[state] = live++;
+    }
+    for (size_t state = 0; state < sets_.size(); ++state) {
+      if (flags[state] & kDfaMatch) final_id[state] = live;
+      if (flags[state] & kDfaDead) final_id[state] = live + 1;
+    }
+    out.live = live;
+    out.start = final_id[0];
+    out.next.assign(static_cast<size_t>(live) * width, 0);
+    for (size_t state = 0; state < sets_.size(); ++state) {
+      if (flags[state] & (kDfaMatch | kDfaDead)) continue;
+      uint8_t* row = &out.next[static_cast<size_t>(final_id[state]) * width];
+      row[0] = static_cast<uint8_t>(flags[state] & kDfaMatchAtEnd ? live : live + 1);
+      for (int b = 1; b < width; ++b) row[b] = static_cast<uint8_t>(final_id[next[state * width + b]]);
+    }
+    return true;
+  }
+
+ private:
+  // Bytes that no instruction tells apart share a column; NUL, the end, has column 0.
+  int partition_bytes(uint8_t* byte_class) const {
+    int column[256];
+    for (int& c : column) c = 1;
+    int count = 2;
+    for (const Inst& in : code_) {
+      if (!consumes(in.op)) continue;
+      // Split every column into the bytes that pass this test and those that do not, then
+      // renumber densely (a column that passed whole leaves a gap).
+      int passing[256];
+      for (int& v : passing) v = -1;
+      for (int b = 1; b < 256; ++b) {
+        if (!accepts(in, static_cast<unsigned char>(b))) continue;
+        int& to = passing[column[b]];
+        if (to < 0) to = count++;
+        column[b] = to;
+      }
+      int dense[512];
+      for (int& v : dense) v = -1;
+      count = 1;
+      for (int b = 1; b < 256; ++b) {
+        int& d = dense[column[b]];
+        if (d < 0) d = count++;
+        column[b] = d;
+      }
+    }
+    byte_class[0] = 0;
+    for (int b = 1; b < 256; ++b) byte_class[b] = static_cast<uint8_t>(column[b]);
+    return count;
+  }
+
+  bool accepts(const Inst& in, unsigned char b) const {
+    return in.op == kOpChar ? b == in.ch : classes_[in.x].has(b);
+  }
+
+  void begin_set() {
+    if (++generation_ == 0) {
+      std::fill(mark_.begin(), mark_.end(), 0);
+      generation_ = 1;
+    }
+  }
+
+  // The instructions reachable from pc0 without consuming where the search waits: bytes to
+  // match, kOpMatch, and kOpEol while the end is not yet known.
+  void closure(int32_t pc0, bool at_start, bool at_end, std::vector<int32_t>& out) {
+    std::vector<int32_t> stack{pc0};
+    while (!stack.empty()) {
+      int32_t pc = stack.back();
+      stack.pop_back();
+      while (mark_[pc] != generation_) {
+        mark_[pc] = generation_;
+        const Inst& in = code_[pc];
+        if (in.op == kOpJump) {
+          pc = in.x;
+        } else if (in.op == kOpSplit) {
+          stack.push_back(in.y);
+          pc = in.x;
+        } else if (in.op == kOpSave) {
+          ++pc;
+        } else if (in.op == kOpBol) {
+          if (!at_start) break;
+          ++pc;
+        } else if (in.op == kOpEol && at_end) {
+          ++pc;
+        } else {
+          out.push_back(pc);
+          if (in.op != kOpStar && in.op != kOpQuest) break;
+          ++pc;
+        }
+      }
+    }
+  }
+
+  // Whether a subject that ends in this state has a match.
+  bool ends_here(const std::vector<int32_t>& members, bool at_start) {
+    std::vector<int32_t> reached;
+    begin_set();
+    for (int32_t pc : members) {
+      if (code_[pc].op == kOpEol) closure(pc + 1, at_start, true, reached);
+    }
+    for (int32_t pc : reached) {
+      if (code_[pc].op == kOpMatch) return true;
+    }
+    return false;
+  }
+
+  // The state for this set, added if new (never the start state, where ^ holds), or -1
+  // once the automaton grows too big to be worth it.
+  int state_of(const std::vector<int32_t>& set) {
+    for (size_t id = 1; id < sets_.size(); ++id) {
+      if (sets_[id] == set) return static_cast<int>(id);
+    }
+    if (static_cast<int>(sets_.size()) == kDfaMaxStates) return -1;
+    sets_.push_back(set);
+    return static_cast<int>(sets_.size()) - 1;
+  }
+
+  const std::vector<Inst>& code_;
+  const std::vector<ClassBits>& classes_;
+  const bool anchored_;
+  std::vector<uint32_t> mark_;
+  uint32_t generation_ = 0;
+  std::vector<std::vector<int32_t>> sets_;
+};
 
 pat_program* build_program(const char* expression) {
   Parser parser(expression);
   const int root = parser.parse();
   if (root < 0) return nullptr;
-  Emitter emitter(parser.nodes);
+  Emitter emitter(parser.nodes, parser.classes);
   emitter.emit_program(root);
   std::vector<Inst>& code = emitter.code;
   const int rows = assign_rows(code);
+  const bool is_anchored = anchored(parser.nodes, root);
+  DfaTables dfa;
+  const bool has_dfa = DfaBuilder(code, parser.classes, is_anchored).build(dfa);
+  const size_t dfa_bytes = has_dfa ? sizeof dfa.byte_class + dfa.next.size() : 0;
 
   const size_t key_len = std::strlen(expression);
   const size_t inst_bytes = code.size() * sizeof(Inst);
   const size_t class_bytes = parser.classes.size() * sizeof(ClassBits);
   static_assert(sizeof(pat_program) % alignof(ClassBits) == 0 && sizeof(Inst) % alignof(ClassBits) == 0);
-  char* block = static_cast<char*>(std::malloc(sizeof(pat_program) + inst_bytes + class_bytes + key_len + 1));
+  char* block = static_cast<char*>(
+      std::malloc(sizeof(pat_program) + inst_bytes + class_bytes + dfa_bytes + key_len + 1));
   if (block == nullptr) {
     set_error("out of memory", -1);
     return nullptr;
@@ -406,21 +659,34 @@ pat_program* build_program(const char* expression) {
   auto* prog = reinterpret_cast<pat_program*>(block);
   char* inst_at = block + sizeof(pat_program);
   char* class_at = inst_at + inst_bytes;
-  char* key_at = class_at + class_bytes;
+  char* dfa_at = class_at + class_bytes;
+  char* key_at = dfa_at + dfa_bytes;
   if (inst_bytes) std::memcpy(inst_at, code.data(), inst_bytes);
   if (class_bytes) std::memcpy(class_at, parser.classes.data(), class_bytes);
   std::memcpy(key_at, expression, key_len + 1);
+  prog->has_dfa = has_dfa;
+  if (has_dfa) {
+    auto* at = reinterpret_cast<uint8_t*>(dfa_at);
+    std::memcpy(at, dfa.byte_class, sizeof dfa.byte_class);
+    if (!dfa.next.empty()) std::memcpy(at + sizeof dfa.byte_class, dfa.next.data(), dfa.next.size());
+    prog->dfa_start = dfa.start;
+    prog->dfa_live = dfa.live;
+    prog->dfa_width = dfa.width;
+    prog->dfa_class = at;
+    prog->dfa_next = at + sizeof dfa.byte_class;
+  }
 
   int threads = 0;
   for (const Inst& in : code) {
-    if (in.op == kOpChar || in.op == kOpClass || in.op == kOpAny || in.op == kOpMatch) ++threads;
+    if (consumes(in.op) || in.op == kOpMatch) ++threads;
   }
   prog->refs = 0;
   prog->ninst = static_cast<int>(code.size());
   prog->nrows = rows;
+  prog->bit_state_max_len = rows == 0 ? kBitStateBits - 1 : kBitStateBits / rows - 1;
   prog->nthreads = threads;
   prog->nslots = 2 * (parser.groups + 1);
-  prog->anchored = anchored(parser.nodes, root);
+  prog->anchored = is_anchored;
   prog->inst = reinterpret_cast<const Inst*>(inst_at);
   prog->classes = reinterpret_cast<const ClassBits*>(class_at);
   prog->key = key_at;
@@ -436,23 +702,75 @@ void drop(pat_program* prog) {
 constexpr int kCacheEntries = 16;
 constexpr size_t kCacheKeyMax = 256;  // longer expressions are compiled afresh each time
 
+// Each entry also keeps the first eight bytes of its key (NUL-padded), so that a lookup
+// compares whole texts only with the entry that can be the one.
 pat_program* g_cache[kCacheEntries];
+uint64_t g_cache_prefix[kCacheEntries];
 int g_cache_victim = 0;
 
+// The first eight bytes of text, NUL-padded, and where the rest begins.
+uint64_t prefix_of(const char* text, const char** rest) {
+  uint64_t prefix = 0;
+  int i = 0;
+  for (; i < 8 && text[i] != '\0'; ++i) prefix |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  *rest = text + i;
+  return prefix;
+}
+
 pat_program* cached_program(const char* expression) {
-  for (pat_program* prog : g_cache) {
-    if (prog != nullptr && std::strcmp(prog->key, expression) == 0) return prog;
+  const char* rest;
+  const uint64_t prefix = prefix_of(expression, &rest);
+  const size_t skipped = static_cast<size_t>(rest - expression);
+  for (int i = 0; i < kCacheEntries; ++i) {
+    pat_program* prog = g_cache[i];
+    if (prog != nullptr && g_cache_prefix[i] == prefix && std::strcmp(prog->key + skipped, rest) == 0) {
+      return prog;
+    }
   }
   return nullptr;
 }
 
 void remember(pat_program* prog) {
   if (std::strlen(prog->key) > kCacheKeyMax) return;
-  pat_program*& slot = g_cache[g_cache_victim];
+  const int slot = g_cache_victim;
   g_cache_victim = (g_cache_victim + 1) % kCacheEntries;
-  if (slot != nullptr) drop(slot);
-  slot = prog;
+  if (g_cache[slot] != nullptr) drop(g_cache[slot]);
+  const char* rest;
+  g_cache[slot] = prog;
+  g_cache_prefix[slot] = prefix_of(prog->key, &rest);
   ++prog->refs;
+}
+
+// Records freed lately, handed out again by the next compiles: reading a number takes and
+// returns up to three records, and the heap round trip would be a good part of the cost.
+// (Builds with AddressSanitizer keep none, so that a record used after pat_regfree is
+// still caught there.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSpareRecords = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kSpareRecords = 0;
+#else
+constexpr int kSpareRecords = 4;
+#endif
+#else
+constexpr int kSpareRecords = 4;
+#endif
+
+pat_regexp* g_spare[kSpareRecords > 0 ? kSpareRecords : 1];
+int g_spare_count = 0;
+
+pat_regexp* new_record() {
+  if (g_spare_count > 0) return g_spare[--g_spare_count];
+  return static_cast<pat_regexp*>(std::malloc(sizeof(pat_regexp)));
+}
+
+void delete_record(pat_regexp* compiled) {
+  if (g_spare_count < kSpareRecords) {
+    g_spare[g_spare_count++] = compiled;
+  } else {
+    std::free(compiled);
+  }
 }
 
 pat_regexp* compile(const char* expression) {
@@ -467,7 +785,7 @@ pat_regexp* compile(const char* expression) {
     if (prog == nullptr) return nullptr;
     remember(prog);
   }
-  auto* compiled = static_cast<pat_regexp*>(std::malloc(sizeof(pat_regexp)));
+  pat_regexp* compiled = new_record();
   if (compiled == nullptr) {
     if (prog->refs == 0) std::free(prog);
     set_error("out of memory", -1);
@@ -475,120 +793,185 @@ pat_regexp* compile(const char* expression) {
   }
   ++prog->refs;
   compiled->program = prog;
-  for (int i = 0; i < 10; ++i) compiled->startp[i] = compiled->endp[i] = nullptr;
+  std::memset(compiled->startp, 0, sizeof compiled->startp);
+  std::memset(compiled->endp, 0, sizeof compiled->endp);
   return compiled;
 }
 
 // ---- Bit-state backtracker ----------------------------------------------------------------
 
-constexpr size_t kBitStateBits = 32 * 1024;  // a 4 KB bitmap on the stack
-
-// A path still to try (pc >= 0), or a capture slot ~pc to restore to `saved` when the
-// search backs out past the instruction that set it.
+// A path still to try: continue at pc from every position pos, pos - 1, ..., lo in turn
+// (a range is what a kOpStar leaves behind). A negative pc instead restores capture slot
+// ~pc to `saved` when the search backs out past the instruction that set it.
 struct Job {
   int32_t pc;
   int32_t pos;
-  const char* saved;
+  union {
+    int64_t lo;
+    const char* saved;
+  };
 };
 
-// A stack that starts in place and moves to the heap only for long searches.
-class JobStack {
- public:
-  JobStack() = default;
-  ~JobStack() { std::free(heap_); }
-  JobStack(const JobStack&) = delete;
-  JobStack& operator=(const JobStack&) = delete;
+// The job stack starts on the machine stack and moves to the heap only for long searches.
+// Its size and capacity live in the interpreter's locals, where the compiler can keep them
+// in registers.
+constexpr uint32_t kLocalJobs = 256;
 
-  bool push(int32_t pc, int32_t pos, const char* saved) {
-    if (size_ == capacity_ && !grow()) return false;
-    data_[size_++] = Job{pc, pos, saved};
-    return true;
-  }
-  bool empty() const { return size_ == 0; }
-  Job pop() { return data_[--size_]; }
-
- private:
-  bool grow() {
-    const size_t capacity = capacity_ * 2;
-    Job* bigger = static_cast<Job*>(std::malloc(capacity * sizeof(Job)));
-    if (bigger == nullptr) return false;
-    std::memcpy(bigger, data_, size_ * sizeof(Job));
-    std::free(heap_);
-    data_ = heap_ = bigger;
-    capacity_ = capacity;
-    return true;
-  }
-
-  Job local_[64];
-  Job* data_ = local_;
-  Job* heap_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 64;
+struct Grown {
+  Job* jobs;
+  uint32_t capacity;
 };
 
-bool bit_state_fits(const pat_program& prog, size_t len) {
-  return static_cast<size_t>(prog.nrows) * (len + 1) <= kBitStateBits;
+Grown grow_jobs(Job* jobs, uint32_t capacity, const Job* local) {
+  const uint32_t bigger = capacity * 2;
+  Job* moved = static_cast<Job*>(std::malloc(bigger * sizeof(Job)));
+  if (moved == nullptr) return {nullptr, capacity};
+  std::memcpy(moved, jobs, capacity * sizeof(Job));
+  if (jobs != local) std::free(jobs);
+  return {moved, bigger};
 }
 
+// Depth first in priority order; the first path to reach kOpMatch is the answer. A pair
+// (instruction with a row, position) is entered once: whoever came first had priority and
+// either matched or proved that nothing from there does.
 bool run_bit_state(const pat_program& prog, const char* subject, size_t len, const char** slots) {
   const size_t width = len + 1;
   uint64_t visited[kBitStateBits / 64];
   std::memset(visited, 0, (prog.nrows * width + 63) / 64 * sizeof(uint64_t));
-  const char* cur[kMaxSlots] = {};
+  auto seen = [&visited](size_t bit) {
+    const uint64_t mask = uint64_t{1} << (bit & 63);
+    const bool was = (visited[bit >> 6] & mask) != 0;
+    visited[bit >> 6] |= mask;
+    return was;
+  };
+  const char* cur[kMaxSlots];
+  for (int i = 2; i < prog.nslots; ++i) cur[i] = nullptr;
   const Inst* const inst = prog.inst;
-  JobStack jobs;
+  const ClassBits* const classes = prog.classes;
+  const auto* const text = reinterpret_cast<const unsigned char*>(subject);
+
+  Job local[kLocalJobs];
+  Job* jobs = local;
+  uint32_t top = 0;
+  uint32_t capacity = kLocalJobs;
+  bool matched = false;
+  bool out_of_memory = false;
+  // Makes room for one more job, or gives up the search when the heap is exhausted.
+  auto room = [&]() {
+    if (top < capacity) return true;
+    const Grown grown = grow_jobs(jobs, capacity, local);
+    if (grown.jobs == nullptr) {
+      out_of_memory = true;
+      return false;
+    }
+    jobs = grown.jobs;
+    capacity = grown.capacity;
+    return true;
+  };
+  auto push_path = [&](int32_t pc, size_t pos, size_t lo) {
+    if (!room()) return false;
+    Job& job = jobs[top++];
+    job.pc = pc;
+    job.pos = static_cast<int32_t>(pos);
+    job.lo = static_cast<int64_t>(lo);
+    return true;
+  };
+
   const size_t last_start = prog.anchored ? 0 : len;
-  for (size_t start = 0; start <= last_start; ++start) {
-    jobs.push(0, static_cast<int32_t>(start), nullptr);
-    while (!jobs.empty()) {
-      const Job job = jobs.pop();
+  for (size_t start = 0; start <= last_start && !matched && !out_of_memory; ++start) {
+    cur[0] = subject + start;
+    push_path(0, start, start);
+    while (top > 0 && !matched) {
+      Job& job = jobs[top - 1];
       if (job.pc < 0) {
         cur[~job.pc] = job.saved;
+        --top;
         continue;
       }
       int32_t pc = job.pc;
       size_t pos = static_cast<size_t>(job.pos);
-      for (;;) {
+      if (job.lo < job.pos) {
+        --job.pos;
+      } else {
+        --top;
+      }
+      for (bool alive = true; alive;) {
         const Inst& in = inst[pc];
-        if (in.row >= 0) {
-          const size_t bit = static_cast<size_t>(in.row) * width + pos;
-          const uint64_t mask = uint64_t{1} << (bit & 63);
-          if (visited[bit >> 6] & mask) break;
-          visited[bit >> 6] |= mask;
-        }
-        const auto c = static_cast<unsigned char>(subject[pos]);
-        if (in.op == kOpChar) {
-          if (c != in.ch) break;
-          ++pc, ++pos;
-        } else if (in.op == kOpClass) {
-          if (!prog.classes[in.x].has(c)) break;
-          ++pc, ++pos;
-        } else if (in.op == kOpSplit) {
-          if (!jobs.push(in.y, static_cast<int32_t>(pos), nullptr)) return false;
-          pc = in.x;
-        } else if (in.op == kOpSave) {
-          if (!jobs.push(~in.x, 0, cur[in.x])) return false;
-          cur[in.x] = subject + pos;
-          ++pc;
-        } else if (in.op == kOpJump) {
-          pc = in.x;
-        } else if (in.op == kOpAny) {
-          if (c == '\0') break;
-          ++pc, ++pos;
-        } else if (in.op == kOpBol) {
-          if (pos != 0) break;
-          ++pc;
-        } else if (in.op == kOpEol) {
-          if (c != '\0') break;
-          ++pc;
-        } else {  // kOpMatch
-          std::memcpy(slots, cur, sizeof cur);
-          return true;
+        if (in.row >= 0 && seen(static_cast<size_t>(in.row) * width + pos)) break;
+        const unsigned char c = text[pos];
+        switch (in.op) {
+          case kOpChar:
+            alive = c == in.ch;
+            ++pc, ++pos;
+            break;
+          case kOpClass:
+            alive = classes[in.x].has(c);
+            ++pc, ++pos;
+            break;
+          case kOpStar: {
+            // Take the longest run, then give it back one byte at a time. A position that
+            // an earlier run already covered ends this one: everything past it was tried.
+            const size_t row = static_cast<size_t>(in.y) * width;
+            if (seen(row + pos)) {
+              alive = false;
+              break;
+            }
+            const ClassBits& members = classes[in.x];
+            size_t end = pos;
+            while (members.has(text[end])) {
+              if (seen(row + ++end)) break;
+            }
+            alive = end == pos || push_path(pc + 1, end - 1, pos);
+            ++pc;
+            pos = end;
+            break;
+          }
+          case kOpQuest:
+            if (classes[in.x].has(c)) {
+              alive = push_path(pc + 1, pos, pos);
+              ++pos;
+            }
+            ++pc;
+            break;
+          case kOpSplit:
+            alive = push_path(in.y, pos, pos);
+            pc = in.x;
+            break;
+          case kOpSave:
+            alive = room();
+            if (alive) {
+              Job& job = jobs[top++];
+              job.pc = ~in.x;
+              job.saved = cur[in.x];
+              cur[in.x] = subject + pos;
+            }
+            ++pc;
+            break;
+          case kOpJump:
+            pc = in.x;
+            break;
+          case kOpBol:
+            alive = pos == 0;
+            ++pc;
+            break;
+          case kOpEol:
+            alive = c == '\0';
+            ++pc;
+            break;
+          default:  // kOpMatch
+            cur[1] = subject + pos;
+            std::memcpy(slots, cur, prog.nslots * sizeof(const char*));
+            matched = true;
+            alive = false;
+            break;
         }
       }
+      if (out_of_memory) break;
     }
+    top = 0;
   }
-  return false;
+  if (jobs != local) std::free(jobs);
+  return matched;
 }
 
 // ---- Pike VM ------------------------------------------------------------------------------
@@ -610,30 +993,34 @@ class PikeVm {
   bool run(const char** out) {
     if (!allocate()) return false;
     const int ns = prog_.nslots;
-    const char* none[kMaxSlots] = {};
+    const char* fresh[kMaxSlots] = {};
     bool matched = false;
     ThreadList* now = &lists_[0];
     ThreadList* next = &lists_[1];
     now->count = 0;
     next_generation();
     for (size_t pos = 0;; ++pos) {
-      if (!matched && (pos == 0 || !prog_.anchored)) add_thread(*now, 0, pos, none);
+      if (!matched && (pos == 0 || !prog_.anchored)) {
+        fresh[0] = subject_ + pos;
+        add_thread(*now, 0, pos, fresh);
+      }
       if (now->count == 0 && (matched || prog_.anchored)) break;
       const auto c = static_cast<unsigned char>(subject_[pos]);
       next->count = 0;
       next_generation();
       for (int t = 0; t < now->count; ++t) {
-        const Inst& in = prog_.inst[now->pc[t]];
+        const int32_t pc = now->pc[t];
+        const Inst& in = prog_.inst[pc];
         const char** slots = now->slots + static_cast<size_t>(t) * ns;
         if (in.op == kOpMatch) {
           std::memcpy(out, slots, ns * sizeof(const char*));
+          out[1] = subject_ + pos;
           matched = true;
           break;  // every later thread has lower priority
         }
-        const bool step = in.op == kOpChar    ? c == in.ch
-                          : in.op == kOpClass ? prog_.classes[in.x].has(c)
-                                              : c != '\0';  // kOpAny
-        if (step) add_thread(*next, now->pc[t] + 1, pos + 1, slots);
+        if (in.op == kOpChar ? c == in.ch : prog_.classes[in.x].has(c)) {
+          add_thread(*next, in.op == kOpStar ? pc : pc + 1, pos + 1, slots);
+        }
       }
       ThreadList* swap = now;
       now = next;
@@ -647,8 +1034,8 @@ class PikeVm {
   bool allocate() {
     const size_t m = static_cast<size_t>(prog_.ninst);
     const size_t threads = static_cast<size_t>(prog_.nthreads);
-    const size_t bytes = m * sizeof(uint32_t) + (m + 1) * sizeof(Job) + 2 * threads * sizeof(int32_t) +
-                         2 * threads * prog_.nslots * sizeof(const char*);
+    const size_t row_bytes = threads * prog_.nslots * sizeof(const char*);
+    const size_t bytes = 2 * row_bytes + (m + 1) * sizeof(Job) + 2 * threads * sizeof(int32_t) + m * sizeof(uint32_t);
     block_ = static_cast<char*>(std::malloc(bytes));
     if (block_ == nullptr) return false;
     char* at = block_;
@@ -658,8 +1045,8 @@ class PikeVm {
       return here;
     };
     // Pointer-aligned parts first.
-    lists_[0].slots = reinterpret_cast<const char**>(carve(threads * prog_.nslots * sizeof(const char*)));
-    lists_[1].slots = reinterpret_cast<const char**>(carve(threads * prog_.nslots * sizeof(const char*)));
+    lists_[0].slots = reinterpret_cast<const char**>(carve(row_bytes));
+    lists_[1].slots = reinterpret_cast<const char**>(carve(row_bytes));
     jobs_ = reinterpret_cast<Job*>(carve((m + 1) * sizeof(Job)));
     lists_[0].pc = reinterpret_cast<int32_t*>(carve(threads * sizeof(int32_t)));
     lists_[1].pc = reinterpret_cast<int32_t*>(carve(threads * sizeof(int32_t)));
@@ -683,7 +1070,8 @@ class PikeVm {
     const char* cur[kMaxSlots];
     std::memcpy(cur, from, ns * sizeof(const char*));
     int top = 0;
-    jobs_[top++] = Job{pc0, 0, nullptr};
+    jobs_[top].pc = pc0;
+    ++top;
     while (top > 0) {
       const Job job = jobs_[--top];
       if (job.pc < 0) {
@@ -698,10 +1086,11 @@ class PikeVm {
         if (in.op == kOpJump) {
           pc = in.x;
         } else if (in.op == kOpSplit) {
-          jobs_[top++] = Job{in.y, 0, nullptr};
+          jobs_[top++].pc = in.y;
           pc = in.x;
         } else if (in.op == kOpSave) {
-          jobs_[top++] = Job{~in.x, 0, cur[in.x]};
+          jobs_[top].pc = ~in.x;
+          jobs_[top++].saved = cur[in.x];
           cur[in.x] = subject_ + pos;
           ++pc;
         } else if (in.op == kOpBol) {
@@ -714,7 +1103,9 @@ class PikeVm {
           list.pc[list.count] = pc;
           std::memcpy(list.slots + static_cast<size_t>(list.count) * ns, cur, ns * sizeof(const char*));
           ++list.count;
-          break;
+          // Waiting for a byte is preferred; passing it by is the lower-priority path.
+          if (in.op != kOpStar && in.op != kOpQuest) break;
+          ++pc;
         }
       }
     }
@@ -729,22 +1120,34 @@ class PikeVm {
   uint32_t generation_ = 0;
 };
 
+// Whether the automaton sees a match somewhere in subject.
+bool dfa_matches(const pat_program& prog, const char* subject) {
+  const uint8_t* const next = prog.dfa_next;
+  const uint8_t* const byte_class = prog.dfa_class;
+  const unsigned width = static_cast<unsigned>(prog.dfa_width);
+  const unsigned live = static_cast<unsigned>(prog.dfa_live);
+  unsigned state = static_cast<unsigned>(prog.dfa_start);
+  for (const auto* at = reinterpret_cast<const unsigned char*>(subject); state < live; ++at) {
+    state = next[state * width + byte_class[*at]];
+  }
+  return state == live;
+}
+
 }  // namespace
 
-// Which interpreter runs: 0 chooses by size, 1 asks for the bit-state backtracker where the
-// bitmap fits, 2 the Pike VM. Only the service's own tests and fuzzer ask for one.
+// Which interpreter runs: 0 lets the automaton reject and then chooses by size, 1 asks for
+// the bit-state backtracker where the bitmap fits, 2 the Pike VM, 3 the automaton's answer
+// alone (-1 for a program without one). Only the service's own tests and fuzzer choose.
 int pattern_exec_engine(pat_regexp* compiled, const char* subject, int engine) noexcept {
-  for (int i = 0; i < 10; ++i) compiled->startp[i] = compiled->endp[i] = nullptr;
+  std::memset(compiled->startp, 0, sizeof compiled->startp);
+  std::memset(compiled->endp, 0, sizeof compiled->endp);
   const pat_program& prog = *compiled->program;
-  const char* slots[kMaxSlots] = {};
-  const size_t limit = kBitStateBits / (prog.nrows > 0 ? prog.nrows : 1);
-  const size_t len = strnlen(subject, limit);
-  bool matched;
-  if (engine != 2 && len < limit && bit_state_fits(prog, len)) {
-    matched = run_bit_state(prog, subject, len, slots);
-  } else {
-    matched = PikeVm(prog, subject).run(slots);
-  }
+  if (engine == 3) return prog.has_dfa ? dfa_matches(prog, subject) : -1;
+  if (engine == 0 && prog.has_dfa && !dfa_matches(prog, subject)) return 0;
+  const char* slots[kMaxSlots];
+  const size_t len = strnlen(subject, prog.bit_state_max_len + 1);
+  const bool matched = engine != 2 && len <= prog.bit_state_max_len ? run_bit_state(prog, subject, len, slots)
+                                                                     : PikeVm(prog, subject).run(slots);
   if (!matched) return 0;
   for (int i = 0; i < prog.nslots / 2; ++i) {
     compiled->startp[i] = slots[2 * i];
@@ -777,7 +1180,7 @@ int pat_regexec(pat_regexp* compiled, const char* subject) noexcept {
 void pat_regfree(pat_regexp* compiled) noexcept {
   if (compiled == nullptr) return;
   zv::drop(compiled->program);
-  std::free(compiled);
+  zv::delete_record(compiled);
 }
 
 const char* pat_get_regerr(void) noexcept { return zv::g_error; }

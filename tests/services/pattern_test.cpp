@@ -11,7 +11,7 @@
 #include <vector>
 
 // The service's own hook for choosing an interpreter: 1 the bit-state backtracker (where its
-// bitmap fits the subject), 2 the Pike VM.
+// bitmap fits the subject), 2 the Pike VM, 3 the match-or-not automaton alone.
 namespace zv {
 int pattern_exec_engine(pat_regexp* compiled, const char* subject, int engine) noexcept;
 }
@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kBitState = 1;
 constexpr int kPike = 2;
+constexpr int kAutomaton = 3;  // the match-or-not automaton alone; -1 where there is none
 
 // A sub-match as offsets into the subject; {-1, -1} for one that took no part.
 using Span = std::pair<int, int>;
@@ -84,6 +85,10 @@ void check_spans(const SpanCase& c) {
     const std::vector<Span> got = spans_of(re.get(), c.subject, engine, &matched);
     EXPECT_EQ(matched, c.matches);
     EXPECT_EQ(got, want);
+  }
+  const int automaton = zv::pattern_exec_engine(re.get(), c.subject, kAutomaton);
+  if (automaton >= 0) {
+    EXPECT_EQ(automaton != 0, c.matches);
   }
 }
 
@@ -691,6 +696,7 @@ TEST(PatternPosix, GeneratedCasesAgree) {
   Generator gen(20240611);
   int compared_with_reference = 0;
   int compared_ends_with_posix = 0;
+  int compared_with_automaton = 0;
   for (int round = 0; round < 1500; ++round) {
     const Gen tree = gen.pattern();
     const std::string ours = print(tree, false);
@@ -715,6 +721,11 @@ TEST(PatternPosix, GeneratedCasesAgree) {
       ASSERT_EQ(bits[0].first, want.first);
       ASSERT_EQ(matched_pike, matched_bits);
       ASSERT_EQ(pike, bits);
+      const int automaton = zv::pattern_exec_engine(re.get(), subject.c_str(), kAutomaton);
+      if (automaton >= 0) {
+        ASSERT_EQ(automaton != 0, matched_bits);
+        ++compared_with_automaton;
+      }
       if (ends_agree) {
         ASSERT_EQ(bits[0].second, want.second);
         ++compared_ends_with_posix;
@@ -728,6 +739,7 @@ TEST(PatternPosix, GeneratedCasesAgree) {
   // The generator must keep reaching both kinds of comparison.
   EXPECT_GT(compared_with_reference, 3000);
   EXPECT_GT(compared_ends_with_posix, 1000);
+  EXPECT_GT(compared_with_automaton, 5000);
 }
 
 }  // namespace

@@ -52,11 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string subject = split < size ? std::string(bytes + split + 1, size - split - 1) : std::string();
   subject = subject.substr(0, std::strlen(subject.c_str()));  // the subject ends at its own NUL
 
-  pat_regexp* re = pat_regcomp(expression.c_str());
-  if (re == nullptr) {
+  pat_regexp* first = pat_regcomp(expression.c_str());
+  if (first == nullptr) {
     if (pat_get_regerr()[0] == '\0') std::abort();
     return 0;
   }
+  pat_regexp* re = pat_regcomp(expression.c_str());  // a reuse: the program gains its automaton
+  if (re == nullptr) std::abort();
+  pat_regfree(first);
   const Result bits = run(re, subject.c_str(), 1);
   const Result pike = run(re, subject.c_str(), 2);
   check_inside(bits, subject.c_str(), subject.size());

@@ -1,5 +1,5 @@
 // Regular expressions: a recursive-descent parser builds a small tree, the tree becomes a
-// program of nine instructions, and two interpreters run the program without ever taking
+// program of ten instructions, and two interpreters run the program without ever taking
 // time exponential in anything.
 //
 // Both interpreters follow the program's alternatives in priority order (the preferred
@@ -13,13 +13,19 @@
 //  - The bit-state backtracker walks paths depth first and remembers explored pairs in a
 //    bitmap of (instruction x position). It is the fast one for short subjects, and it
 //    lives entirely on the stack, which is what a number literal needs.
-//  - The Pike VM advances every live path one character at a time in priority order,
-//    each path carrying its own captures. It needs memory proportional to the program
-//    only, so it takes every subject the bitmap would not fit.
+//  - The Pike VM advances every live path one byte at a time in priority order, each path
+//    carrying its own captures. It needs memory proportional to the program only, so it
+//    takes every subject the bitmap would not fit.
+//  - Before either runs, a program that is in use again may answer "no match" alone, with
+//    a small deterministic automaton (see attach_automaton).
 //
-// Compiled programs are immutable and reference-counted; a small cache keyed by the
-// expression text lets the value library, which compiles the same three expressions on
-// every text-to-number conversion, pay for parsing once.
+// Programs are reference-counted and shared by every record compiled from the same text; a
+// small cache keyed by that text lets the value library, which compiles the same three
+// expressions on every text-to-number conversion, pay for parsing once. Nothing in a
+// program changes after it is built except that the automaton may be added.
+//
+// The service keeps its state (the cache, spare records, the last error) in this file and,
+// like the value library, is called from one thread at a time.
 #include <services/pattern.h>
 
 #include <algorithm>
@@ -76,10 +82,12 @@ struct pat_program {
   const zv::Inst* inst;
   const zv::ClassBits* classes;
   const char* key;
-  // The match-or-not automaton, when the program is small enough to have one: from
-  // dfa_start, state = dfa_next[state * dfa_width + dfa_class[byte]] while state < dfa_live;
-  // then dfa_live means a match and dfa_live + 1 none. NUL's column leads to one of them.
-  bool has_dfa;
+  // The match-or-not automaton (in its own block, dfa_block, null while there is none):
+  // from dfa_start, state = dfa_next[state * dfa_width + dfa_class[byte]] while state <
+  // dfa_live; then dfa_live means a match and dfa_live + 1 none. NUL's column leads to one
+  // of the two.
+  bool dfa_tried;
+  uint8_t* dfa_block;
   int dfa_start;
   int dfa_live;
   int dfa_width;
@@ -92,7 +100,6 @@ namespace {
 
 // ---- Errors -------------------------------------------------------------------------------
 
-// The service, like the library, is called from one thread at a time.
 char g_error[96] = "";
 
 void set_error(const char* what, int offset) {
@@ -462,11 +469,13 @@ struct DfaTables {
 
 class DfaBuilder {
  public:
-  DfaBuilder(const std::vector<Inst>& code, const std::vector<ClassBits>& classes, bool anchored)
-      : code_(code), classes_(classes), anchored_(anchored), mark_(code.size(), 0) {}
+  explicit DfaBuilder(const pat_program& prog)
+      : code_(prog.inst, prog.inst + prog.ninst),
+        classes_(prog.classes),
+        anchored_(prog.anchored),
+        mark_(code_.size(), 0) {}
 
   bool build(DfaTables& out) {
-    if (code_.size() > kDfaMaxInst) return false;
     const int width = partition_bytes(out.byte_class);
     out.width = width;
     std::vector<uint8_t> representative(width, 0);
@@ -625,8 +634,8 @@ class DfaBuilder {
     return static_cast<int>(sets_.size()) - 1;
   }
 
-  const std::vector<Inst>& code_;
-  const std::vector<ClassBits>& classes_;
+  const std::vector<Inst> code_;
+  const ClassBits* const classes_;
   const bool anchored_;
   std::vector<uint32_t> mark_;
   uint32_t generation_ = 0;
@@ -641,17 +650,12 @@ pat_program* build_program(const char* expression) {
   emitter.emit_program(root);
   std::vector<Inst>& code = emitter.code;
   const int rows = assign_rows(code);
-  const bool is_anchored = anchored(parser.nodes, root);
-  DfaTables dfa;
-  const bool has_dfa = DfaBuilder(code, parser.classes, is_anchored).build(dfa);
-  const size_t dfa_bytes = has_dfa ? sizeof dfa.byte_class + dfa.next.size() : 0;
 
   const size_t key_len = std::strlen(expression);
   const size_t inst_bytes = code.size() * sizeof(Inst);
   const size_t class_bytes = parser.classes.size() * sizeof(ClassBits);
   static_assert(sizeof(pat_program) % alignof(ClassBits) == 0 && sizeof(Inst) % alignof(ClassBits) == 0);
-  char* block = static_cast<char*>(
-      std::malloc(sizeof(pat_program) + inst_bytes + class_bytes + dfa_bytes + key_len + 1));
+  char* block = static_cast<char*>(std::malloc(sizeof(pat_program) + inst_bytes + class_bytes + key_len + 1));
   if (block == nullptr) {
     set_error("out of memory", -1);
     return nullptr;
@@ -659,22 +663,12 @@ pat_program* build_program(const char* expression) {
   auto* prog = reinterpret_cast<pat_program*>(block);
   char* inst_at = block + sizeof(pat_program);
   char* class_at = inst_at + inst_bytes;
-  char* dfa_at = class_at + class_bytes;
-  char* key_at = dfa_at + dfa_bytes;
+  char* key_at = class_at + class_bytes;
   if (inst_bytes) std::memcpy(inst_at, code.data(), inst_bytes);
   if (class_bytes) std::memcpy(class_at, parser.classes.data(), class_bytes);
   std::memcpy(key_at, expression, key_len + 1);
-  prog->has_dfa = has_dfa;
-  if (has_dfa) {
-    auto* at = reinterpret_cast<uint8_t*>(dfa_at);
-    std::memcpy(at, dfa.byte_class, sizeof dfa.byte_class);
-    if (!dfa.next.empty()) std::memcpy(at + sizeof dfa.byte_class, dfa.next.data(), dfa.next.size());
-    prog->dfa_start = dfa.start;
-    prog->dfa_live = dfa.live;
-    prog->dfa_width = dfa.width;
-    prog->dfa_class = at;
-    prog->dfa_next = at + sizeof dfa.byte_class;
-  }
+  prog->dfa_tried = false;
+  prog->dfa_block = nullptr;
 
   int threads = 0;
   for (const Inst& in : code) {
@@ -686,15 +680,42 @@ pat_program* build_program(const char* expression) {
   prog->bit_state_max_len = rows == 0 ? kBitStateBits - 1 : kBitStateBits / rows - 1;
   prog->nthreads = threads;
   prog->nslots = 2 * (parser.groups + 1);
-  prog->anchored = is_anchored;
+  prog->anchored = anchored(parser.nodes, root);
   prog->inst = reinterpret_cast<const Inst*>(inst_at);
   prog->classes = reinterpret_cast<const ClassBits*>(class_at);
   prog->key = key_at;
   return prog;
 }
 
+// Gives a program that is being compiled again its automaton. Building one costs many
+// times the compile itself, so an expression used once never pays for it; the answers do
+// not change, only how fast a non-matching subject is turned down.
+void attach_automaton(pat_program* prog) {
+  prog->dfa_tried = true;
+  if (static_cast<size_t>(prog->ninst) > kDfaMaxInst) return;
+  DfaTables dfa;
+  try {
+    if (!DfaBuilder(*prog).build(dfa)) return;
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  auto* block = static_cast<uint8_t*>(std::malloc(sizeof dfa.byte_class + dfa.next.size()));
+  if (block == nullptr) return;
+  std::memcpy(block, dfa.byte_class, sizeof dfa.byte_class);
+  if (!dfa.next.empty()) std::memcpy(block + sizeof dfa.byte_class, dfa.next.data(), dfa.next.size());
+  prog->dfa_block = block;
+  prog->dfa_start = dfa.start;
+  prog->dfa_live = dfa.live;
+  prog->dfa_width = dfa.width;
+  prog->dfa_class = block;
+  prog->dfa_next = block + sizeof dfa.byte_class;
+}
+
 void drop(pat_program* prog) {
-  if (--prog->refs == 0) std::free(prog);
+  if (--prog->refs == 0) {
+    std::free(prog->dfa_block);
+    std::free(prog);
+  }
 }
 
 // ---- The cache of compiled programs -------------------------------------------------------
@@ -775,6 +796,7 @@ void delete_record(pat_regexp* compiled) {
 
 pat_regexp* compile(const char* expression) {
   pat_program* prog = cached_program(expression);
+  if (prog != nullptr && !prog->dfa_tried) attach_automaton(prog);
   if (prog == nullptr) {
     try {
       prog = build_program(expression);
@@ -1142,8 +1164,8 @@ int pattern_exec_engine(pat_regexp* compiled, const char* subject, int engine) n
   std::memset(compiled->startp, 0, sizeof compiled->startp);
   std::memset(compiled->endp, 0, sizeof compiled->endp);
   const pat_program& prog = *compiled->program;
-  if (engine == 3) return prog.has_dfa ? dfa_matches(prog, subject) : -1;
-  if (engine == 0 && prog.has_dfa && !dfa_matches(prog, subject)) return 0;
+  if (engine == 3) return prog.dfa_block != nullptr ? dfa_matches(prog, subject) : -1;
+  if (engine == 0 && prog.dfa_block != nullptr && !dfa_matches(prog, subject)) return 0;
   const char* slots[kMaxSlots];
   const size_t len = strnlen(subject, prog.bit_state_max_len + 1);
   const bool matched = engine != 2 && len <= prog.bit_state_max_len ? run_bit_state(prog, subject, len, slots)

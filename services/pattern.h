@@ -21,11 +21,14 @@
 // start and one past the end of sub-expression i (0 the whole match), or are null for a
 // sub-expression that took no part in the match; after a failed one, all are null.
 //
-// The service keeps a small cache of compiled programs keyed by the expression text, so
-// that compiling the same expression again costs a lookup and one small allocation. The
-// programs are immutable and shared; a record holds a reference that pat_regfree drops.
-// The cache and the error text are the service's only state: like the value library, it
-// is called from one thread at a time.
+// The service keeps a bounded cache (16 entries) of compiled programs keyed by the
+// expression text, so that compiling an expression again costs a lookup and no parsing;
+// the second compile of a text also gives its program a small automaton that turns down
+// non-matching subjects quickly. Programs are shared and reference-counted: a record holds
+// a reference that pat_regfree drops, so a program outlives its cache entry while records
+// use it. A few freed records are kept for reuse. The cache, the spare records and the
+// error text are the service's only state: like the value library, it is called from one
+// thread at a time.
 #ifndef ZIN_SERVICES_PATTERN_H
 #define ZIN_SERVICES_PATTERN_H
 

@@ -30,6 +30,13 @@ constexpr Span kNone{-1, -1};
 class Compiled {
  public:
   explicit Compiled(const char* expression) : re_(pat_regcomp(expression)) {}
+  // A second compile of the same text, which also gives the shared program its
+  // match-or-not automaton.
+  static Compiled reused(const char* expression) {
+    pat_regfree(pat_regcomp(expression));
+    return Compiled(expression);
+  }
+  Compiled(Compiled&& other) noexcept : re_(other.re_) { other.re_ = nullptr; }
   ~Compiled() { pat_regfree(re_); }
   Compiled(const Compiled&) = delete;
   Compiled& operator=(const Compiled&) = delete;
@@ -76,7 +83,7 @@ struct SpanCase {
 
 void check_spans(const SpanCase& c) {
   SCOPED_TRACE(std::string(c.label) + ": /" + c.pattern + "/ on '" + c.subject + "'");
-  Compiled re(c.pattern);
+  const Compiled re = Compiled::reused(c.pattern);
   ASSERT_NE(re.get(), nullptr) << pat_get_regerr();
   const std::vector<Span> want = c.matches ? padded(c.spans) : padded({});
   for (int engine : {0, kBitState, kPike}) {
@@ -342,6 +349,18 @@ TEST(PatternRecords, ExpressionTextIsReadAfreshEachCompile) {
   EXPECT_EQ(pat_regexec(first.get(), "bb"), 0);
   EXPECT_NE(pat_regexec(second.get(), "bb"), 0);
   EXPECT_EQ(pat_regexec(second.get(), "aa"), 0);
+}
+
+TEST(PatternRecords, AutomatonComesWithReuse) {
+  const char* text = "^x[0-9]+(y|z)$";
+  Compiled once(text);
+  ASSERT_NE(once.get(), nullptr);
+  EXPECT_EQ(zv::pattern_exec_engine(once.get(), "x12z", kAutomaton), -1);
+  Compiled twice(text);
+  ASSERT_NE(twice.get(), nullptr);
+  EXPECT_EQ(zv::pattern_exec_engine(twice.get(), "x12z", kAutomaton), 1);
+  EXPECT_EQ(zv::pattern_exec_engine(twice.get(), "x12", kAutomaton), 0);
+  EXPECT_EQ(zv::pattern_exec_engine(once.get(), "x12", kAutomaton), 0);  // the program is shared
 }
 
 TEST(PatternRecords, ManyLiveExpressionsOutlastTheCache) {
@@ -701,7 +720,7 @@ TEST(PatternPosix, GeneratedCasesAgree) {
     const Gen tree = gen.pattern();
     const std::string ours = print(tree, false);
     const std::string posix = print(tree, true);
-    Compiled re(ours.c_str());
+    const Compiled re = Compiled::reused(ours.c_str());
     ASSERT_NE(re.get(), nullptr) << ours << ": " << pat_get_regerr();
     const bool use_reference = loops_consume(tree);
     // No alternation and at most one repetition, whose body then has a fixed length: greedy

@@ -7,51 +7,19 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "support/capture.h"
+#include "support/values.h"
 
 namespace {
 
-Value fresh() {
-  Value v;
-  value_init(&v);
-  return v;
-}
-
-Value poisoned() {
-  Value v;
-  std::memset(static_cast<void*>(&v), 0xA5, sizeof v);
-  return v;
-}
-
-std::vector<unsigned char> bytes(const Value& v) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&v);
-  return {p, p + sizeof v};
-}
-
-// Exactly these assertion lines, in order, and nothing else.
-::testing::AssertionResult lines_are(const std::string& text, std::vector<const char*> messages) {
-  std::string pattern;
-  for (const char* m : messages) {
-    pattern += "Assertion '";
-    for (const char* c = m; *c; ++c) {
-      if (std::strchr("\\^$.|?*+()[]{}", *c)) pattern += '\\';
-      pattern += *c;
-    }
-    pattern += "' failed in zinvalue/zinvalue:[0-9]+\n";
-  }
-  if (std::regex_match(text, std::regex(pattern))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "standard error was:\n" << text;
-}
-
-chain strings(std::vector<const char*> names) {
-  chain items = ch_create();
-  for (const char* n : names) ch_addtoend(items, strdup(n));
-  return items;
-}
+using zvtest::bytes;
+using zvtest::fresh;
+using zvtest::lines_are;
+using zvtest::poisoned;
+using zvtest::strings;
 
 std::vector<std::string> items_of(const Value& v) {
   std::vector<std::string> out;

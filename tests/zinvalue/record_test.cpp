@@ -7,56 +7,24 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/capture.h"
+#include "support/values.h"
 
 namespace {
 
+using zvtest::bytes;
+using zvtest::fresh;
+using zvtest::heap_value;
+using zvtest::lines_are;
+using zvtest::poisoned;
+using zvtest::strings;
+
 constexpr const char* kDestroyLine = "!!! value_destroy: bad value type";
-
-Value fresh() {
-  Value v;
-  value_init(&v);
-  return v;
-}
-
-// Every byte 0xA5: the type code is negative, so the record is invalid and owns nothing.
-Value poisoned() {
-  Value v;
-  std::memset(static_cast<void*>(&v), 0xA5, sizeof v);
-  return v;
-}
-
-std::vector<unsigned char> bytes(const Value& v) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&v);
-  return {p, p + sizeof v};
-}
-
-// Exactly these assertion lines, in order, and nothing else.
-::testing::AssertionResult lines_are(const std::string& text, std::vector<const char*> messages) {
-  std::string pattern;
-  for (const char* m : messages) {
-    pattern += "Assertion '";
-    for (const char* c = m; *c; ++c) {
-      if (std::strchr("\\^$.|?*+()[]{}", *c)) pattern += '\\';
-      pattern += *c;
-    }
-    pattern += "' failed in zinvalue/zinvalue:[0-9]+\n";
-  }
-  if (std::regex_match(text, std::regex(pattern))) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "standard error was:\n" << text;
-}
-
-Value* heap_value() {
-  auto* v = static_cast<Value*>(std::malloc(sizeof(Value)));
-  value_init(v);
-  return v;
-}
 
 Value* heap_string(const char* s) {
   Value* v = heap_value();
@@ -164,12 +132,6 @@ bool shares_nothing(const Value& a, const Value& b) {
     if (pb.count(p)) return false;
   }
   return true;
-}
-
-chain enum_items(std::vector<const char*> names) {
-  chain items = ch_create();
-  for (const char* n : names) ch_addtoend(items, strdup(n));
-  return items;
 }
 
 TEST(TypeNames, ExactTextsByCode) {
@@ -425,7 +387,7 @@ TEST(Assign, PoisonedDestinationReportsTwiceAndIsFullyWritten) {
     zvtest::StderrCapture err;
     c.run(&v, expect);
     EXPECT_EQ(bytes(v), bytes(expect));
-    std::vector<const char*> want{c.check};
+    std::vector<std::string> want{c.check};
     if (c.extra) want.push_back(c.extra);
     want.push_back(kDestroyLine);
     EXPECT_TRUE(lines_are(err.text(), want));
@@ -492,7 +454,7 @@ TEST(Destroy, InvalidRecordsReportOnceAndEndCleared) {
       {"enumeration, count 0, items owned",
        [] {
          Value v = raw(VALUE_ENUMERATION);
-         v.enumeration.items = enum_items({"A", "B"});
+         v.enumeration.items = strings({"A", "B"});
          return v;
        }},
       {"logical 2",
@@ -610,7 +572,7 @@ std::vector<CopyCase> copy_cases() {
       {"enumeration of three, current 2",
        [] {
          Value v = raw(VALUE_ENUMERATION);
-         v.enumeration.items = enum_items({"OFF", "ON", "AUTO"});
+         v.enumeration.items = strings({"OFF", "ON", "AUTO"});
          v.enumeration.count = 3;
          v.enumeration.current = 2;
          return v;
@@ -720,7 +682,7 @@ TEST(Copy, InvalidNestedItemReportsAtEveryLevel) {
 TEST(Copy, OntoItselfLeavesTheRecordAsItWas) {
   Value values[] = {take(heap_string("same")), take(heap_list({heap_list({heap_string("x")}), heap_int(3)})),
                     raw(VALUE_ENUMERATION), raw(VALUE_PIPE)};
-  values[2].enumeration.items = enum_items({"A", "B"});
+  values[2].enumeration.items = strings({"A", "B"});
   values[2].enumeration.count = 2;
   values[3].pipe = zinpipe_create_memory();
   for (Value& v : values) {

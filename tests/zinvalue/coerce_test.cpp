@@ -16,6 +16,7 @@
 
 #include "support/capture.h"
 #include "support/context_double.h"
+#include "support/values.h"
 
 // The library's internal reader, reached here so that the report of an expression that will
 // not compile is tested with a real compile failure (the built-in expressions always
@@ -34,16 +35,11 @@ char* heap_printf(const char* format, ...) noexcept;
 namespace {
 
 using ::testing::ContainsRegex;
-using ::testing::MatchesRegex;
-
-// A record cleared on construction and released on every path.
-struct Held {
-  Value v;
-  Held() { value_init(&v); }
-  ~Held() { value_destroy(&v); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-};
+using zvtest::lines_are;
+using zvtest::make_enum;
+using zvtest::make_list;
+using zvtest::unit_name_or_empty;
+using zvtest::Val;
 
 std::string describe(const Value& v);
 
@@ -120,27 +116,6 @@ std::string glob_regexp(const char* glob) {
   std::free(pattern);
   return out;
 }
-const char* unit_name_or_empty(int ptype, int uom) {
-  const char* name = zinuom_uom_name(ptype, uom);
-  return name ? name : "";
-}
-
-void make_list(Value* v, std::vector<std::function<void(Value*)>> items) {
-  chain list = ch_create();
-  for (auto& make : items) {
-    auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
-    value_init(item);
-    make(item);
-    ch_addtoend(list, item);
-  }
-  value_assign_list(v, list);
-}
-void make_enum(Value* v, std::vector<const char*> names, int current) {
-  chain items = ch_create();
-  for (const char* name : names) ch_addtoend(items, strdup(name));
-  value_assign_enum(v, items);
-  value_enum_setvalue_asInt(v, current);
-}
 void make_bounded_real(Value* v, double value, double lower, double upper, int ptype = 0, int uom = 0) {
   value_init(v);
   v->type = VALUE_BOUNDEDNUMBER;
@@ -167,15 +142,15 @@ class Coerce : public ::testing::Test {
 
   // The conversion's result, into a record that held something else before.
   std::string coerce(Value* source, int target, EvalContext* context = nullptr) {
-    Held result;
-    value_assign_string(&result.v, strdup("stale"));
-    value_coerce(source, &result.v, target, context);
-    return describe(result.v);
+    Val result;
+    value_assign_string(result.get(), strdup("stale"));
+    value_coerce(source, result.get(), target, context);
+    return describe(*result);
   }
   std::string coerce_text(const std::string& text, int target = VALUE_NUMBER) {
-    Held source;
-    value_assign_string(&source.v, strdup(text.c_str()));
-    return coerce(&source.v, target);
+    Val source;
+    value_assign_string(source.get(), strdup(text.c_str()));
+    return coerce(source.get(), target);
   }
   void expect_quiet() {
     EXPECT_EQ(err.text(), "");
@@ -266,13 +241,13 @@ TEST_F(Coerce, MatrixEverySourceToEveryTarget) {
       value_assign_range(&range, 1, 4);
       context.define("R", &range);
       context.define_id("I", "B");
-      Held source;
-      row.make(&source.v);
-      const std::string before = describe(source.v);
+      Val source;
+      row.make(source.get());
+      const std::string before = describe(*source);
       auto found = row.converts.find(target);
       const std::string expected = found == row.converts.end() ? "undefined" : found->second;
-      EXPECT_EQ(coerce(&source.v, target, row.with_context ? &context : nullptr), expected);
-      EXPECT_EQ(describe(source.v), before) << "the source is read only";
+      EXPECT_EQ(coerce(source.get(), target, row.with_context ? &context : nullptr), expected);
+      EXPECT_EQ(describe(*source), before) << "the source is read only";
     }
   }
   zindestroy(memory);
@@ -280,32 +255,32 @@ TEST_F(Coerce, MatrixEverySourceToEveryTarget) {
 }
 
 TEST_F(Coerce, SameTypeIsAnIndependentDeepCopy) {
-  Held source;
-  make_list(&source.v, {[](Value* i) { value_assign_string(i, strdup("ab")); },
-                      [](Value* i) {
-                        make_list(i, {[](Value* j) { value_assign_int(j, 2); }});
-                      }});
-  Held copy;
-  value_coerce(&source.v, &copy.v, VALUE_LIST, nullptr);
-  ASSERT_EQ(copy.v.type, VALUE_LIST);
-  EXPECT_NE(copy.v.list, source.v.list);
-  ch_top(source.v.list);
-  ch_top(copy.v.list);
-  auto* source_item = static_cast<Value*>(ch_get(source.v.list));
-  auto* copy_item = static_cast<Value*>(ch_get(copy.v.list));
+  Val source;
+  make_list(source.get(), {[](Value* i) { value_assign_string(i, strdup("ab")); },
+                           [](Value* i) {
+                             make_list(i, {[](Value* j) { value_assign_int(j, 2); }});
+                           }});
+  Val copy;
+  value_coerce(source.get(), copy.get(), VALUE_LIST, nullptr);
+  ASSERT_EQ(copy->type, VALUE_LIST);
+  EXPECT_NE(copy->list, source->list);
+  ch_top(source->list);
+  ch_top(copy->list);
+  auto* source_item = static_cast<Value*>(ch_get(source->list));
+  auto* copy_item = static_cast<Value*>(ch_get(copy->list));
   EXPECT_NE(copy_item, source_item);
   EXPECT_NE(copy_item->text, source_item->text);
-  value_destroy(&source.v);
-  EXPECT_EQ(describe(copy.v), "list [string ab, list [" + int_text(2) + "]]");
+  value_destroy(source.get());
+  EXPECT_EQ(describe(*copy), "list [string ab, list [" + int_text(2) + "]]");
   expect_quiet();
 }
 
 TEST_F(Coerce, TargetUndefinedOrUnknownGivesNothing) {
   for (int target : {0, 12, -1}) {  // undefined, and two codes that name no type
     SCOPED_TRACE(target);
-    Held source;
-    value_assign_int(&source.v, 3);
-    EXPECT_EQ(coerce(&source.v, target), "undefined");
+    Val source;
+    value_assign_int(source.get(), 3);
+    EXPECT_EQ(coerce(source.get(), target), "undefined");
   }
   expect_quiet();
 }
@@ -466,9 +441,9 @@ TEST_F(Coerce, CompileFailureWritesTwoHistoryLinesAndGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     history.clear();
-    Held result;
-    zv::text_to_number(c.text, &result.v, c.expressions);
-    EXPECT_EQ(describe(result.v), c.expected);
+    Val result;
+    zv::text_to_number(c.text, result.get(), c.expressions);
+    EXPECT_EQ(describe(*result), c.expected);
     EXPECT_EQ(history.text(), c.lines);
   }
   EXPECT_EQ(err.text(), "");
@@ -501,9 +476,9 @@ TEST_F(Coerce, NumberText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    Held source;
-    c.make(&source.v);
-    EXPECT_EQ(coerce(&source.v, VALUE_STRING), c.expected);
+    Val source;
+    c.make(source.get());
+    EXPECT_EQ(coerce(source.get(), VALUE_STRING), c.expected);
   }
   expect_quiet();
 }
@@ -515,19 +490,19 @@ TEST_F(Coerce, NumberTextReadsBackAsTheSameNumber) {
   };
   for (const Case& c : {Case{0.0025, 5, 2}, Case{2.5, 0, 0}, Case{373.15, 7, 2}, Case{-1.0 / 3, 5, 1}}) {
     SCOPED_TRACE(c.rval);
-    Held source;
-    value_assign_double(&source.v, c.rval, c.ptype, c.uom);
-    Held text;
-    value_coerce(&source.v, &text.v, VALUE_STRING, nullptr);
-    Held back;
-    value_coerce(&text.v, &back.v, VALUE_NUMBER, nullptr);
-    ASSERT_EQ(back.v.type, VALUE_NUMBER) << describe(text.v);
-    EXPECT_EQ(back.v.number.is_integer, 0);
-    EXPECT_EQ(back.v.number.ptype, c.ptype);
-    EXPECT_NEAR(back.v.number.rval, c.rval, 1e-13 * std::fabs(c.rval));
-    Held again;  // unit 0 may come back as the unit its name stands for: the same text
-    value_coerce(&back.v, &again.v, VALUE_STRING, nullptr);
-    EXPECT_EQ(describe(again.v), describe(text.v));
+    Val source;
+    value_assign_double(source.get(), c.rval, c.ptype, c.uom);
+    Val text;
+    value_coerce(source.get(), text.get(), VALUE_STRING, nullptr);
+    Val back;
+    value_coerce(text.get(), back.get(), VALUE_NUMBER, nullptr);
+    ASSERT_EQ(back->type, VALUE_NUMBER) << describe(*text);
+    EXPECT_EQ(back->number.is_integer, 0);
+    EXPECT_EQ(back->number.ptype, c.ptype);
+    EXPECT_NEAR(back->number.rval, c.rval, 1e-13 * std::fabs(c.rval));
+    Val again;  // unit 0 may come back as the unit its name stands for: the same text
+    value_coerce(back.get(), again.get(), VALUE_STRING, nullptr);
+    EXPECT_EQ(describe(*again), describe(*text));
   }
   expect_quiet();
 }
@@ -582,9 +557,9 @@ TEST_F(Coerce, Truth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    Held source;
-    c.make(&source.v);
-    EXPECT_EQ(coerce(&source.v, VALUE_LOGICAL), "logical " + std::to_string(c.truth));
+    Val source;
+    c.make(source.get());
+    EXPECT_EQ(coerce(source.get(), VALUE_LOGICAL), "logical " + std::to_string(c.truth));
   }
   expect_quiet();
 }
@@ -592,24 +567,24 @@ TEST_F(Coerce, Truth) {
 // ---- Resolution ----------------------------------------------------------------------------
 
 TEST_F(Coerce, DerefWithoutContextChangesNothing) {
-  Held v;
-  value_assign_id(&v.v, strdup("A"));
-  value_deref(&v.v, nullptr);
-  EXPECT_EQ(describe(v.v), "identifier A");
+  Val v;
+  value_assign_id(v.get(), strdup("A"));
+  value_deref(v.get(), nullptr);
+  EXPECT_EQ(describe(*v), "identifier A");
   expect_quiet();
 }
 
 TEST_F(Coerce, DerefOfOtherTypesNeverAsksTheContext) {
   zvtest::ContextDouble context;
   context.define_int("A", 1);
-  Held s;
-  value_assign_string(&s.v, strdup("A"));
-  value_deref(&s.v, &context);
-  Held n;
-  value_assign_int(&n.v, 4);
-  value_deref(&n.v, &context);
-  EXPECT_EQ(describe(s.v), "string A");
-  EXPECT_EQ(describe(n.v), int_text(4));
+  Val s;
+  value_assign_string(s.get(), strdup("A"));
+  value_deref(s.get(), &context);
+  Val n;
+  value_assign_int(n.get(), 4);
+  value_deref(n.get(), &context);
+  EXPECT_EQ(describe(*s), "string A");
+  EXPECT_EQ(describe(*n), int_text(4));
   EXPECT_TRUE(context.resolved.empty());
   expect_quiet();
 }
@@ -635,10 +610,10 @@ TEST_F(Coerce, DerefReplacesOrKeepsTheIdentifier) {
     context.define_id("I", "B");
     context.define_id("B", "C");
     context.define_real("E1.P", 3);
-    Held v;
-    value_assign_id(&v.v, strdup(c.name));
-    value_deref(&v.v, &context);
-    EXPECT_EQ(describe(v.v), c.expected);
+    Val v;
+    value_assign_id(v.get(), strdup(c.name));
+    value_deref(v.get(), &context);
+    EXPECT_EQ(describe(*v), c.expected);
     EXPECT_EQ(context.resolved, std::vector<std::string>{c.name});
   }
   expect_quiet();
@@ -647,9 +622,9 @@ TEST_F(Coerce, DerefReplacesOrKeepsTheIdentifier) {
 TEST_F(Coerce, IdentifierToStringNeverResolves) {
   zvtest::ContextDouble context;
   context.define_int("A", 5);
-  Held id;
-  value_assign_id(&id.v, strdup("A"));
-  EXPECT_EQ(coerce(&id.v, VALUE_STRING, &context), "string A");
+  Val id;
+  value_assign_id(id.get(), strdup("A"));
+  EXPECT_EQ(coerce(id.get(), VALUE_STRING, &context), "string A");
   EXPECT_TRUE(context.resolved.empty());
   expect_quiet();
 }
@@ -659,47 +634,40 @@ TEST_F(Coerce, ResolvedValueIsConvertedInTurn) {
   context.define_string("S", "2.5 {KG}");
   context.define_string("EMPTY", "");
   context.define_logical("FLAG", true);
-  Held id;
-  value_assign_id(&id.v, strdup("S"));
-  EXPECT_EQ(coerce(&id.v, VALUE_NUMBER, &context), unit_real(2.5, "KG"));
-  value_assign_id(&id.v, strdup("EMPTY"));
-  EXPECT_EQ(coerce(&id.v, VALUE_LOGICAL, &context), "logical 0");
-  value_assign_id(&id.v, strdup("FLAG"));
-  EXPECT_EQ(coerce(&id.v, VALUE_NUMBER, &context), "undefined");
+  Val id;
+  value_assign_id(id.get(), strdup("S"));
+  EXPECT_EQ(coerce(id.get(), VALUE_NUMBER, &context), unit_real(2.5, "KG"));
+  value_assign_id(id.get(), strdup("EMPTY"));
+  EXPECT_EQ(coerce(id.get(), VALUE_LOGICAL, &context), "logical 0");
+  value_assign_id(id.get(), strdup("FLAG"));
+  EXPECT_EQ(coerce(id.get(), VALUE_NUMBER, &context), "undefined");
   EXPECT_EQ(context.resolved, (std::vector<std::string>{"S", "EMPTY", "FLAG"}));
   expect_quiet();
 }
 
 // ---- Argument checks ---------------------------------------------------------------------
 
-const char* const kLine = "Assertion '%s' failed in zinvalue/zinvalue:[0-9]+\n";
-std::string line_of(const char* message) {
-  char buffer[200];
-  std::snprintf(buffer, sizeof buffer, kLine, message);
-  return buffer;
-}
-
 TEST_F(Coerce, BadSourceIsReportedAndConversionGoesOn) {
-  Held source;
-  value_assign_logical(&source.v, 1);
-  source.v.logical = 2;  // not a valid logical, and still converted by what it says
-  Held result;
-  value_coerce(&source.v, &result.v, VALUE_STRING, nullptr);
-  EXPECT_THAT(err.text(), MatchesRegex(line_of("!!! value_coerce: arg is a bad value")));
-  EXPECT_EQ(describe(result.v), "string TRUE");
-  source.v.logical = 1;
+  Val source;
+  value_assign_logical(source.get(), 1);
+  source->logical = 2;  // not a valid logical, and still converted by what it says
+  Val result;
+  value_coerce(source.get(), result.get(), VALUE_STRING, nullptr);
+  EXPECT_TRUE(lines_are(err.text(), {"!!! value_coerce: arg is a bad value"}));
+  EXPECT_EQ(describe(*result), "string TRUE");
+  source->logical = 1;
 }
 
 TEST_F(Coerce, BadResultDrawsTwoLines) {
-  Held source;
-  value_assign_int(&source.v, 3);
-  Held result;
-  value_assign_logical(&result.v, 1);
-  result.v.logical = 2;
-  value_coerce(&source.v, &result.v, VALUE_STRING, nullptr);
-  EXPECT_THAT(err.text(), MatchesRegex(line_of("!!! value_coerce: result is a bad value") +
-                                       line_of("!!! value_destroy: bad value type")));
-  EXPECT_EQ(describe(result.v), "string 3");
+  Val source;
+  value_assign_int(source.get(), 3);
+  Val result;
+  value_assign_logical(result.get(), 1);
+  result->logical = 2;
+  value_coerce(source.get(), result.get(), VALUE_STRING, nullptr);
+  EXPECT_TRUE(lines_are(err.text(), {"!!! value_coerce: result is a bad value",
+                                     "!!! value_destroy: bad value type"}));
+  EXPECT_EQ(describe(*result), "string 3");
 }
 
 TEST_F(Coerce, TextlessSourceGivesNothingWithoutCrashing) {
@@ -724,7 +692,7 @@ TEST_F(Coerce, DerefOfBadValueIsReported) {
   value_init(&textless);
   textless.type = VALUE_IDENTIFIER;  // null text
   value_deref(&textless, &context);
-  EXPECT_THAT(err.text(), MatchesRegex(line_of("!!! value_deref: bad argument")));
+  EXPECT_TRUE(lines_are(err.text(), {"!!! value_deref: bad argument"}));
   EXPECT_EQ(textless.type, VALUE_IDENTIFIER);
   EXPECT_TRUE(context.resolved.empty());
 }

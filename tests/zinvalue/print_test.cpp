@@ -1,48 +1,26 @@
 #include <zinvalue/zinvalue.h>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "support/capture.h"
 #include "support/context_double.h"
+#include "support/values.h"
 
 namespace {
 
-using ::testing::MatchesRegex;
+using zvtest::lines_are;
+using zvtest::Make;
+using zvtest::make_enum;
+using zvtest::make_list;
+using zvtest::printed;
+using zvtest::unit_name_or_empty;
+using zvtest::Val;
 
-struct Held {
-  Value v;
-  Held() { value_init(&v); }
-  ~Held() { value_destroy(&v); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-};
-
-using Make = std::function<void(Value*)>;
-
-void make_list(Value* v, std::vector<Make> items) {
-  chain list = ch_create();
-  for (auto& make : items) {
-    auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
-    value_init(item);
-    make(item);
-    ch_addtoend(list, item);
-  }
-  value_assign_list(v, list);
-}
-void make_enum(Value* v, std::vector<const char*> names, int current) {
-  chain items = ch_create();
-  for (const char* name : names) ch_addtoend(items, strdup(name));
-  value_assign_enum(v, items);
-  value_enum_setvalue_asInt(v, current);
-}
 // Bounded numbers are built by the host: there is no assign operation for them.
 void make_bounded(Value* v, Number value, double lower, double upper) {
   value_init(v);
@@ -71,23 +49,11 @@ Number bad(Number n) {
   n.is_bad = 1;
   return n;
 }
-const char* unit_name_or_empty(int ptype, int uom) {
-  const char* name = zinuom_uom_name(ptype, uom);
-  return name ? name : "";
-}
 
 class Print : public ::testing::Test {
  protected:
   zvtest::StderrCapture err;
   zvtest::HistoryCapture history;
-  zinpipe out = zinpipe_create_memory();
-  ~Print() override { zindestroy(out); }
-
-  std::string printed(Value* v) {
-    zinpipe_memory_clear(out);
-    value_print(out, v);
-    return zinpipe_memory_text(out);
-  }
 };
 
 struct PrintCase {
@@ -174,24 +140,24 @@ TEST_F(Print, EveryType) {
   };
   for (const PrintCase& c : cases) {
     SCOPED_TRACE(c.label);
-    Held v;
-    c.make(&v.v);
-    EXPECT_EQ(printed(&v.v), c.expected);
+    Val v;
+    c.make(v.get());
+    EXPECT_EQ(printed(v.get()), c.expected);
   }
   zindestroy(described);
   EXPECT_EQ(err.text(), "");
   EXPECT_EQ(history.text(), "");
 }
 
-const char* const kLine = "Assertion '!!! value_print: bad value type' failed in zinvalue/zinvalue:[0-9]+\n";
+const char* const kBadValue = "!!! value_print: bad value type";
 
 TEST_F(Print, BadValueIsReportedAndPrintedAnyway) {
-  Held logical;
-  value_assign_logical(&logical.v, 1);
-  logical.v.logical = 2;
-  EXPECT_EQ(printed(&logical.v), "TRUE");
-  EXPECT_THAT(err.text(), MatchesRegex(kLine));
-  logical.v.logical = 1;
+  Val logical;
+  value_assign_logical(logical.get(), 1);
+  logical->logical = 2;
+  EXPECT_EQ(printed(logical.get()), "TRUE");
+  EXPECT_TRUE(lines_are(err.text(), {kBadValue}));
+  logical->logical = 1;
 }
 
 TEST_F(Print, UnknownTypeCodePrintsNothing) {
@@ -202,19 +168,19 @@ TEST_F(Print, UnknownTypeCodePrintsNothing) {
     value_init(&v);
     v.type = static_cast<ValueType>(code);
     EXPECT_EQ(printed(&v), "");
-    EXPECT_THAT(lines.text(), MatchesRegex(kLine));
+    EXPECT_TRUE(lines_are(lines.text(), {kBadValue}));
   }
 }
 
 TEST_F(Print, BadItemIsReportedByTheListAndByItself) {
-  Held v;
-  make_list(&v.v, {[](Value* i) { value_assign_int(i, 1); },
-                   [](Value* i) { i->type = VALUE_STRING; }});  // null text
-  EXPECT_EQ(printed(&v.v), "[ 1 ,  ]");
-  EXPECT_THAT(err.text(), MatchesRegex(std::string(kLine) + kLine));
-  ch_top(v.v.list);
-  ch_next(v.v.list);
-  static_cast<Value*>(ch_get(v.v.list))->type = VALUE_UNDEFINED;
+  Val v;
+  make_list(v.get(), {[](Value* i) { value_assign_int(i, 1); },
+                      [](Value* i) { i->type = VALUE_STRING; }});  // null text
+  EXPECT_EQ(printed(v.get()), "[ 1 ,  ]");
+  EXPECT_TRUE(lines_are(err.text(), {kBadValue, kBadValue}));
+  ch_top(v->list);
+  ch_next(v->list);
+  static_cast<Value*>(ch_get(v->list))->type = VALUE_UNDEFINED;
 }
 
 // ---- Type names ---------------------------------------------------------------------------
@@ -246,11 +212,11 @@ TEST_F(Print, TypeofNamesEveryType) {
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(c.label);
     zvtest::ContextDouble context;
-    Held v;
-    c.make(&v.v);
-    value_typeof(&v.v, &context);
-    ASSERT_EQ(v.v.type, VALUE_IDENTIFIER);
-    EXPECT_STREQ(v.v.text, c.name);
+    Val v;
+    c.make(v.get());
+    value_typeof(v.get(), &context);
+    ASSERT_EQ(v->type, VALUE_IDENTIFIER);
+    EXPECT_STREQ(v->text, c.name);
     EXPECT_TRUE(context.typed.empty());
   }
   zindestroy(memory);
@@ -279,37 +245,37 @@ class AnsweringContext : public zvtest::ContextDouble {
 TEST_F(Print, TypeofOfAnIdentifierAsksTheContext) {
   {
     zvtest::ContextDouble context;
-    Held v;
-    value_assign_id(&v.v, strdup("X"));
-    value_typeof(&v.v, &context);
+    Val v;
+    value_assign_id(v.get(), strdup("X"));
+    value_typeof(v.get(), &context);
     EXPECT_EQ(context.typed, std::vector<std::string>{"X"});
-    ASSERT_EQ(v.v.type, VALUE_IDENTIFIER);
-    EXPECT_STREQ(v.v.text, "IDENTIFIER");
+    ASSERT_EQ(v->type, VALUE_IDENTIFIER);
+    EXPECT_STREQ(v->text, "IDENTIFIER");
   }
   {
     zvtest::ContextDouble context;
     context.define_type("FEED.T", "VARIABLE");
-    Held v;
-    value_assign_id(&v.v, strdup("FEED.T"));
-    value_typeof(&v.v, &context);
-    ASSERT_EQ(v.v.type, VALUE_IDENTIFIER);
-    EXPECT_STREQ(v.v.text, "VARIABLE");
+    Val v;
+    value_assign_id(v.get(), strdup("FEED.T"));
+    value_typeof(v.get(), &context);
+    ASSERT_EQ(v->type, VALUE_IDENTIFIER);
+    EXPECT_STREQ(v->text, "VARIABLE");
   }
   {
     AnsweringContext context;
-    Held v;
-    value_assign_id(&v.v, strdup("N"));
-    value_typeof(&v.v, &context);
+    Val v;
+    value_assign_id(v.get(), strdup("N"));
+    value_typeof(v.get(), &context);
     EXPECT_EQ(context.typed, std::vector<std::string>{"N"});
-    ASSERT_EQ(v.v.type, VALUE_NUMBER);
-    EXPECT_EQ(v.v.number.ival, 3);
+    ASSERT_EQ(v->type, VALUE_NUMBER);
+    EXPECT_EQ(v->number.ival, 3);
   }
   {
-    Held v;
-    value_assign_id(&v.v, strdup("X"));
-    value_typeof(&v.v, nullptr);
-    ASSERT_EQ(v.v.type, VALUE_IDENTIFIER);
-    EXPECT_STREQ(v.v.text, "IDENTIFIER");
+    Val v;
+    value_assign_id(v.get(), strdup("X"));
+    value_typeof(v.get(), nullptr);
+    ASSERT_EQ(v->type, VALUE_IDENTIFIER);
+    EXPECT_STREQ(v->text, "IDENTIFIER");
   }
   EXPECT_EQ(err.text(), "");
 }

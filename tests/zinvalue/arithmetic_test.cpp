@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/capture.h"
 #include "support/context_double.h"
+#include "support/values.h"
 
 namespace {
 
@@ -21,25 +20,15 @@ namespace {
 constexpr int kLength = 1, kMass = 5, kTemperature = 7;
 constexpr int kUnitM = 1, kUnitKm = 4, kUnitKg = 1, kUnitG = 2, kUnitC = 2;
 
-// A record the test owns; released at the end of the scope.
-class Val {
- public:
-  Val() { value_init(&v_); }
-  // The invalid records the tests make own nothing; they are cleared without a report.
-  ~Val() {
-    if (value_okay(&v_))
-      value_destroy(&v_);
-    else
-      value_init(&v_);
-  }
-  Val(const Val&) = delete;
-  Val& operator=(const Val&) = delete;
-  Value* get() { return &v_; }
-  Value* operator->() { return &v_; }
-
- private:
-  Value v_;
-};
+using zvtest::expect_value;
+using zvtest::Expected;
+using zvtest::integer;
+using zvtest::kNothing;
+using zvtest::lines_are;
+using zvtest::make_list;
+using zvtest::Operands;
+using zvtest::real;
+using zvtest::Val;
 
 using Maker = void (*)(Value*);
 
@@ -61,14 +50,7 @@ void id_text(Value* v) { value_assign_id(v, strdup("SEVEN")); }       // resolve
 void id_unknown(Value* v) { value_assign_id(v, strdup("NOBODY")); }   // resolves to nothing
 void undefined(Value*) {}
 void logical_true(Value* v) { value_assign_logical(v, 1); }
-void list_of_one(Value* v) {
-  chain items = ch_create();
-  auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
-  value_init(item);
-  value_assign_int(item, 1);
-  ch_addtoend(items, item);
-  value_assign_list(v, items);
-}
+void list_of_one(Value* v) { make_list(v, {[](Value* item) { value_assign_int(item, 1); }}); }
 void range_1_3(Value* v) { value_assign_range(v, 1, 3); }
 void regexp(Value* v) { value_assign_regexp(v, strdup("^1$")); }
 // An invalid logical: the byte is neither 0 nor 1. Safe to convert (it gives nothing).
@@ -76,72 +58,6 @@ void bad_logical(Value* v) {
   value_init(v);
   v->type = VALUE_LOGICAL;
   v->logical = 2;
-}
-
-// What a result must hold. Reals are compared by their SI magnitude.
-struct Expected {
-  enum Kind { kUndefined, kInt, kReal } kind;
-  double magnitude = 0;
-  int ptype = 0;
-  int uom = 0;
-  bool bad = false;
-};
-const Expected kNothing{Expected::kUndefined};
-Expected integer(int n, bool bad = false) { return {Expected::kInt, double(n), PTYPE_INTEGER, 0, bad}; }
-Expected real(double x, int ptype = 0, int uom = 0) { return {Expected::kReal, x, ptype, uom}; }
-
-void expect_value(Value* v, const Expected& e) {
-  switch (e.kind) {
-    case Expected::kUndefined: {
-      Value cleared;
-      std::memset(&cleared, 0, sizeof cleared);
-      EXPECT_EQ(v->type, VALUE_UNDEFINED);
-      EXPECT_EQ(std::memcmp(v, &cleared, sizeof cleared), 0) << "every byte of undefined is 0";
-      return;
-    }
-    case Expected::kInt:
-      ASSERT_EQ(v->type, VALUE_NUMBER);
-      EXPECT_EQ(v->number.is_integer, 1);
-      EXPECT_EQ(v->number.ival, static_cast<int32_t>(e.magnitude));
-      EXPECT_EQ(v->number.ptype, PTYPE_INTEGER);
-      EXPECT_EQ(v->number.uom, 0);
-      EXPECT_EQ(v->number.is_bad, e.bad ? 1 : 0);
-      return;
-    case Expected::kReal:
-      ASSERT_EQ(v->type, VALUE_NUMBER);
-      EXPECT_EQ(v->number.is_integer, 0);
-      EXPECT_DOUBLE_EQ(v->number.rval, e.magnitude);
-      EXPECT_EQ(v->number.ptype, e.ptype);
-      EXPECT_EQ(v->number.uom, e.uom);
-      EXPECT_EQ(v->number.is_bad, 0);
-      return;
-  }
-}
-
-// Poisons a record so that a result that is never written fails loudly; then clears it the
-// way a host does (a result record is always a valid record).
-void poison_then_hold_text(Value* v) {
-  std::memset(v, 0xA5, sizeof *v);
-  value_init(v);
-  value_assign_string(v, strdup("old contents"));
-}
-
-std::string escape_regex(const std::string& text) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-  return std::regex_replace(text, special, R"(\$&)");
-}
-
-// The assertion lines expected on standard error, in order, matched without line numbers.
-void expect_assertions(const std::string& stderr_text, const std::vector<std::string>& messages) {
-  std::vector<std::string> lines;
-  std::istringstream in(stderr_text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), messages.size()) << stderr_text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::regex pattern("Assertion '" + escape_regex(messages[i]) +
-                       "' failed in zinvalue/zinvalue:[0-9]+");
-    EXPECT_TRUE(std::regex_match(lines[i], pattern)) << lines[i];
-  }
 }
 
 class Arithmetic : public ::testing::Test {
@@ -199,12 +115,9 @@ TEST_F(Arithmetic, AddConvertsEachOperandToANumberOrGivesUndefined) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    Val left, right, result;
-    row.left(left.get());
-    row.right(right.get());
-    poison_then_hold_text(result.get());
-    value_add(left.get(), right.get(), result.get(), &context);
-    expect_value(result.get(), row.expected);
+    Operands o(row.left, row.right);
+    value_add(o.left(), o.right(), o.result(), &context);
+    expect_value(o.result(), row.expected);
   }
 }
 
@@ -250,12 +163,9 @@ TEST_F(Arithmetic, EachOperatorComputesItsOwnOperation) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    Val left, right, result;
-    row.left(left.get());
-    row.right(right.get());
-    poison_then_hold_text(result.get());
-    row.fn(left.get(), right.get(), result.get(), &context);
-    expect_value(result.get(), row.expected);
+    Operands o(row.left, row.right);
+    row.fn(o.left(), o.right(), o.result(), &context);
+    expect_value(o.result(), row.expected);
   }
 }
 
@@ -266,12 +176,9 @@ TEST_F(Arithmetic, EveryOperatorGivesUndefinedForANonNumberOnEitherSide) {
     for (Maker bad : non_numbers) {
       for (bool bad_on_left : {true, false}) {
         SCOPED_TRACE(std::string(op.name) + (bad_on_left ? ", bad left" : ", bad right"));
-        Val left, right, result;
-        (bad_on_left ? bad : integer3)(left.get());
-        (bad_on_left ? integer3 : bad)(right.get());
-        poison_then_hold_text(result.get());
-        op.fn(left.get(), right.get(), result.get(), &context);
-        expect_value(result.get(), kNothing);
+        Operands o(bad_on_left ? bad : integer3, bad_on_left ? integer3 : bad);
+        op.fn(o.left(), o.right(), o.result(), &context);
+        expect_value(o.result(), kNothing);
       }
     }
   }
@@ -336,22 +243,22 @@ TEST_F(Arithmetic, InvalidRecordsAreReportedInOrderAndTheOperatorCarriesOn) {
     SCOPED_TRACE(op.name);
     {
       SCOPED_TRACE("bad left: reported, then converted (to nothing)");
-      Val left, right, result;
+      Val left(Val::kClearInvalid), right, result;  // left stays bad
       bad_logical(left.get());
       integer3(right.get());
       zvtest::StderrCapture err;
       op.fn(left.get(), right.get(), result.get(), &context);
-      expect_assertions(err.text(), {op.left, kCoerceArg});
+      EXPECT_TRUE(lines_are(err.text(), {op.left, kCoerceArg}));
       expect_value(result.get(), kNothing);
     }
     {
       SCOPED_TRACE("bad right");
-      Val left, right, result;
+      Val left, right(Val::kClearInvalid), result;  // right stays bad
       integer3(left.get());
       bad_logical(right.get());
       zvtest::StderrCapture err;
       op.fn(left.get(), right.get(), result.get(), &context);
-      expect_assertions(err.text(), {op.right, kCoerceArg});
+      EXPECT_TRUE(lines_are(err.text(), {op.right, kCoerceArg}));
       expect_value(result.get(), kNothing);
     }
     {
@@ -362,7 +269,7 @@ TEST_F(Arithmetic, InvalidRecordsAreReportedInOrderAndTheOperatorCarriesOn) {
       bad_logical(result.get());
       zvtest::StderrCapture err;
       op.fn(left.get(), right.get(), result.get(), &context);
-      expect_assertions(err.text(), {op.result, kDestroy});
+      EXPECT_TRUE(lines_are(err.text(), {op.result, kDestroy}));
       ASSERT_EQ(result->type, VALUE_NUMBER);
     }
   }
@@ -437,8 +344,8 @@ TEST_F(Arithmetic, InvalidArgumentsOfTheFunctionsAreReported) {
     zvtest::StderrCapture err;
     row.fn(v.get(), &context);
     // Its own line, then the conversion's and the release's, which see the same record.
-    expect_assertions(err.text(), {row.message, "!!! value_coerce: arg is a bad value",
-                                   "!!! value_destroy: bad value type"});
+    EXPECT_TRUE(lines_are(err.text(), {row.message, "!!! value_coerce: arg is a bad value",
+                                       "!!! value_destroy: bad value type"}));
     expect_value(v.get(), kNothing);
   }
 }
@@ -526,8 +433,8 @@ TEST_F(Arithmetic, IntMakesNoCheckOfItsOwn) {
   bad_logical(v.get());
   zvtest::StderrCapture err;
   value_int(v.get(), &context);
-  expect_assertions(err.text(),
-                    {"!!! value_coerce: arg is a bad value", "!!! value_destroy: bad value type"});
+  EXPECT_TRUE(lines_are(err.text(),
+                        {"!!! value_coerce: arg is a bad value", "!!! value_destroy: bad value type"}));
   expect_value(v.get(), kNothing);
 }
 

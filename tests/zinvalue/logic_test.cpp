@@ -10,55 +10,26 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/capture.h"
 #include "support/context_double.h"
+#include "support/values.h"
 
 namespace {
 
 constexpr int kMass = 5, kUnitKg = 1, kUnitG = 2;
 
-// A record the test owns. The invalid records the tests make own nothing and are cleared
-// without a report.
-class Val {
- public:
-  Val() { value_init(&v_); }
-  ~Val() {
-    if (value_okay(&v_))
-      value_destroy(&v_);
-    else
-      value_init(&v_);
-  }
-  Val(const Val&) = delete;
-  Val& operator=(const Val&) = delete;
-  Value* get() { return &v_; }
-  Value* operator->() { return &v_; }
-
- private:
-  Value v_;
-};
+using zvtest::lines_are;
+using zvtest::list_of;
+using zvtest::Operands;
+using zvtest::printed;
+using zvtest::strings;
+using zvtest::used_result;
+using zvtest::Val;
 
 using Maker = void (*)(Value*);
-
-Value* heap_value() {
-  auto* v = static_cast<Value*>(std::malloc(sizeof(Value)));
-  value_init(v);
-  return v;
-}
-// A list of the values the makers build, in order.
-chain list_of(std::initializer_list<Maker> makers) {
-  chain items = ch_create();
-  for (Maker make : makers) {
-    Value* item = heap_value();
-    make(item);
-    ch_addtoend(items, item);
-  }
-  return items;
-}
 
 void undefined(Value*) {}
 void yes(Value* v) { value_assign_logical(v, 1); }
@@ -119,9 +90,7 @@ void pipe(Value* v) { value_assign_pipe(v, zinpipe_create_memory()); }
 void enumeration(Value* v) {
   value_init(v);
   v->type = VALUE_ENUMERATION;
-  v->enumeration.items = ch_create();
-  ch_addtoend(v->enumeration.items, strdup("OFF"));
-  ch_addtoend(v->enumeration.items, strdup("ON"));
+  v->enumeration.items = strings({"OFF", "ON"});
   v->enumeration.count = 2;
 }
 void bounded(Value* v) {
@@ -142,38 +111,11 @@ const char* truth_name(Truth t) { return t == kNone ? "undefined" : t == kFalse 
 
 void expect_truth(Value* v, Truth expected) {
   if (expected == kNone) {
-    Value cleared;
-    std::memset(&cleared, 0, sizeof cleared);
-    EXPECT_EQ(v->type, VALUE_UNDEFINED) << "expected undefined";
-    EXPECT_EQ(std::memcmp(v, &cleared, sizeof cleared), 0);
+    zvtest::expect_value(v, zvtest::kNothing);
     return;
   }
   ASSERT_EQ(v->type, VALUE_LOGICAL) << "expected " << truth_name(expected);
   EXPECT_EQ(v->logical, expected == kTrue ? 1 : 0);
-}
-
-// Poisons the record, then gives it contents of its own, which the operation must release.
-void used_result(Value* v) {
-  std::memset(v, 0xA5, sizeof *v);
-  value_init(v);
-  value_assign_string(v, strdup("old contents"));
-}
-
-std::string escape_regex(const std::string& t) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-  return std::regex_replace(t, special, R"(\$&)");
-}
-
-void expect_assertions(const std::string& stderr_text, const std::vector<std::string>& messages) {
-  std::vector<std::string> lines;
-  std::istringstream in(stderr_text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), messages.size()) << stderr_text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::regex pattern("Assertion '" + escape_regex(messages[i]) +
-                       "' failed in zinvalue/zinvalue:[0-9]+");
-    EXPECT_TRUE(std::regex_match(lines[i], pattern)) << lines[i];
-  }
 }
 
 using BinaryFn = void (*)(Value*, Value*, Value*, EvalContext*) noexcept;
@@ -268,13 +210,10 @@ TEST_F(Logic, AndOrShortCircuitAndResolveOnlyWhatTheyConvert) {
     SCOPED_TRACE(row.label);
     for (bool is_and : {true, false}) {
       SCOPED_TRACE(is_and ? "and" : "or");
-      Val left, right, result;
-      row.left(left.get());
-      row.right(right.get());
-      used_result(result.get());
+      Operands o(row.left, row.right);
       context.resolved.clear();
-      (is_and ? value_and : value_or)(left.get(), right.get(), result.get(), &context);
-      expect_truth(result.get(), is_and ? row.and_result : row.or_result);
+      (is_and ? value_and : value_or)(o.left(), o.right(), o.result(), &context);
+      expect_truth(o.result(), is_and ? row.and_result : row.or_result);
       EXPECT_EQ(context.resolved, is_and ? row.and_resolved : row.or_resolved);
     }
   }
@@ -329,12 +268,9 @@ TEST_F(Logic, LessAndGreaterCompareNumbersAndTexts) {
     SCOPED_TRACE(row.label);
     for (bool is_less : {true, false}) {
       SCOPED_TRACE(is_less ? "less" : "greater");
-      Val left, right, result;
-      row.left(left.get());
-      row.right(right.get());
-      used_result(result.get());
-      (is_less ? value_less : value_greater)(left.get(), right.get(), result.get(), &context);
-      expect_truth(result.get(), is_less ? row.less : row.greater);
+      Operands o(row.left, row.right);
+      (is_less ? value_less : value_greater)(o.left(), o.right(), o.result(), &context);
+      expect_truth(o.result(), is_less ? row.less : row.greater);
     }
   }
 }
@@ -413,14 +349,11 @@ TEST_F(Logic, EqualComparesResolvedOperandsOfTheSameTypeAndNumbersWithStrings) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    Val left, right, result;
-    row.left(left.get());
-    row.right(right.get());
-    used_result(result.get());
+    Operands o(row.left, row.right);
     context.resolved.clear();
     zvtest::StderrCapture err;
-    value_equal(left.get(), right.get(), result.get(), &context);
-    expect_truth(result.get(), row.expected);
+    value_equal(o.left(), o.right(), o.result(), &context);
+    expect_truth(o.result(), row.expected);
     EXPECT_EQ(context.resolved, row.resolved);
     EXPECT_EQ(err.text(), "");
   }
@@ -439,16 +372,13 @@ TEST_F(Logic, EqualReportsTheTypesItCannotCompareOnStandardError) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    Val left, right, result;
-    row.left(left.get());
-    row.right(right.get());
-    used_result(result.get());
+    Operands o(row.left, row.right);
     zvtest::HistoryCapture history;
     zvtest::StderrCapture err;
-    value_equal(left.get(), right.get(), result.get(), &context);
+    value_equal(o.left(), o.right(), o.result(), &context);
     EXPECT_EQ(err.text(), "!! value_equal: Unexpected value type\n");
     EXPECT_EQ(history.text(), "");
-    expect_truth(result.get(), kNone);
+    expect_truth(o.result(), kNone);
   }
 }
 
@@ -461,14 +391,6 @@ TEST_F(Logic, EqualWithItsResultAsAnOperandIsUndefined) {
 }
 
 // ---- concatenation -----------------------------------------------------------------------------
-
-std::string list_text(Value* v) {
-  zinpipe out = zinpipe_create_memory();
-  value_print(out, v);
-  std::string printed(zinpipe_memory_text(out), zinpipe_memory_size(out));
-  zindestroy(out);
-  return printed;
-}
 
 TEST_F(Logic, ConcatJoinsTextsOfWhatConvertsToString) {
   struct Row {
@@ -491,18 +413,15 @@ TEST_F(Logic, ConcatJoinsTextsOfWhatConvertsToString) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    Val left, right, result;
-    row.left(left.get());
-    row.right(right.get());
-    used_result(result.get());
+    Operands o(row.left, row.right);
     context.resolved.clear();
-    value_concat(left.get(), right.get(), result.get(), &context);
+    value_concat(o.left(), o.right(), o.result(), &context);
     if (row.expected == nullptr) {
-      expect_truth(result.get(), kNone);
+      expect_truth(o.result(), kNone);
       continue;
     }
-    ASSERT_EQ(result->type, VALUE_STRING);
-    EXPECT_STREQ(result->text, row.expected);
+    ASSERT_EQ(o.result()->type, VALUE_STRING);
+    EXPECT_STREQ(o.result()->text, row.expected);
     EXPECT_TRUE(context.resolved.empty());
   }
 }
@@ -524,18 +443,18 @@ TEST_F(Logic, ConcatOfTwoListsDeepCopiesTheItemsOfBothLeftFirst) {
     Val left, right, result;
     row.left(left.get());
     row.right(right.get());
-    std::string left_before = list_text(left.get());
-    std::string right_before = list_text(right.get());
+    std::string left_before = printed(left.get());
+    std::string right_before = printed(right.get());
     value_concat(left.get(), right.get(), result.get(), &context);
     ASSERT_EQ(result->type, VALUE_LIST);
     EXPECT_NE(result->list, left->list);
     EXPECT_NE(result->list, right->list);
-    EXPECT_EQ(list_text(left.get()), left_before);
-    EXPECT_EQ(list_text(right.get()), right_before);
+    EXPECT_EQ(printed(left.get()), left_before);
+    EXPECT_EQ(printed(right.get()), right_before);
     // Releasing the operands leaves the join whole, which a shared item would not survive.
     value_destroy(left.get());
     value_destroy(right.get());
-    EXPECT_EQ(list_text(result.get()), row.printed);
+    EXPECT_EQ(printed(result.get()), row.printed);
   }
 }
 
@@ -544,8 +463,8 @@ TEST_F(Logic, ConcatOfAListWithItselfAndWithItsResult) {
     Val x, result;
     list_2_3(x.get());
     value_concat(x.get(), x.get(), result.get(), &context);
-    EXPECT_EQ(list_text(result.get()), "[ 2 , 3 , 2 , 3 ]");
-    EXPECT_EQ(list_text(x.get()), "[ 2 , 3 ]");
+    EXPECT_EQ(printed(result.get()), "[ 2 , 3 , 2 , 3 ]");
+    EXPECT_EQ(printed(x.get()), "[ 2 , 3 ]");
   }
   {
     Val x, y;
@@ -623,7 +542,7 @@ TEST_F(Logic, InvalidRecordsAreReportedInOrderAndTheOperationCarriesOn) {
     std::string prefix = std::string("!!! value_") + row.name + ": ";
     for (int bad = 0; bad < 3; ++bad) {
       SCOPED_TRACE(bad == 0 ? "left" : bad == 1 ? "right" : "result");
-      Val left, right, result;
+      Val left(Val::kClearInvalid), right(Val::kClearInvalid), result;  // a bad operand stays bad
       (bad == 0 ? dirty_undefined : row.other)(left.get());
       (bad == 1 ? dirty_undefined : row.other)(right.get());
       if (bad == 2) dirty_undefined(result.get());
@@ -635,16 +554,16 @@ TEST_F(Logic, InvalidRecordsAreReportedInOrderAndTheOperationCarriesOn) {
       if (bad == 2) expected = {prefix + "result is a bad value", kDestroy};
       // The bad operand still reaches the conversion, which reports it once more.
       if (bad < 2 && row.converts_operands) expected.push_back(kCoerceArg);
-      expect_assertions(err.text(), expected);
+      EXPECT_TRUE(lines_are(err.text(), expected));
     }
   }
   {
     SCOPED_TRACE("not");
-    Val argument, result;
+    Val argument(Val::kClearInvalid), result;
     dirty_undefined(argument.get());
     zvtest::StderrCapture err;
     value_not(argument.get(), result.get(), &context);
-    expect_assertions(err.text(), {"!!! value_not: argument is a bad value", kCoerceArg});
+    EXPECT_TRUE(lines_are(err.text(), {"!!! value_not: argument is a bad value", kCoerceArg}));
     expect_truth(result.get(), kTrue);
   }
   {
@@ -654,7 +573,7 @@ TEST_F(Logic, InvalidRecordsAreReportedInOrderAndTheOperationCarriesOn) {
     dirty_undefined(result.get());
     zvtest::StderrCapture err;
     value_not(argument.get(), result.get(), &context);
-    expect_assertions(err.text(), {"!!! value_not: result is a bad value", kDestroy});
+    EXPECT_TRUE(lines_are(err.text(), {"!!! value_not: result is a bad value", kDestroy}));
     expect_truth(result.get(), kFalse);
   }
 }
@@ -675,7 +594,7 @@ TEST_F(Logic, InvalidTextRecordsWithANullTextGiveUndefinedWithoutACrash) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     for (int null_side = 0; null_side < 2; ++null_side) {
-      Val left, right, result;
+      Val left(Val::kClearInvalid), right(Val::kClearInvalid), result;
       Value* null_one = null_side == 0 ? left.get() : right.get();
       Value* other = null_side == 0 ? right.get() : left.get();
       null_one->type = row.type;  // text stays null

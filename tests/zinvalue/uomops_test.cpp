@@ -10,6 +10,7 @@
 
 #include "support/capture.h"
 #include "support/context_double.h"
+#include "support/values.h"
 
 namespace {
 
@@ -23,18 +24,13 @@ constexpr int kUnitK = 1, kUnitC = 2;
 constexpr int kUnitDpPa = 1, kUnitDpPsi = 6;
 constexpr int kUnitNone = 1;
 
-class Val {
- public:
-  Val() { value_init(&v_); }
-  ~Val() { value_destroy(&v_); }
-  Val(const Val&) = delete;
-  Val& operator=(const Val&) = delete;
-  Value* get() { return &v_; }
-  Value* operator->() { return &v_; }
-
- private:
-  Value v_;
-};
+using zvtest::expect_value;
+using zvtest::Expected;
+using zvtest::integer;
+using zvtest::kNothing;
+using zvtest::Operands;
+using zvtest::real;
+using zvtest::Val;
 
 using Maker = void (*)(Value*);
 
@@ -68,49 +64,6 @@ void id_mass(Value* v) { value_assign_id(v, strdup("MASS")); }      // 2.5 kg
 void id_nobody(Value* v) { value_assign_id(v, strdup("NOBODY")); }  // nothing
 void list_empty(Value* v) { value_assign_list(v, ch_create()); }
 
-struct Expected {
-  enum Kind { kUndefined, kInt, kReal } kind;
-  double magnitude = 0;  // ival, or rval (SI)
-  int ptype = 0;
-  int uom = 0;
-};
-const Expected kNothing{Expected::kUndefined};
-Expected integer(int n) { return {Expected::kInt, double(n), PTYPE_INTEGER, 0}; }
-Expected real(double x, int ptype, int uom) { return {Expected::kReal, x, ptype, uom}; }
-
-void expect_value(Value* v, const Expected& e) {
-  switch (e.kind) {
-    case Expected::kUndefined: {
-      Value cleared;
-      std::memset(&cleared, 0, sizeof cleared);
-      EXPECT_EQ(v->type, VALUE_UNDEFINED);
-      EXPECT_EQ(std::memcmp(v, &cleared, sizeof cleared), 0);
-      return;
-    }
-    case Expected::kInt:
-      ASSERT_EQ(v->type, VALUE_NUMBER);
-      EXPECT_EQ(v->number.is_integer, 1);
-      EXPECT_EQ(v->number.ival, static_cast<int32_t>(e.magnitude));
-      EXPECT_EQ(v->number.ptype, e.ptype);
-      EXPECT_EQ(v->number.uom, e.uom);
-      return;
-    case Expected::kReal:
-      ASSERT_EQ(v->type, VALUE_NUMBER);
-      EXPECT_EQ(v->number.is_integer, 0);
-      EXPECT_DOUBLE_EQ(v->number.rval, e.magnitude);
-      EXPECT_EQ(v->number.ptype, e.ptype);
-      EXPECT_EQ(v->number.uom, e.uom);
-      EXPECT_EQ(v->number.is_bad, 0);
-      return;
-  }
-}
-
-void used_result(Value* v) {
-  std::memset(v, 0xA5, sizeof *v);
-  value_init(v);
-  value_assign_string(v, strdup("old contents"));
-}
-
 using UomFn = void (*)(Value*, Value*, Value*, EvalContext*) noexcept;
 
 struct Row {
@@ -130,17 +83,14 @@ class UomOps : public ::testing::Test {
 
   void run(UomFn fn, const Row& row) {
     SCOPED_TRACE(row.label);
-    Val left, right, result;
-    row.left(left.get());
-    row.right(right.get());
-    used_result(result.get());
+    Operands o(row.left, row.right);
     history.clear();
     context.resolved.clear();
     zvtest::StderrCapture err;
-    fn(left.get(), right.get(), result.get(), &context);
+    fn(o.left(), o.right(), o.result(), &context);
     EXPECT_EQ(history.text(), row.history);
     EXPECT_EQ(err.text(), "");
-    expect_value(result.get(), row.expected);
+    expect_value(o.result(), row.expected);
     // The right side is never resolved: it is read as text, or must be a string.
     for (const std::string& name : context.resolved) EXPECT_NE(name, "KG");
   }

@@ -56,29 +56,33 @@ void BM_LocateBaselineUnorderedMap(benchmark::State& state) {
 }
 BENCHMARK(BM_LocateBaselineUnorderedMap);
 
-void BM_Pair2si(benchmark::State& state) {
-  auto pairs = located_pairs();
+// The loop all three conversion benchmarks share: 1.5 converted with each located pair in
+// turn, convert(x, k) using pair k.
+template <class Convert>
+void convert_each_pair(benchmark::State& state, Convert convert) {
   size_t i = 0;
   double x = 1.5;
   for (auto _ : state) {
     benchmark::DoNotOptimize(x);
-    double si = zinuom_pair2si(x, pairs[i].ptype, pairs[i].uom);
-    benchmark::DoNotOptimize(si);
-    i = (i + 1) % pairs.size();
+    double converted = convert(x, i);
+    benchmark::DoNotOptimize(converted);
+    i = (i + 1) % kTexts.size();
   }
+}
+
+void BM_Pair2si(benchmark::State& state) {
+  auto pairs = located_pairs();
+  convert_each_pair(state, [&pairs](double x, size_t k) {
+    return zinuom_pair2si(x, pairs[k].ptype, pairs[k].uom);
+  });
 }
 BENCHMARK(BM_Pair2si);
 
 void BM_Si2pair(benchmark::State& state) {
   auto pairs = located_pairs();
-  size_t i = 0;
-  double si = 1.5;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(si);
-    double x = zinuom_si2pair(si, pairs[i].ptype, pairs[i].uom);
-    benchmark::DoNotOptimize(x);
-    i = (i + 1) % pairs.size();
-  }
+  convert_each_pair(state, [&pairs](double si, size_t k) {
+    return zinuom_si2pair(si, pairs[k].ptype, pairs[k].uom);
+  });
 }
 BENCHMARK(BM_Si2pair);
 
@@ -92,14 +96,9 @@ void BM_ConversionBaselineMultiplyAdd(benchmark::State& state) {
     double zero = zinuom_pair2si(0, pairs[k].ptype, pairs[k].uom);
     factors[k] = {zinuom_pair2si(1, pairs[k].ptype, pairs[k].uom) - zero, zero};
   }
-  size_t i = 0;
-  double x = 1.5;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(x);
-    double si = x * factors[i].scale + factors[i].offset;
-    benchmark::DoNotOptimize(si);
-    i = (i + 1) % factors.size();
-  }
+  convert_each_pair(state, [&factors](double x, size_t k) {
+    return x * factors[k].scale + factors[k].offset;
+  });
 }
 BENCHMARK(BM_ConversionBaselineMultiplyAdd);
 

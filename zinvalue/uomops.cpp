@@ -10,11 +10,12 @@ namespace {
 
 // The operand as the caller passed it, for the messages. When the left operand is also the
 // result record its contents are gone by the time a message is written, so they are copied
-// first; otherwise the operand itself is printed.
+// first; otherwise the operand itself is printed. An invalid operand never converts to a
+// number and so is never printed: it is not copied, which would only report it once more.
 class PrintedOperand {
  public:
   PrintedOperand(Value* operand, Value* result) noexcept : operand_(operand) {
-    if (operand == result) {
+    if (operand == result && value_okay(operand)) {
       value_copy(operand, saved_.get());
       operand_ = saved_.get();
     }
@@ -74,7 +75,8 @@ void change_uom(Value* left, Value* right, Value* result, EvalContext* context) 
   value_coerce(right, b.get(), VALUE_STRING, context);  // an identifier gives its own name
   value_destroy(result);
   bool left_bad = a->type == VALUE_UNDEFINED;
-  bool right_bad = b->type == VALUE_UNDEFINED;
+  // An invalid string without a text copies as one: it names no unit either.
+  bool right_bad = b->type == VALUE_UNDEFINED || b->text == nullptr;
   if (left_bad || right_bad) {
     bad_expression_line("!! bad # expression:", left_bad, right_bad,
                         " right hand side undefined or not UOM");

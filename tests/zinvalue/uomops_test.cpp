@@ -245,6 +245,75 @@ TEST_F(UomOps, CoerceUomWithTheResultAsAnOperand) {
   }
 }
 
+// Neither operator validates its records; what the conversions and the release of the result
+// report is all that reaches standard error, and the operation goes on.
+TEST_F(UomOps, InvalidRecordsAreReportedOnlyByWhatTheOperatorsCall) {
+  const char* const kCoerceArg = "!!! value_coerce: arg is a bad value";
+  const char* const kCopySource = "!!! value_copy: src is bad value";
+  const char* const kDestroy = "!!! value_destroy: bad value type";
+  // An invalid string: its text is null.
+  auto null_text = [](Value* v) {
+    value_init(v);
+    v->type = VALUE_STRING;
+  };
+  {
+    SCOPED_TRACE("# with an invalid string for the unit: it names no unit");
+    Val number, unit(Val::kClearInvalid), result;
+    kg(number.get());
+    null_text(unit.get());
+    zvtest::StderrCapture err;
+    value_change_uom(number.get(), unit.get(), result.get(), &context);
+    EXPECT_TRUE(zvtest::lines_are(err.text(), {kCoerceArg, kCopySource}));
+    EXPECT_EQ(history.text(), "!! bad # expression: right hand side undefined or not UOM\n");
+    expect_value(result.get(), kNothing);
+  }
+  history.clear();
+  {
+    SCOPED_TRACE("## with an invalid string for the unit");
+    Val number, unit(Val::kClearInvalid), result;
+    untyped(number.get());
+    null_text(unit.get());
+    zvtest::StderrCapture err;
+    value_coerce_uom(number.get(), unit.get(), result.get(), &context);
+    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(history.text(), "!! bad ## expression: right hand side undefined or wrong type\n");
+    expect_value(result.get(), kNothing);
+  }
+  history.clear();
+  const UomFn operators[] = {value_change_uom, value_coerce_uom};
+  const char* const kBadLeft[] = {
+      "!! bad # expression: left hand side undefined or wrong type\n",
+      "!! bad ## expression: left hand side undefined or wrong type\n"};
+  for (int op = 0; op < 2; ++op) {
+    SCOPED_TRACE(op == 0 ? "#" : "##");
+    {
+      SCOPED_TRACE("an invalid result draws the release's line, then is written");
+      Val number, unit, result;
+      op == 0 ? kg(number.get()) : untyped(number.get());
+      u_KG(unit.get());
+      value_init(result.get());
+      result->number.ival = 1;  // undefined with a stray byte
+      zvtest::StderrCapture err;
+      operators[op](number.get(), unit.get(), result.get(), &context);
+      EXPECT_TRUE(zvtest::lines_are(err.text(), {kDestroy}));
+      EXPECT_EQ(history.text(), "");
+      expect_value(result.get(), real(2.5, kMass, kUnitKg));
+    }
+    {
+      SCOPED_TRACE("an invalid left operand that is also the result is not copied");
+      Val x(Val::kClearInvalid), unit;
+      null_text(x.get());
+      u_KG(unit.get());
+      zvtest::StderrCapture err;
+      operators[op](x.get(), unit.get(), x.get(), &context);
+      EXPECT_TRUE(zvtest::lines_are(err.text(), {kCoerceArg, kDestroy}));
+      EXPECT_EQ(history.text(), kBadLeft[op]);
+      expect_value(x.get(), kNothing);
+    }
+    history.clear();
+  }
+}
+
 // Messages go to whatever pipe the history handle names at the time of the message.
 TEST_F(UomOps, MessagesFollowTheHistoryPipe) {
   Val left, right, result;

@@ -65,9 +65,10 @@ void print_bounded(zinpipe pipe, const Value& v) noexcept {
     return;
   }
   print_real(pipe, value, base);
-  zinprintf(pipe, " Lowerbound = %g : Upperbound= %g",
-            zv::display_magnitude(lower.rval, value.ptype, value.uom, base),
-            zv::display_magnitude(upper.rval, value.ptype, value.uom, base));
+  // Converted one after the other, lower first: the order of arguments is not fixed.
+  const double shown_lower = zv::display_magnitude(lower.rval, value.ptype, value.uom, base);
+  const double shown_upper = zv::display_magnitude(upper.rval, value.ptype, value.uom, base);
+  zinprintf(pipe, " Lowerbound = %g : Upperbound= %g", shown_lower, shown_upper);
 }
 
 // "[", " " before the first item and " , " before every later one, then " ]".
@@ -189,7 +190,8 @@ void print_value(zinpipe pipe, Value* v) noexcept {
 }
 
 // The context may leave the question as it is or replace it by a value of any type; with
-// no context to ask, the question stands as the answer.
+// no context to ask, or no name to ask about (an invalid identifier), the question stands
+// as the answer.
 void type_of(Value* v, EvalContext* context) noexcept {
   if (v->type != VALUE_IDENTIFIER) {
     const char* name = known_type(v->type) ? kTypeNames[v->type].name(*v) : kUndefinedName;
@@ -198,7 +200,7 @@ void type_of(Value* v, EvalContext* context) noexcept {
   }
   zv::TempValue answer;
   value_assign_id(answer.get(), strdup(kIdentifierName));
-  if (context) context->identifier_type(v->text, answer.get());
+  if (context && v->text) context->identifier_type(v->text, answer.get());
   value_copy(answer.get(), v);
 }
 

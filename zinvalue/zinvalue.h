@@ -222,9 +222,10 @@ ZIN_API void boundednumSetUpperAsReal(Value* v, double x) noexcept;
 ZIN_API void value_deref(Value* v, EvalContext* context) noexcept;
 // Converts source into result (destroyed first; a different record) by the coercion matrix:
 // a same-type pair is a deep copy; otherwise only numbers, strings, logicals and regular
-// expressions are made, and an identifier is resolved (context may be null: then it
-// converts only to a string, its own name). A pair that does not convert leaves result
-// undefined without a message.
+// expressions are made. An identifier becomes a string of its own name, never resolved;
+// for any target but string and identifier it is resolved with value_deref and what it
+// names is converted in turn (context may be null: then it resolves nothing and gives
+// nothing). A pair that does not convert leaves result undefined without a message.
 //   Text reads as an integer ("-12"), a real ("1.5D-2", ".5") or a real with a unit in
 // braces ("2.5 {KG}": the SI magnitude, with the ptype and unit zinuom_locate finds for the
 // upper-cased unit text). Integer text that does not fit 32 bits reads as the untyped real
@@ -234,7 +235,9 @@ ZIN_API void value_deref(Value* v, EvalContext* context) noexcept;
 // know). The text is never cut short, however long the unit's name.
 ZIN_API void value_coerce(Value* source, Value* result, int target_type, EvalContext* context) noexcept;
 // Writes the value's printed form; no line end. A real prints as "%g {UNIT}" in its display
-// unit ("{}" when the unit service names no unit). A bounded number prints its value as a
+// unit ("{}" when the unit service names no unit; an untyped real shows the service's name
+// for its unit, "NONE"), the two markers as "%g {si}" and "%g {ssi}" of the magnitude as
+// stored. Texts are written raw, so a '%' in them is unchanged. A bounded number prints its value as a
 // number prints, then its bounds line, with no unit name: for a real bounded number
 // " Lowerbound = %g : Upperbound= %g" with the reals of lower and upper in the display unit
 // of the value; for an integer one (value.is_integer set), whose bounds live in their ival
@@ -242,8 +245,10 @@ ZIN_API void value_coerce(Value* source, Value* result, int target_type, EvalCon
 // lower.ival and upper.ival. A bad bounded number prints "!!!Bad Number!!!" alone.
 ZIN_API void value_print(zinpipe pipe, Value* v) noexcept;
 // Replaces the value by an identifier naming its type ("INTEGER", "REAL", "STRING", ...).
-// For an identifier the context's identifier_type answers; without a context the answer is
-// "IDENTIFIER".
+// For an identifier the context's identifier_type answers, handed an identifier holding
+// "IDENTIFIER" that it may keep or replace by a value of any type; without a context (or
+// for an invalid identifier with no text, which is never handed on) the answer is
+// "IDENTIFIER". No validity test of its own.
 ZIN_API void value_typeof(Value* v, EvalContext* context) noexcept;
 
 // ---- Operators ------------------------------------------------------------------------------

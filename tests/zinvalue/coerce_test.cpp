@@ -619,6 +619,36 @@ TEST_F(Coerce, DerefReplacesOrKeepsTheIdentifier) {
   expect_quiet();
 }
 
+// The record that resolve_identifier fills arrives cleared, every byte, and what the context
+// stores there is copied out: the context's own value is left to it.
+class ArrivalContext : public zvtest::ContextDouble {
+ public:
+  std::vector<bool> arrived_cleared;
+  void resolve_identifier(const char* name, Value* result) override {
+    Value cleared;
+    std::memset(static_cast<void*>(&cleared), 0, sizeof cleared);
+    arrived_cleared.push_back(std::memcmp(result, &cleared, sizeof cleared) == 0);
+    ContextDouble::resolve_identifier(name, result);
+  }
+};
+
+TEST_F(Coerce, ResolutionHandsTheContextAClearedRecord) {
+  ArrivalContext context;
+  context.define_string("S", "7");
+  Val v;
+  value_assign_id(v.get(), strdup("S"));
+  value_deref(v.get(), &context);
+  EXPECT_EQ(describe(*v), "string 7");
+  value_assign_id(v.get(), strdup("S"));
+  EXPECT_EQ(coerce(v.get(), VALUE_NUMBER, &context), int_text(7));
+  EXPECT_EQ(context.arrived_cleared, (std::vector<bool>{true, true}));
+  Val again;  // the context still holds its own value
+  value_assign_id(again.get(), strdup("S"));
+  value_deref(again.get(), &context);
+  EXPECT_EQ(describe(*again), "string 7");
+  expect_quiet();
+}
+
 TEST_F(Coerce, IdentifierToStringNeverResolves) {
   zvtest::ContextDouble context;
   context.define_int("A", 5);

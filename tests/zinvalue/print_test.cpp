@@ -242,6 +242,47 @@ class AnsweringContext : public zvtest::ContextDouble {
   }
 };
 
+// Records what identifier_type is handed: an identifier holding "IDENTIFIER", in a record
+// of its own.
+class QuestionContext : public zvtest::ContextDouble {
+ public:
+  std::vector<std::string> arrived;
+  const Value* asked_about = nullptr;
+  void identifier_type(const char* name, Value* type) override {
+    arrived.push_back(type->type == VALUE_IDENTIFIER && type->text ? type->text : "not an identifier");
+    asked_about = type;
+    ContextDouble::identifier_type(name, type);
+  }
+};
+
+TEST_F(Print, TypeofHandsTheContextAnIdentifierQuestion) {
+  QuestionContext context;
+  context.define_type("FEED", "STREAM");
+  Val v;
+  value_assign_id(v.get(), strdup("FEED"));
+  value_typeof(v.get(), &context);
+  EXPECT_EQ(context.arrived, std::vector<std::string>{"IDENTIFIER"});
+  EXPECT_NE(context.asked_about, v.get());
+  ASSERT_EQ(v->type, VALUE_IDENTIFIER);
+  EXPECT_STREQ(v->text, "STREAM");
+  EXPECT_EQ(err.text(), "");
+}
+
+// An identifier with no text has no name to ask about; the question stands as the answer,
+// and copying it over the invalid record reports that record.
+TEST_F(Print, TypeofOfATextlessIdentifierAsksNothing) {
+  zvtest::ContextDouble context;
+  Value v;
+  value_init(&v);
+  v.type = VALUE_IDENTIFIER;
+  value_typeof(&v, &context);
+  EXPECT_TRUE(context.typed.empty());
+  ASSERT_EQ(v.type, VALUE_IDENTIFIER);
+  EXPECT_STREQ(v.text, "IDENTIFIER");
+  EXPECT_TRUE(lines_are(err.text(), {"!!! value_copy: dest is bad value", "!!! value_destroy: bad value type"}));
+  value_destroy(&v);
+}
+
 TEST_F(Print, TypeofOfAnIdentifierAsksTheContext) {
   {
     zvtest::ContextDouble context;

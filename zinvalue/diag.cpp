@@ -2,6 +2,7 @@
 // the history pipe.
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include <zinvalue/internal.h>
 
@@ -12,8 +13,8 @@ void assertion_line(const char* message, const char* module, int line) noexcept 
 }
 
 void history(const char* format, ...) noexcept {
-  // Formatting here and writing through zinwrite keeps one path to the pipe, which may be
-  // replaced by the host between two messages.
+  // Formatted here, then handed to the pipe service's printf as one piece: a message is
+  // always a zinprintf on the history pipe, read afresh, whatever the host put there.
   va_list args;
   va_start(args, format);
   char small[256];
@@ -26,11 +27,11 @@ void history(const char* format, ...) noexcept {
     return;
   }
   if (static_cast<size_t>(needed) < sizeof small) {
-    zinwrite(zinHisDev, small, static_cast<size_t>(needed));
+    zinprintf(zinHisDev, "%s", small);
   } else {
     std::vector<char> big(static_cast<size_t>(needed) + 1);
     std::vsnprintf(big.data(), big.size(), format, args);
-    zinwrite(zinHisDev, big.data(), static_cast<size_t>(needed));
+    zinprintf(zinHisDev, "%s", big.data());
   }
   va_end(args);
 }

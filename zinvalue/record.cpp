@@ -150,7 +150,9 @@ void store_text(Value* v, ValueType type, char* text) noexcept {
   v->text = text;
 }
 
-void store_number(Value* v, const Number& number) noexcept {
+// By value: the Number may lie inside the record itself (a bounded number's `value`, or
+// its own `number`), and releasing the record clears it.
+void store_number(Value* v, Number number) noexcept {
   value_destroy(v);
   v->type = VALUE_NUMBER;
   copy_number(number, v->number);

@@ -276,6 +276,27 @@ TEST(Okay, ValidityByType) {
   }
 }
 
+// The test walks the list with its own cursor: a full walk leaves it past the last item, a
+// failed one on the first invalid item (a later invalid item is never reached).
+TEST(Okay, ListWalkLeavesTheListsCursorWhereItStopped) {
+  Value* first_bad = heap_value();
+  first_bad->type = VALUE_PIPE;
+  Value* second_bad = heap_value();
+  second_bad->type = VALUE_STRING;
+  Value invalid = take(heap_list({heap_int(1), first_bad, heap_int(2), second_bad}));
+  ch_top(invalid.list);
+  EXPECT_EQ(value_okay(&invalid), 0);
+  EXPECT_EQ(ch_get(invalid.list), first_bad);
+
+  Value valid = take(heap_list({heap_int(1), heap_string("s")}));
+  ch_top(valid.list);
+  EXPECT_EQ(value_okay(&valid), 1);
+  EXPECT_NE(ch_end(valid.list), 0);
+  zvtest::StderrCapture quiet;
+  zv::release(&invalid);
+  zv::release(&valid);
+}
+
 // Each case assigns to `v` and describes the record it must leave in `expect`.
 struct AssignCase {
   const char* label;
@@ -414,6 +435,24 @@ TEST(Assign, ValidDestinationHoldingAListIsReleasedQuietly) {
     }
     zv::release(&v);
   }
+}
+
+// The Number handed over may lie inside the destination, which the release clears.
+TEST(Assign, NumberFromInsideTheDestinationSurvivesTheRelease) {
+  Value v = fresh();
+  v.type = VALUE_BOUNDEDNUMBER;
+  v.bounded.value = Number{0, 2.5, 20, 3, 0, 0};
+  v.bounded.upper = Number{0, 9.0, 20, 3, 0, 0};
+  value_assign_number(&v, &v.bounded.value);
+  Value expect = fresh();
+  expect.type = VALUE_NUMBER;
+  expect.number.rval = 2.5;
+  expect.number.ptype = 20;
+  expect.number.uom = 3;
+  EXPECT_EQ(bytes(v), bytes(expect));
+
+  value_assign_number(&v, &v.number);
+  EXPECT_EQ(bytes(v), bytes(expect));
 }
 
 TEST(Destroy, UndefinedChangesNothingAndWritesNothing) {
@@ -675,6 +714,22 @@ TEST(Copy, InvalidNestedItemReportsAtEveryLevel) {
   EXPECT_TRUE(lines_are(err.text(), {kSrc, kSrc, kSrc}));
   EXPECT_EQ(describe(copy), "type 8 [type 8 [type 2 null;];]");
   EXPECT_TRUE(shares_nothing(source, copy));
+  zv::release(&source);
+  zv::release(&copy);
+}
+
+// The destination is released before the source is read: value_destroy's line comes before
+// the line of the item copy.
+TEST(Copy, DestinationIsReleasedBeforeTheItemsAreCopied) {
+  Value* bad = heap_value();
+  bad->type = VALUE_GLOB;
+  Value source = take(heap_list({heap_int(4), bad}));
+  Value copy = poisoned();
+  zvtest::StderrCapture err;
+  value_copy(&source, &copy);
+  const char* kSrc = "!!! value_copy: src is bad value";
+  EXPECT_TRUE(lines_are(err.text(), {kSrc, "!!! value_copy: dest is bad value", kDestroyLine, kSrc}));
+  EXPECT_EQ(describe(copy), describe(source));
   zv::release(&source);
   zv::release(&copy);
 }

@@ -32,13 +32,14 @@ void take_items(Value* v, chain items) noexcept {
 }
 
 // The record is not released first: its count says how many names the array holds. A null
-// array is never read, whatever the count: the enumeration gets an empty item list.
+// array is never read, whatever the count: the enumeration gets an empty item list. A null
+// name keeps its place as a null item, so positions still match the array.
 void copy_names(Value* v, const char* const* names) noexcept {
   v->type = VALUE_ENUMERATION;
   v->enumeration.items = ch_create();
   if (names == nullptr) return;
   for (int32_t i = 0; i < v->enumeration.count; ++i) {
-    ch_addtoend(v->enumeration.items, strdup(names[i]));
+    ch_addtoend(v->enumeration.items, names[i] ? strdup(names[i]) : nullptr);
   }
 }
 
@@ -47,12 +48,15 @@ void select_index(Value* v, int index) noexcept {
 }
 
 // The first item in list order that equals the name regardless of case wins. The walk stops
-// at the end of the list even where count claims more items.
+// at the end of the list even where count claims more items. A null name or a null item
+// matches nothing.
 void select_name(Value* v, const char* name) noexcept {
+  if (name == nullptr) return;
   chain items = items_of(*v);
   ch_top(items);
   for (int32_t i = 0; i < v->enumeration.count && !ch_end(items); ++i, ch_next(items)) {
-    if (strcasecmp(name, static_cast<const char*>(ch_get(items))) == 0) {
+    const auto* item = static_cast<const char*>(ch_get(items));
+    if (item != nullptr && strcasecmp(name, item) == 0) {
       v->enumeration.current = i;
       return;
     }

@@ -178,6 +178,27 @@ TEST(AssignEnumAsChar, NullNamesReportsAndLeavesAnEmptyItemList) {
   value_destroy(&v);
 }
 
+// A null in the array keeps its place as a null item; null names and null items match
+// nothing, and the other items are still found.
+TEST(Enumeration, NullNamesAndNullItemsMatchNothing) {
+  const char* names[] = {"A", nullptr, "C"};
+  Value v = fresh();
+  v.type = VALUE_ENUMERATION;
+  value_setenum_size(&v, 3);
+  zvtest::StderrCapture err;
+  value_assign_enum_as_char(&v, names);
+  ASSERT_EQ(ch_length(v.enumeration.items), 3);
+  value_enum_setvalue_asInt(&v, 1);
+  EXPECT_EQ(value_enum_getvalue_asString(&v), nullptr);
+  value_enum_setvalue_asString(&v, nullptr);
+  EXPECT_EQ(value_enum_getvalue_asInt(&v), 1);
+  value_enum_setvalue_asString(&v, "c");
+  EXPECT_EQ(value_enum_getvalue_asInt(&v), 2);
+  EXPECT_STREQ(value_enum_getvalue_asString(&v), "C");
+  EXPECT_EQ(err.text(), "");
+  value_destroy(&v);
+}
+
 // A count beyond the items (set by value_setenum_size) never walks off the list.
 TEST(Enumeration, CountBeyondTheItemsStopsAtTheEnd) {
   Value v = enumeration({"A"});
@@ -363,6 +384,98 @@ TEST(Bounded, SetNumbersTakeTheirFormAndKeepTheirUnit) {
     EXPECT_EQ(n->uom, 3);
   }
   EXPECT_EQ(r.bounded.value.rval, 0.25);
+}
+
+// Byte for byte: each operation writes exactly the fields it names and nothing else (a bound
+// that pulls the value along moves only its magnitude, not its flags). On a record of
+// another type the check reports and the same fields are written all the same.
+TEST(Bounded, WritesOnlyTheNamedFields) {
+  struct Case {
+    const char* label;
+    std::function<void(Value*)> call;
+    std::function<void(Value&)> change;  // what the call must do to the record
+    bool integer_form;
+    ValueType type = VALUE_BOUNDEDNUMBER;
+    const char* type_line = nullptr;  // the check's message on a record of another type
+  };
+  auto pulled_int = [](Number& n, int x) {
+    n.ival = x;
+    n.is_integer = 1;
+    n.is_bad = 0;
+  };
+  auto pulled_real = [](Number& n, double x) {
+    n.rval = x;
+    n.is_integer = 0;
+    n.is_bad = 0;
+  };
+  const Case cases[] = {
+      {"int value within", [](Value* v) { boundednumSetValAsInt(v, 7); },
+       [&](Value& e) { pulled_int(e.bounded.value, 7); }, true},
+      {"int lower, value pulled up", [](Value* v) { boundednumSetLowerAsInt(v, 8); },
+       [&](Value& e) {
+         pulled_int(e.bounded.lower, 8);
+         e.bounded.value.ival = 8;
+       },
+       true},
+      {"int lower at the value, not pulled", [](Value* v) { boundednumSetLowerAsInt(v, 5); },
+       [&](Value& e) { pulled_int(e.bounded.lower, 5); }, true},
+      {"int upper, value pulled down", [](Value* v) { boundednumSetUpperAsInt(v, -2); },
+       [&](Value& e) {
+         pulled_int(e.bounded.upper, -2);
+         e.bounded.value.ival = -2;
+       },
+       true},
+      {"int upper at the value, not pulled", [](Value* v) { boundednumSetUpperAsInt(v, 5); },
+       [&](Value& e) { pulled_int(e.bounded.upper, 5); }, true},
+      {"real value within", [](Value* v) { boundednumSetValAsReal(v, -0.5); },
+       [&](Value& e) { pulled_real(e.bounded.value, -0.5); }, false},
+      {"real lower, value pulled up", [](Value* v) { boundednumSetLowerAsReal(v, 4.0); },
+       [&](Value& e) {
+         pulled_real(e.bounded.lower, 4.0);
+         e.bounded.value.rval = 4.0;
+       },
+       false},
+      {"real upper, value pulled down", [](Value* v) { boundednumSetUpperAsReal(v, -4.0); },
+       [&](Value& e) {
+         pulled_real(e.bounded.upper, -4.0);
+         e.bounded.value.rval = -4.0;
+       },
+       false},
+      {"int lower on an integer number record", [](Value* v) { boundednumSetLowerAsInt(v, 8); },
+       [&](Value& e) {
+         pulled_int(e.bounded.lower, 8);
+         e.bounded.value.ival = 8;
+       },
+       true, VALUE_NUMBER, "!!! boundednumSetLowerAsInt: value not an boundednumber_value"},
+      {"real upper on a range record", [](Value* v) { boundednumSetUpperAsReal(v, -4.0); },
+       [&](Value& e) {
+         pulled_real(e.bounded.upper, -4.0);
+         e.bounded.value.rval = -4.0;
+       },
+       false, VALUE_RANGE, "!!! boundednumSetUpperAsReal: value not an boundednumber_value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // Marked bounds and a bad value, with the magnitudes of both forms in place, so that a
+    // flag or magnitude written by mistake shows.
+    const uint8_t form = c.integer_form ? 1 : 0;
+    Number value{5, 1.0, 20, 3, form, 1};
+    Number lower{-5, -3.0, 21, 4, uint8_t(1 - form), 1};
+    Number upper{9, 3.0, 22, 5, uint8_t(1 - form), 1};
+    Value v = bounded(value, lower, upper);
+    v.type = c.type;
+    Value expect;
+    std::memcpy(static_cast<void*>(&expect), &v, sizeof v);
+    c.change(expect);
+    zvtest::StderrCapture err;
+    c.call(&v);
+    EXPECT_EQ(bytes(v), bytes(expect));
+    if (c.type_line) {
+      EXPECT_TRUE(lines_are(err.text(), {c.type_line}));
+    } else {
+      EXPECT_EQ(err.text(), "");
+    }
+  }
 }
 
 struct BoundedOp {

@@ -102,15 +102,16 @@ void exponent_letter_to_e(char* number) noexcept {
   if (letter) *letter = 'e';
 }
 
-// Integer text (already matched: an optional '-' and digits only) that fits 32 bits.
-// Leading zeros are skipped, so that any length is read in one pass without overflow.
+// Integer text (matched as an optional '-' and digits) that fits 32 bits. Read as atol
+// reads: up to the first character that is not a digit. Leading zeros are skipped, so that
+// any length is read in one pass without overflow.
 bool fits_int32(const char* text, int32_t* out) noexcept {
   const char* p = text;
   bool negative = *p == '-';
   if (negative) ++p;
   while (*p == '0') ++p;
   int64_t magnitude = 0;
-  for (int digits = 0; *p; ++p, ++digits) {
+  for (int digits = 0; *p >= '0' && *p <= '9'; ++p, ++digits) {
     if (digits == 10) return false;  // eleven significant digits never fit
     magnitude = magnitude * 10 + (*p - '0');
   }

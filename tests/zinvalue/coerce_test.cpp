@@ -437,6 +437,8 @@ TEST_F(Coerce, CompileFailureWritesTwoHistoryLinesAndGoesOn) {
       {"unit broken: stops with nothing", {good.integer, good.real, broken}, "2.5 {KG}", "undefined", no_unit},
       {"unit broken: a real never needs it", {good.integer, good.real, broken}, "2.5", real_text(2.5), ""},
       {"all broken", {broken, broken, broken}, "5", "undefined", no_integer + no_real + no_unit},
+      {"integer read as atol reads: up to the first non-digit", {".*", good.real, good.with_unit}, "-12d3x",
+       int_text(-12), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

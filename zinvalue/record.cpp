@@ -43,10 +43,12 @@ bool logical_valid(const Value& v) noexcept { return v.logical <= 1; }
 bool has_pipe(const Value& v) noexcept { return v.pipe != nullptr; }
 bool enumeration_valid(const Value& v) noexcept { return v.enumeration.count != 0; }
 
+// A null item is as invalid as an item that fails its own rule.
 bool list_valid(const Value& v) noexcept {
   if (v.list == nullptr) return false;
   for (ch_top(v.list); !ch_end(v.list); ch_next(v.list)) {
-    if (!value_okay(static_cast<Value*>(ch_get(v.list)))) return false;
+    auto* item = static_cast<Value*>(ch_get(v.list));
+    if (item == nullptr || !value_okay(item)) return false;
   }
   return true;
 }
@@ -88,15 +90,21 @@ void copy_bounded(const Value& from, Value& to) noexcept {
 }
 
 // Every item becomes a new heap record filled by value_copy, so lists nest to any depth and
-// each item is checked like any other source. An item the heap cannot supply is left out.
+// each item is checked like any other source. An item the heap cannot supply is left out;
+// a null item (only in an invalid list) stays a null item.
 void copy_list(const Value& from, Value& to) noexcept {
   to.list = ch_create();
   if (to.list == nullptr) return;
   for (ch_top(from.list); !ch_end(from.list); ch_next(from.list)) {
+    auto* source = static_cast<Value*>(ch_get(from.list));
+    if (source == nullptr) {
+      ch_addtoend(to.list, nullptr);
+      continue;
+    }
     auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
     if (item == nullptr) continue;
     value_init(item);
-    value_copy(static_cast<Value*>(ch_get(from.list)), item);
+    value_copy(source, item);
     ch_addtoend(to.list, item);
   }
 }

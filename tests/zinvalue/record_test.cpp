@@ -80,8 +80,10 @@ std::string describe(const Value& v) {
     case VALUE_LIST:
       if (!v.list) { out << "null"; break; }
       out << "[";
-      for (ch_top(v.list); !ch_end(v.list); ch_next(v.list))
-        out << describe(*static_cast<Value*>(ch_get(v.list))) << ";";
+      for (ch_top(v.list); !ch_end(v.list); ch_next(v.list)) {
+        const auto* item = static_cast<const Value*>(ch_get(v.list));
+        out << (item ? describe(*item) : std::string("no item")) << ";";
+      }
       out << "]";
       break;
     case VALUE_RANGE: out << v.range.low << ".." << v.range.high; break;
@@ -111,7 +113,7 @@ void owned(const Value& v, std::set<const void*>& out) {
       out.insert(v.list);
       for (ch_top(v.list); !ch_end(v.list); ch_next(v.list)) {
         out.insert(ch_get(v.list));
-        owned(*static_cast<Value*>(ch_get(v.list)), out);
+        if (ch_get(v.list)) owned(*static_cast<Value*>(ch_get(v.list)), out);
       }
       break;
     case VALUE_ENUMERATION:
@@ -233,6 +235,13 @@ TEST(Okay, ValidityByType) {
          Value* bad = heap_value();
          bad->type = VALUE_STRING;
          return take(heap_list({heap_int(1), heap_list({heap_list({heap_string("ok"), bad})})}));
+       },
+       0},
+      {"null item after a valid one",
+       [] {
+         Value v = take(heap_list({heap_int(1)}));
+         ch_addtoend(v.list, nullptr);
+         return v;
        },
        0},
       {"invalid first item, cursor left past the end",
@@ -692,14 +701,35 @@ TEST(Copy, PipeCopyIsASecondHandleOnTheSamePipe) {
   value_destroy(&copy);
 }
 
-TEST(Copy, InvalidSourceWithNullTextReportsAndCopiesTheNull) {
-  Value source = raw(VALUE_IDENTIFIER);
-  Value copy = poisoned();
-  zvtest::StderrCapture err;
-  value_copy(&source, &copy);
-  EXPECT_TRUE(lines_are(err.text(), {"!!! value_copy: src is bad value", "!!! value_copy: dest is bad value",
-                                     kDestroyLine}));
-  EXPECT_EQ(bytes(copy), bytes(source));
+// Invalid sources with a null text or handle are reported and copied without a crash: the
+// null stays null, except that a list always gets a new (empty) list of its own.
+TEST(Copy, InvalidSourceWithNullTextOrHandleReportsAndCopies) {
+  struct Case {
+    const char* label;
+    ValueType type;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"identifier, null text", VALUE_IDENTIFIER, "type 3 null"},
+      {"regexp, null text", VALUE_REGEXP, "type 4 null"},
+      {"pipe, null handle", VALUE_PIPE, "type 7 null"},
+      {"list, null handle", VALUE_LIST, "type 8 []"},
+      {"enumeration, count 0, no item list", VALUE_ENUMERATION, "type 10 0/0{}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Value source = raw(c.type);
+    Value copy = poisoned();
+    zvtest::StderrCapture err;
+    value_copy(&source, &copy);
+    EXPECT_TRUE(lines_are(err.text(), {"!!! value_copy: src is bad value", "!!! value_copy: dest is bad value",
+                                       kDestroyLine}));
+    EXPECT_EQ(describe(copy), c.expect);
+    if (c.type != VALUE_LIST && c.type != VALUE_ENUMERATION) {
+      EXPECT_EQ(bytes(copy), bytes(source));
+    }
+    zv::release(&copy);
+  }
 }
 
 // Items are copied through value_copy, which checks each of them as a source.
@@ -716,6 +746,22 @@ TEST(Copy, InvalidNestedItemReportsAtEveryLevel) {
   EXPECT_TRUE(shares_nothing(source, copy));
   zv::release(&source);
   zv::release(&copy);
+}
+
+// A null item (never valid) is reported with the list and copied as a null item.
+TEST(Copy, NullItemOfAnInvalidListStaysANullItem) {
+  Value source = take(heap_list({heap_string("a")}));
+  ch_addtoend(source.list, nullptr);
+  ch_addtoend(source.list, heap_int(2));
+  Value copy = fresh();
+  zvtest::StderrCapture err;
+  value_copy(&source, &copy);
+  EXPECT_TRUE(lines_are(err.text(), {"!!! value_copy: src is bad value"}));
+  EXPECT_EQ(describe(copy), "type 8 [type 2 'a';no item;type 1 (2,0x0p+0,44,0,1,0);]");
+  EXPECT_TRUE(shares_nothing(source, copy));
+  value_destroy(&source);
+  value_destroy(&copy);
+  EXPECT_TRUE(lines_are(err.text(), {"!!! value_copy: src is bad value", kDestroyLine, kDestroyLine}));
 }
 
 // The destination is released before the source is read: value_destroy's line comes before

@@ -9,6 +9,7 @@
 #include <services/zinpipe.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -59,12 +60,18 @@ int write_memory(PipeCore* core, const char* bytes, int count) {
   Memory& m = core->memory;
   size_t need = m.size + static_cast<size_t>(count) + 1;
   if (need > m.capacity) {
+    // The bytes may be the pipe's own text (zinpipe_memory_text), which growing moves.
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes);
+    const auto base = reinterpret_cast<std::uintptr_t>(m.bytes);
+    const bool own_text = m.bytes != nullptr && at >= base && at < base + m.size;
+    const size_t own_offset = own_text ? at - base : 0;
     size_t capacity = m.capacity < 64 ? 64 : m.capacity;
     while (capacity < need) capacity *= 2;
     char* grown = static_cast<char*>(std::realloc(m.bytes, capacity));
     if (grown == nullptr) return -1;
     m.bytes = grown;
     m.capacity = capacity;
+    if (own_text) bytes = grown + own_offset;
   }
   std::memcpy(m.bytes + m.size, bytes, static_cast<size_t>(count));
   m.size += static_cast<size_t>(count);

@@ -87,6 +87,75 @@ TEST(ZinPipe, PrintfFormatsLongTextsWhole) {
   zindestroy(pipe);
 }
 
+TEST(ZinPipe, PrintfConversionsTheLibraryUses) {
+  struct Case {
+    const char* label;
+    int (*print)(zinpipe);  // returns what zinprintf returned
+    const char* text;
+  } cases[] = {
+      {"%s", [](zinpipe p) { return zinprintf(p, "%s", "text"); }, "text"},
+      {"%d", [](zinpipe p) { return zinprintf(p, "%d", -2147483647 - 1); }, "-2147483648"},
+      {"%i", [](zinpipe p) { return zinprintf(p, "%i", 42); }, "42"},
+      {"%g with a unit", [](zinpipe p) { return zinprintf(p, "%g {%s}", 101325.0, "PA"); }, "101325 {PA}"},
+      {"%g small", [](zinpipe p) { return zinprintf(p, "%g", 1.5e-7); }, "1.5e-07"},
+      {"%.15g", [](zinpipe p) { return zinprintf(p, "%.15g", 0.1); }, "0.1"},
+      {"lines built in pieces", [](zinpipe p) { return zinprintf(p, "a") + zinprintf(p, "b\n"); }, "ab\n"},
+      {"empty", [](zinpipe p) { return zinprintf(p, "%s", ""); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    zinpipe pipe = zinpipe_create_memory();
+    EXPECT_EQ(c.print(pipe), static_cast<int>(std::strlen(c.text)));
+    EXPECT_EQ(memory_text(pipe), c.text);
+    zindestroy(pipe);
+  }
+  // Either side of the size at which formatting moves to the heap.
+  for (size_t size : {255u, 256u, 257u}) {
+    SCOPED_TRACE(size);
+    const std::string text(size, 'f');
+    zinpipe pipe = zinpipe_create_memory();
+    EXPECT_EQ(zinprintf(pipe, "%s", text.c_str()), static_cast<int>(size));
+    EXPECT_EQ(memory_text(pipe), text);
+    zindestroy(pipe);
+  }
+}
+
+TEST(ZinPipe, WriteTakesExactlyTheCountOnEveryKind) {
+  // The counts the value library passes: "TRUE" (4), "FALSE" (5), "[" (1), " , " (3),
+  // " ]" (2), a newline, and a text cut short of its terminator.
+  const struct {
+    const char* bytes;
+    size_t count;
+  } writes[] = {{"TRUE", 4}, {"FALSE", 5}, {"[", 1}, {" , ", 3}, {" ]", 2}, {"\n", 1}, {"ABCDEF", 3}};
+  const std::string expected = "TRUEFALSE[ ,  ]\nABC";
+  Recorder recorder;
+  zinpipe stream = create_ascii_stream_zinpipe(recording_stream(&recorder), "out", 1);
+  zinpipe memory = zinpipe_create_memory();
+  for (const auto& w : writes) {
+    EXPECT_EQ(zinwrite(stream, w.bytes, w.count), static_cast<int>(w.count));
+    EXPECT_EQ(zinwrite(memory, w.bytes, w.count), static_cast<int>(w.count));
+  }
+  EXPECT_EQ(memory_text(memory), expected);
+  zindestroy(stream);
+  EXPECT_EQ(recorder.bytes, expected);
+  zindestroy(memory);
+}
+
+TEST(ZinPipe, MemoryPipeCanTakeItsOwnText) {
+  // Growing the buffer moves the text that is being written.
+  zinpipe pipe = zinpipe_create_memory();
+  zinwrite(pipe, "0123456789", 10);
+  std::string expected = "0123456789";
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(zinwrite(pipe, zinpipe_memory_text(pipe), zinpipe_memory_size(pipe)), static_cast<int>(expected.size()));
+    expected += expected;
+  }
+  EXPECT_EQ(zinwrite(pipe, zinpipe_memory_text(pipe) + 3, 4), 4);
+  expected += "3456";
+  EXPECT_EQ(memory_text(pipe), expected);
+  zindestroy(pipe);
+}
+
 TEST(ZinPipe, TeeWritesToEveryMemberAndOwnsThem) {
   zinpipe left = zinpipe_create_memory();
   zinpipe right = zinpipe_create_memory();

@@ -13,7 +13,11 @@ std::vector<int> items_of(chain list) {
 }
 
 int released_sum = 0;
-void release_int(void* item) { released_sum += *static_cast<int*>(item); }
+std::vector<int> released_order;
+void release_int(void* item) {
+  released_sum += *static_cast<int*>(item);
+  released_order.push_back(*static_cast<int*>(item));
+}
 
 TEST(Chain, EmptyListIsAtEndAfterTop) {
   chain list = ch_create();
@@ -59,13 +63,60 @@ TEST(Chain, UnlinkAndReplaceAtCursor) {
   ch_destroylist(list);
 }
 
+// The value library's head unlinks the first item; repl_elem replaces the n-th item
+// reached by ch_top and n - 1 steps, at every position from the first to the last.
+TEST(Chain, UnlinkAndReplaceAtEveryPositionAsTheListFunctionsUseThem) {
+  int items[4] = {10, 20, 30, 40};
+  int fresh = 99;
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    chain list = ch_create();
+    for (int& item : items) ch_addtoend(list, &item);
+    ch_top(list);
+    for (int i = 1; i < n; ++i) ch_next(list);
+    EXPECT_EQ(ch_replcur(list, &fresh), &items[n - 1]);
+    std::vector<int> expected = {10, 20, 30, 40};
+    expected[n - 1] = 99;
+    EXPECT_EQ(items_of(list), expected);
+    EXPECT_EQ(ch_length(list), 4);
+    ch_destroylist(list);
+  }
+  chain one = ch_create();
+  ch_addtoend(one, &items[0]);
+  ch_top(one);
+  EXPECT_EQ(ch_unlinkcur(one), &items[0]);
+  EXPECT_EQ(ch_length(one), 0);
+  EXPECT_NE(ch_end(one), 0);
+  ch_top(one);
+  EXPECT_NE(ch_end(one), 0);
+  ch_destroylist(one);
+}
+
+TEST(Chain, PastTheEndNothingChanges) {
+  int a = 1, b = 2;
+  chain list = ch_create();
+  ch_addtoend(list, &a);
+  ch_top(list);
+  ch_next(list);
+  EXPECT_NE(ch_end(list), 0);
+  EXPECT_EQ(ch_get(list), nullptr);
+  EXPECT_EQ(ch_replcur(list, &b), nullptr);
+  EXPECT_EQ(ch_unlinkcur(list), nullptr);
+  ch_next(list);  // stays past the end
+  EXPECT_NE(ch_end(list), 0);
+  EXPECT_EQ(items_of(list), (std::vector<int>{1}));
+  ch_destroylist(list);
+}
+
 TEST(Chain, DestroyReleasesEveryItemOnceAndDestroyListNone) {
   int a = 1, b = 20, c = 300;
   chain list = ch_create();
   for (int* p : {&a, &b, &c}) ch_addtoend(list, p);
   released_sum = 0;
+  released_order.clear();
   ch_destroy(list, release_int);
   EXPECT_EQ(released_sum, 321);
+  EXPECT_EQ(released_order, (std::vector<int>{1, 20, 300}));
 
   list = ch_create();
   ch_addtoend(list, &a);

@@ -7,6 +7,19 @@
 #include <cstring>
 #include <string>
 
+// The translations are for the pattern service, which this test's component does not link:
+// its source is compiled in here so that they are checked against the engine that runs them.
+// (g++ warns that a type of that source uses its unnamed namespace: true, and harmless in
+// a single translation unit.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
+#include <services/pattern.cpp>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 namespace {
 
 struct NameCase {
@@ -112,6 +125,52 @@ TEST(SxEdit, TranslatedGlobsMatchWhatTheGlobMatches) {
     ASSERT_EQ(regcomp(&compiled, expression, REG_EXTENDED | REG_NOSUB), 0) << expression;
     EXPECT_EQ(regexec(&compiled, c.subject, 0, nullptr, 0) == 0, c.matches) << expression;
     regfree(&compiled);
+    std::free(expression);
+  }
+}
+
+// Every translation compiles in the pattern service and matches exactly what the glob
+// matches there, braces and classes included.
+TEST(SxEdit, TranslatedGlobsRunInThePatternService) {
+  for (const GlobCase& c : kGlobs) {
+    SCOPED_TRACE(c.glob);
+    char* expression = sx_glob_to_regexp(c.glob);
+    pat_regexp* compiled = pat_regcomp(expression);
+    EXPECT_NE(compiled, nullptr) << expression << ": " << pat_get_regerr();
+    pat_regfree(compiled);
+    std::free(expression);
+  }
+  struct MatchCase {
+    const char* glob;
+    const char* subject;
+    bool matches;
+  } cases[] = {
+      {"FEED*", "FEED.T", true},    {"FEED*", "FEED", true},       {"FEED*", "XFEED", false},
+      {"FEED*", "FEE", false},      {"*.T", "S1.T", true},         {"*.T", "S1xT", false},
+      {"*.T", "S1.TX", false},      {"?", "", false},              {"?", "Q", true},
+      {"?", "QQ", false},           {"*", "", true},               {"*", "a\nb", true},
+      {"E[0-9]", "E7", true},       {"E[0-9]", "EX", false},       {"E[0-9]", "E77", false},
+      {"[!A]B", "CB", true},        {"[!A]B", "AB", false},        {"[^A]B", "AB", false},
+      {"[]x]", "]", true},          {"[]x]", "x", true},           {"[!]x]", "]", false},
+      {"[!]x]", "y", true},         {"[a\\]", "\\", true},         {"[.*]", "*", true},
+      {"[.*]", "a", false},         {"[abc", "[abc", true},        {"[abc", "a", false},
+      {"[]", "[]", true},           {"x]", "x]", true},            {"{1}", "{1}", true},
+      {"{1}", "1", false},          {"X{KG}", "X{KG}", true},      {"a+b", "aab", false},
+      {"a+b", "a+b", true},         {"(x)|y", "(x)|y", true},      {"(x)|y", "y", false},
+      {"back\\slash", "back\\slash", true}, {"$^", "$^", true},  {"a.b", "axb", false},
+      {"[a-c]*", "cab", true},      {"[a-c]*", "dab", false},      {"\xC4?", "\xC4\xE4", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.glob) + " on " + c.subject);
+    char* expression = sx_glob_to_regexp(c.glob);
+    pat_regexp* compiled = pat_regcomp(expression);
+    ASSERT_NE(compiled, nullptr) << expression << ": " << pat_get_regerr();
+    EXPECT_EQ(pat_regexec(compiled, c.subject) != 0, c.matches) << expression;
+    if (c.matches) {  // anchored: the match is the whole subject
+      EXPECT_EQ(compiled->startp[0], c.subject);
+      EXPECT_EQ(compiled->endp[0], c.subject + std::strlen(c.subject));
+    }
+    pat_regfree(compiled);
     std::free(expression);
   }
 }

@@ -38,6 +38,7 @@ TEST(Bucket, PjwIsTheClassicElfHash) {
       {"A", 65u},
       {"AB", 1106u},
       {"P_AMB", 5649938u},
+      {"printf", 0x077905A6u},
       {"ABCDEFGH", 108568296u},          // the top nibble is folded back from here on
       {"ABCDEFGHIJKLMNOP", 109054432u},
       {"\xff\xff\xff\xff\xff\xff\xff\xff\xff", 69615u},  // bytes count as unsigned

@@ -1,6 +1,7 @@
 #include <services/pattern.h>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <regex.h>
 
 #include <cstring>
@@ -148,6 +149,9 @@ TEST(PatternNumbers, NumberWithUnitExpression) {
       {"blanks inside braces", kWithUnit, "5 { KG }", true, {{0, 8}, {0, 1}, {0, 1}, kNone, {3, 7}}},
       {"empty unit", kWithUnit, "5 {}", true, {{0, 4}, {0, 1}, {0, 1}, kNone, {3, 3}}},
       {"exponent", kWithUnit, "1.5D-2 {M}", true, {{0, 10}, {0, 6}, {0, 3}, {3, 6}, {8, 9}}},
+      {"exponent, lower-case unit", kWithUnit, "1.5D-2 {kg}", true, {{0, 11}, {0, 6}, {0, 3}, {3, 6}, {8, 10}}},
+      {"leading point, no blank", kWithUnit, "-.5e1{C}", true, {{0, 8}, {0, 5}, {1, 3}, {3, 5}, {6, 7}}},
+      {"whole number with exponent", kWithUnit, "5e3 {KG}", true, {{0, 8}, {0, 3}, {0, 1}, {1, 3}, {5, 7}}},
       {"negative leading point", kWithUnit, "-.5e1  {X}", true, {{0, 10}, {0, 5}, {1, 3}, {3, 5}, {8, 9}}},
       {"point at end", kWithUnit, "1. {M}", true, {{0, 6}, {0, 2}, {0, 2}, kNone, {4, 5}}},
       {"unit with bytes above 127", kWithUnit, "7 {\xC2\xB0" "C}", true,
@@ -384,6 +388,32 @@ TEST(PatternRecords, ManyLiveExpressionsOutlastTheCache) {
   ASSERT_NE(uncached, nullptr);
   EXPECT_NE(pat_regexec(uncached, ("a" + long_text).c_str()), 0);
   pat_regfree(uncached);
+}
+
+// The cache and the spare records are the service's only memory between calls, and both
+// are bounded: thousands of distinct expressions, each compiled twice (which also builds an
+// automaton) and many records alive at once, leave the heap where a few dozen would.
+// (A sanitizer's heap does not show in these figures; valgrind checks the leaks.)
+TEST(PatternRecords, CacheAndSpareRecordsStayBounded) {
+  auto heap_in_use = [] { return mallinfo2().uordblks; };
+  auto churn = [](int from, int to) {
+    std::vector<pat_regexp*> live;
+    for (int i = from; i < to; ++i) {
+      const std::string text = "^(x" + std::to_string(i) + "|y[0-9]+)z*$";
+      pat_regfree(pat_regcomp(text.c_str()));
+      live.push_back(pat_regcomp(text.c_str()));
+      if (live.size() == 50) {
+        for (pat_regexp* re : live) pat_regfree(re);
+        live.clear();
+      }
+    }
+    for (pat_regexp* re : live) pat_regfree(re);
+  };
+  churn(0, 100);  // fills the cache and the spare records
+  const size_t before = heap_in_use();
+  churn(100, 2100);
+  const size_t after = heap_in_use();
+  EXPECT_LT(after, before + 64 * 1024) << "heap in use grew from " << before << " to " << after;
 }
 
 // ---- Agreement with the C library's POSIX matcher --------------------------------------------

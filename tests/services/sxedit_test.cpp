@@ -1,3 +1,4 @@
+#include <services/pattern.h>
 #include <services/sxedit.h>
 
 #include <gtest/gtest.h>
@@ -6,19 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-// The translations are for the pattern service, which this test's component does not link:
-// its source is compiled in here so that they are checked against the engine that runs them.
-// (g++ warns that a type of that source uses its unnamed namespace: true, and harmless in
-// a single translation unit.)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wsubobject-linkage"
-#endif
-#include <services/pattern.cpp>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 

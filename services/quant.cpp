@@ -188,10 +188,10 @@ int add_sub(const Number* a, const Number* b, Number* out, bool subtract) noexce
     return write_integer(out, int64_t{l.ival} + static_cast<int64_t>(sign) * r.ival);
   if (!typed(l) && !typed(r)) return write_real(out, l.x + sign * r.x, kUntyped, plain_uom(l));
   // A plain operand is a difference in the typed operand's display unit.
-  if (!typed(r)) return write_typed(out, l.x + sign * r.x * unit_scale(l.ptype, l.uom), l);
+  if (!typed(r)) return write_typed(out, l.x + sign * difference_to_si(r.x, l.ptype, l.uom), l);
   if (!typed(l)) {
     if (subtract && is_absolute(r.ptype)) return write_bad(out);
-    return write_typed(out, l.x * unit_scale(r.ptype, r.uom) + sign * r.x, r);
+    return write_typed(out, difference_to_si(l.x, r.ptype, r.uom) + sign * r.x, r);
   }
   if (!same_dim(l.dim, r.dim)) return write_bad(out);
   Operand shape = l;

@@ -190,7 +190,8 @@ int unit_of_kind(int from_ptype, int from_uom, int to_ptype) noexcept {
     if (std::strcmp(unit_row(to_ptype, u)->name, from->name) == 0) return u;
   if (difference_of(from_ptype) != to_ptype) return 0;
   for (int u = 1; u <= kUnitCount[to_ptype]; ++u)
-    if (unit_row(to_ptype, u)->scale == from->scale) return u;
+    if (unit_row(to_ptype, u)->scale == from->scale && unit_row(to_ptype, u)->per == from->per)
+      return u;
   return 0;
 }
 
@@ -214,13 +215,15 @@ const char* zinuom_uom_name(int ptype, int uom) noexcept {
 double zinuom_pair2si(double value, int ptype, int uom) noexcept {
   const zv::UnitRow* row = zv::unit_row(ptype, uom);
   if (row == nullptr) return value;
-  return (value + row->offset) * row->scale + (row->gauge ? ptab_ambient_pressure : 0.0);
+  return (value - row->origin) * row->scale / row->per + row->origin_si +
+         (row->gauge ? ptab_ambient_pressure : 0.0);
 }
 
 double zinuom_si2pair(double si_magnitude, int ptype, int uom) noexcept {
   const zv::UnitRow* row = zv::unit_row(ptype, uom);
   if (row == nullptr) return si_magnitude;
-  return (si_magnitude - (row->gauge ? ptab_ambient_pressure : 0.0)) / row->scale - row->offset;
+  double from_origin = si_magnitude - (row->gauge ? ptab_ambient_pressure : 0.0) - row->origin_si;
+  return from_origin * row->per / row->scale + row->origin;
 }
 
 int zinuom_ptype_equal(int ptype_a, int ptype_b) noexcept { return zv::ptype_equal(ptype_a, ptype_b); }

@@ -8,12 +8,14 @@
 // and are refused by every conversion, which then hands the magnitude back unchanged.
 // Out-of-range ptypes or units give a neutral answer: a null name, the magnitude unchanged.
 //
-// Conversion: a magnitude x in a unit is the SI magnitude (x + offset) * scale. Only the
-// absolute temperatures have an offset (C and F count from the ice point and from -459.67 F);
-// the gauge pressure units (KPAG MPAG BARG MBARG PSIG KGF/CM2G) add ptab_ambient_pressure as
-// it stands at the moment of the call, so changing the ambient pressure changes at once what
-// 1 BARG means, while an SI magnitude already held keeps its meaning. Differences
-// (TEMPERATURE_DIFFERENCE, PRESSURE_DIFFERENCE) use the same names with neither.
+// Conversion: a magnitude x in a unit is the SI magnitude x * scale. Only the absolute
+// temperatures C and F have another zero: both count from the ice point, 273.15 K, which C
+// reads as 0 and F as 32 (SI = (x - 32) / 1.8 + 273.15 for F, so that 32 F shows as exactly
+// 0 C, 212 F as 100 C and -459.67 F is 0 K). The gauge pressure units (KPAG MPAG BARG MBARG
+// PSIG KGF/CM2G) add ptab_ambient_pressure as it stands at the moment of the call, so
+// changing the ambient pressure changes at once what 1 BARG means, while an SI magnitude
+// already held keeps its meaning. Differences (TEMPERATURE_DIFFERENCE, PRESSURE_DIFFERENCE)
+// use the same names with neither.
 //
 // Lookup (zinuom_locate) ignores case and surrounding blanks, reads '*' and '.' as the '-' of
 // compound names and drops '^' (Pa.s is PA-S, KG/M^3 is KG/M3). Whole-text

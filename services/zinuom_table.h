@@ -29,14 +29,19 @@ struct PtypeRow {
   bool product;
 };
 
-// A magnitude x in the unit is the SI magnitude (x + offset) * scale, plus the ambient
-// pressure in force when gauge is set. The offset is in the unit's own terms (459.67 for F:
-// absolute zero is -459.67 F), which is how the affine temperature scales are defined.
+// A magnitude x in the unit is the SI magnitude (x - origin) * scale / per + origin_si, plus
+// the ambient pressure in force when gauge is set. Only the absolute temperatures C and F have
+// an origin: their reading at the ice point (0 and 32) and the ice point in kelvin (273.15).
+// The ice point is shared so that C and F meet on one exact magnitude: 32 F shows as 0 C,
+// 212 F as 100 C, with no rounding left over from a detour through absolute zero. per is 1
+// but for the Fahrenheit-sized degrees, which are 1 K per 1.8 (5/9 has no exact double).
 struct UnitRow {
   int16_t ptype;
   const char* name;
   double scale;
-  double offset;
+  double per;
+  double origin;
+  double origin_si;
   bool gauge;
 };
 
@@ -66,10 +71,11 @@ inline const UnitRow* unit_row(int ptype, int uom) noexcept {
   return &kUnitRows[kFirstUnitRow[ptype] + uom - 1];
 }
 
-// Scale of a unit as a difference (no offset, no gauge): 1 where unit_row gives null.
-inline double unit_scale(int ptype, int uom) noexcept {
+// A magnitude x in the unit read as a difference (no origin, no gauge), in SI; x itself
+// where unit_row gives null.
+inline double difference_to_si(double x, int ptype, int uom) noexcept {
   const UnitRow* row = unit_row(ptype, uom);
-  return row ? row->scale : 1.0;
+  return row ? x * row->scale / row->per : x;
 }
 
 // The unit of to_ptype that shows what unit from_uom of from_ptype shows, by the rule for

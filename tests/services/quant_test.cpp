@@ -189,6 +189,8 @@ TEST(Quant, SumsAndDifferences) {
       {"BARG + 1", qtAdd, q(1, kPressure, "BARG"), plain(1), is_real(2, kPressure, "BARG")},
       {"T - T is a difference", qtSub, q(20, kTemp, "C"), q(50, kTemp, "F"), is_real(10, kDeltaT, "C")},
       {"T - T in F", qtSub, q(50, kTemp, "F"), q(0, kTemp, "C"), is_real(18, kDeltaT, "F")},
+      {"32 F - 0 C is no difference at all", qtSub, q(32, kTemp, "F"), q(0, kTemp, "C"),
+       is_real(0, kDeltaT, "F")},
       {"T + dT", qtAdd, q(20, kTemp, "C"), q(9, kDeltaT, "F"), is_real(25, kTemp, "C")},
       {"T - dT", qtSub, q(20, kTemp, "C"), q(5, kDeltaT, "K"), is_real(15, kTemp, "C")},
       {"dT + T takes T in the left's name", qtAdd, q(9, kDeltaT, "F"), q(20, kTemp, "C"),

@@ -9,12 +9,14 @@
 namespace {
 
 // Ptype codes as scripts store them.
-constexpr int kUntyped = 0, kLength = 1, kVolume = 3, kTime = 4, kMass = 5, kAmount = 6;
+constexpr int kUntyped = 0, kLength = 1, kArea = 2, kVolume = 3, kTime = 4, kMass = 5;
+constexpr int kAmount = 6;
 constexpr int kTemp = 7, kDeltaT = 8, kInvTemp = 9, kAngle = 10, kFraction = 11;
 constexpr int kFrequency = 12, kAccel = 14, kEnergy = 16, kPower = 17, kCurrent = 18;
 constexpr int kPotential = 19, kPressure = 20, kDeltaP = 21, kMassFlow = 23, kMolarFlow = 24;
-constexpr int kVolumeFlow = 25, kMolarEnthalpy = 32, kMassCp = 33, kViscosity = 35;
-constexpr int kHtc = 38, kSurfaceTension = 41, kInteger = 44, kMolarFlux = 45;
+constexpr int kVolumeFlow = 25, kDensity = 26, kMolarEnthalpy = 32, kMassCp = 33;
+constexpr int kViscosity = 35, kConductivity = 37, kHtc = 38, kSurfaceTension = 41;
+constexpr int kInteger = 44, kMolarFlux = 45;
 
 // Exact definitions, typed independently of the table.
 constexpr double kPsiPa = 0.45359237 * 9.80665 / (0.0254 * 0.0254);
@@ -110,6 +112,69 @@ TEST(Zinuom, ConversionsFollowTheirDefinitions) {
                               kPressure, unit_in(kPressure, "KPA"));
   expect_close(kpa, 14.696 * kPsiPa / 1000);
   expect_close(zinuom_si2pair(zinuom_pair2si(212, kTemp, unit_in(kTemp, "F")), kTemp, 2), 100);
+}
+
+// A factor that a definition fixes exactly is the double nearest to it, not a few products'
+// roundings away (12 * 0.0254 in double is not 0.3048). The literals are the definitions
+// worked out by hand; the compiler rounds each once.
+TEST(Zinuom, ExactDefinitionsAreTheNearestDouble) {
+  struct Case {
+    int ptype;
+    const char* unit;
+    double si;  // of one unit
+  } cases[] = {
+      {kLength, "FT", 0.3048},
+      {kLength, "YD", 0.9144},
+      {kLength, "MI", 1609.344},
+      {kArea, "ACRE", 4046.8564224},
+      {kVolume, "FT3", 0.028316846592},
+      {kVolume, "GAL", 0.003785411784},
+      {kVolume, "BBL", 0.158987294928},
+      {kMass, "LTON", 1016.0469088},
+      {kPressure, "KGF/CM2", 98066.5},
+      {kPressure, "PSI", 6894.75729316836133672267},
+      {kPressure, "INH2O", 249.08891},
+      {kDeltaP, "FTH2O", 2989.06692},
+      {kEnergy, "FT-LBF", 1.35581794833140040},
+      {kPower, "HP", 745.69987158227022},
+      {kDensity, "G/CM3", 1000},
+      {kDensity, "LB/FT3", 16.0184633739601395797},
+      {kInvTemp, "1/F", 1.8},
+      {kMassCp, "KCAL/KG-C", 4186.8},
+      {kMassCp, "BTU/LB-F", 4186.8},  // pinned: the same number as KCAL/KG-C
+      {kConductivity, "CAL/S-CM-C", 418.68},
+      {kHtc, "BTU/H-FT2-F", 5.67826334111348778253},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    EXPECT_EQ(zinuom_pair2si(1, c.ptype, unit_in(c.ptype, c.unit)), c.si);
+  }
+}
+
+// C, F and R meet at the ice point, so the readings an engineer checks by heart come out
+// exactly, and absolute zero is zero.
+TEST(Zinuom, TemperatureScalesMeetExactly) {
+  struct Case {
+    double value;
+    int ptype;
+    const char* from;
+    const char* to;
+    double shown;
+  } cases[] = {
+      {32, kTemp, "F", "C", 0},         {212, kTemp, "F", "C", 100},
+      {-40, kTemp, "F", "C", -40},      {68, kTemp, "F", "C", 20},
+      {0, kTemp, "C", "F", 32},         {100, kTemp, "C", "F", 212},
+      {-40, kTemp, "C", "F", -40},      {-459.67, kTemp, "F", "K", 0},
+      {0, kTemp, "K", "C", -273.15},    {273.15, kTemp, "K", "F", 32},
+      {491.67, kTemp, "R", "F", 32},    {671.67, kTemp, "R", "F", 212},
+      {0, kTemp, "R", "K", 0},          {9, kDeltaT, "F", "K", 5},
+      {18, kDeltaT, "F", "C", 10},      {10, kDeltaT, "C", "F", 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " " + c.from + " in " + c.to);
+    double si = zinuom_pair2si(c.value, c.ptype, unit_in(c.ptype, c.from));
+    EXPECT_EQ(zinuom_si2pair(si, c.ptype, unit_in(c.ptype, c.to)), c.shown);
+  }
 }
 
 TEST_F(AmbientPressure, GaugeUnitsReadTheAmbientPressureOfTheMoment) {

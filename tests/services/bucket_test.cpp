@@ -86,7 +86,7 @@ TEST(Bucket, DestroyReleasesEveryItemOnce) {
   std::vector<Entry> entries(300);
   bucket table = entry_table(1);
   for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i].name = "P" + std::to_string(i);
+    entries[i].name = std::string("P").append(std::to_string(i));
     bktAddItem(table, &entries[i]);
   }
   destroyed = 0;
@@ -110,7 +110,7 @@ TEST(Bucket, IterationVisitsEachItemOrStopsEarly) {
   std::vector<Entry> entries(10);
   bucket table = entry_table(4);
   for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i] = {"N" + std::to_string(i), 1 << i};
+    entries[i] = {std::string("N").append(std::to_string(i)), 1 << i};
     bktAddItem(table, &entries[i]);
   }
   Walk whole;
@@ -165,7 +165,7 @@ TEST(Bucket, TableThatDoesNotGrowStillFindsEverything) {
   std::vector<Entry> entries(100);
   bucket table = entry_table(1, 0);
   for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i].name = "Q" + std::to_string(i);
+    entries[i].name = std::string("Q").append(std::to_string(i));
     bktAddItem(table, &entries[i]);
   }
   for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(find(table, entries[i].name.c_str()), &entries[i]);

@@ -73,7 +73,10 @@ std::string describe(const Value& v) {
   switch (v.type) {
     case VALUE_NUMBER: number(v.number); break;
     case VALUE_STRING: case VALUE_IDENTIFIER: case VALUE_REGEXP: case VALUE_GLOB:
-      out << (v.text ? "'" + std::string(v.text) + "'" : std::string("null"));
+      if (v.text)
+        out << "'" << v.text << "'";
+      else
+        out << "null";
       break;
     case VALUE_LOGICAL: out << int(v.logical); break;
     case VALUE_PIPE: out << (v.pipe ? "pipe" : "null"); break;

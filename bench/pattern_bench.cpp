@@ -2,7 +2,7 @@
 // a number compiles, matches and frees up to three expressions each time, so this is the
 // price of one call to pat_regcomp + pat_regexec + pat_regfree per expression, and of the
 // three in a row as the reading of '2.5 {KG}' does them (two fail, the third matches).
-#include <services/pattern.h>
+#include <zinvalue/services/pattern.h>
 
 #include <benchmark/benchmark.h>
 

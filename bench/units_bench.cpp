@@ -5,8 +5,8 @@
 // Goals: locate within 2x of its baseline, the others within 3x.
 #include <benchmark/benchmark.h>
 
-#include <services/quant.h>
-#include <services/zinuom.h>
+#include <zinvalue/services/quant.h>
+#include <zinvalue/services/zinuom.h>
 
 #include <array>
 #include <string>

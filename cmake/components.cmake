@@ -17,7 +17,7 @@ function(zv_component name)
     return()
   endif()
   add_library(zvc_${name} STATIC ${present})
-  target_include_directories(zvc_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(zvc_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${ZV_STAGED_INCLUDE})
   foreach(dep IN LISTS C_DEPS)
     if(TARGET zvc_${dep})
       target_link_libraries(zvc_${name} PUBLIC zvc_${dep})
@@ -43,6 +43,7 @@ zv_component(quant    GROUP SERVICE SOURCES services/quant.cpp DEPS zinuom)
 
 # The value library.
 zv_component(core     GROUP VALUE SOURCES zinvalue/diag.cpp zinvalue/record.cpp zinvalue/enum.cpp
+                      zinvalue/version.cpp
                       DEPS chain zinpipe)
 zv_component(coerce   GROUP VALUE SOURCES zinvalue/coerce.cpp zinvalue/print.cpp
                       DEPS core pattern zinuom quant sxedit)

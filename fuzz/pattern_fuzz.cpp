@@ -3,7 +3,7 @@
 // the match-or-not automaton the same answer, and every sub-match must lie inside the
 // subject. Not part of the default build:
 //   clang++ -std=c++20 -fsanitize=fuzzer,address -I. fuzz/pattern_fuzz.cpp services/pattern.cpp
-#include <services/pattern.h>
+#include <zinvalue/services/pattern.h>
 
 #include <cstddef>
 #include <cstdint>

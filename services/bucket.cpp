@@ -2,7 +2,7 @@
 // that growing never calls the caller's hash again and a lookup compares only items whose
 // hashes agree. The caller's hash is mixed before it picks a chain, since nothing is known
 // of which of its bits vary.
-#include <services/bucket.h>
+#include <zinvalue/services/bucket.h>
 
 #include <cstdlib>
 #include <new>

@@ -18,7 +18,7 @@
 #ifndef ZIN_SERVICES_BUCKET_H
 #define ZIN_SERVICES_BUCKET_H
 
-#include <services/zinapi.h>
+#include <zinvalue/services/zinapi.h>
 
 typedef struct bucket_s* bucket;
 typedef bucket ParamTable;

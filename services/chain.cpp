@@ -1,6 +1,6 @@
 // Doubly linked nodes around a sentinel: the cursor is a node pointer, and the sentinel
 // doubles as the "past the end" position, so every cursor operation is constant time.
-#include <services/chain.h>
+#include <zinvalue/services/chain.h>
 
 #include <new>
 

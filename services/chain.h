@@ -13,7 +13,7 @@
 #ifndef ZIN_SERVICES_CHAIN_H
 #define ZIN_SERVICES_CHAIN_H
 
-#include <services/zinapi.h>
+#include <zinvalue/services/zinapi.h>
 
 typedef struct chain_s* chain;
 typedef void (*ch_release_fn)(void* item);

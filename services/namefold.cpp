@@ -1,6 +1,6 @@
 // An iterator is the complete list of candidate paths, made when it is created: the name
 // may be freed at once, and the directory is read only once.
-#include <services/namefold.h>
+#include <zinvalue/services/namefold.h>
 
 #include <dirent.h>
 #include <strings.h>

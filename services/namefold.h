@@ -16,7 +16,7 @@
 #ifndef ZIN_SERVICES_NAMEFOLD_H
 #define ZIN_SERVICES_NAMEFOLD_H
 
-#include <services/zinapi.h>
+#include <zinvalue/services/zinapi.h>
 
 typedef struct nf_iter nf_iter;
 

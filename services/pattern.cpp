@@ -26,7 +26,7 @@
 //
 // The service keeps its state (the cache, spare records, the last error) in this file and,
 // like the value library, is called from one thread at a time.
-#include <services/pattern.h>
+#include <zinvalue/services/pattern.h>
 
 #include <algorithm>
 #include <cstdint>

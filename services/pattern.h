@@ -32,7 +32,7 @@
 #ifndef ZIN_SERVICES_PATTERN_H
 #define ZIN_SERVICES_PATTERN_H
 
-#include <services/zinapi.h>
+#include <zinvalue/services/zinapi.h>
 
 struct pat_program;
 

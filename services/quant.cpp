@@ -3,14 +3,14 @@
 // Every operation reads its operands into Operand records first and only then writes the
 // result, so the result may be one of the operands. Results are written whole (padding
 // included) by write(), so that no field is ever left from before.
-#include <services/quant.h>
+#include <zinvalue/services/quant.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include <services/zinuom.h>
-#include <services/zinuom_table.h>
+#include <zinvalue/services/zinuom.h>
+#include <zinvalue/services/zinuom_table.h>
 
 namespace zv {
 namespace {

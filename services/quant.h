@@ -72,7 +72,7 @@
 
 #include <cstdint>
 
-#include <services/zinapi.h>
+#include <zinvalue/services/zinapi.h>
 
 // The marker ptypes and the integer ptype.
 constexpr int PTYPE_SSI = -151;

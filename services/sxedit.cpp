@@ -1,6 +1,6 @@
 // Name rules and case conversion work on ASCII bytes alone, so that no locale can change
 // which names a script may use.
-#include <services/sxedit.h>
+#include <zinvalue/services/sxedit.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -19,8 +19,8 @@
 #ifndef ZIN_SERVICES_SXEDIT_H
 #define ZIN_SERVICES_SXEDIT_H
 
-#include <services/zinapi.h>
-#include <services/zinpipe.h>
+#include <zinvalue/services/zinapi.h>
+#include <zinvalue/services/zinpipe.h>
 
 extern "C" {
 

@@ -6,7 +6,7 @@
 // usable from any static constructor in any order; its stream is looked up at write time
 // because stderr is not a constant expression. That core holds one count for the static
 // handle, which is never given up, so it is never released.
-#include <services/zinpipe.h>
+#include <zinvalue/services/zinpipe.h>
 
 #include <climits>
 #include <cstdint>

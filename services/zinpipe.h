@@ -30,8 +30,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include <services/chain.h>
-#include <services/zinapi.h>
+#include <zinvalue/services/chain.h>
+#include <zinvalue/services/zinapi.h>
 
 typedef struct zinpipe_s* zinpipe;
 

@@ -4,11 +4,11 @@
 // built once on first use; the text is upper-cased and hashed in one pass into a stack buffer,
 // so a lookup allocates nothing. Only a miss pays for the word aliases (KG/HR), which rewrite
 // the text and look it up once more.
-#include <services/zinuom.h>
+#include <zinvalue/services/zinuom.h>
 
 #include <cstring>
 
-#include <services/zinuom_table.h>
+#include <zinvalue/services/zinuom_table.h>
 
 double ptab_ambient_pressure = 101325;
 

@@ -45,7 +45,7 @@
 
 #include <cstdint>
 
-#include <services/zinapi.h>
+#include <zinvalue/services/zinapi.h>
 
 extern "C" {
 

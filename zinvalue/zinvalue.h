@@ -17,15 +17,16 @@
 #include <string>
 #include <vector>
 
-#include <services/bucket.h>
-#include <services/chain.h>
-#include <services/namefold.h>
-#include <services/pattern.h>
-#include <services/quant.h>
-#include <services/sxedit.h>
-#include <services/zinapi.h>
-#include <services/zinpipe.h>
-#include <services/zinuom.h>
+#include <zinvalue/services/bucket.h>
+#include <zinvalue/services/chain.h>
+#include <zinvalue/services/namefold.h>
+#include <zinvalue/services/pattern.h>
+#include <zinvalue/services/quant.h>
+#include <zinvalue/services/sxedit.h>
+#include <zinvalue/services/zinapi.h>
+#include <zinvalue/services/zinpipe.h>
+#include <zinvalue/services/zinuom.h>
+#include <zinvalue/version.h>
 
 enum ValueType : int32_t {
   VALUE_UNDEFINED = 0,

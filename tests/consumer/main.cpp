@@ -4,9 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include <zinvalue/services/zinpipe.h>
 #include <zinvalue/zinvalue.h>
 
 int main() {
+  if (zinvalue_version_number() != ZINVALUE_VERSION_NUMBER ||
+      std::strcmp(zinvalue_version(), ZINVALUE_VERSION) != 0) {
+    std::fprintf(stderr, "consumer: library %s, headers %s\n", zinvalue_version(), ZINVALUE_VERSION);
+    return 1;
+  }
   Value a, b;
   value_init(&a);
   value_init(&b);

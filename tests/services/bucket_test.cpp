@@ -1,4 +1,4 @@
-#include <services/bucket.h>
+#include <zinvalue/services/bucket.h>
 
 #include <gtest/gtest.h>
 

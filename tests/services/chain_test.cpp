@@ -1,4 +1,4 @@
-#include <services/chain.h>
+#include <zinvalue/services/chain.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <services/namefold.h>
+#include <zinvalue/services/namefold.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include <services/pattern.h>
+#include <zinvalue/services/pattern.h>
 
 #include <gtest/gtest.h>
 #include <malloc.h>

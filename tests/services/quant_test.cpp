@@ -1,4 +1,4 @@
-#include <services/quant.h>
+#include <zinvalue/services/quant.h>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include <services/zinuom.h>
+#include <zinvalue/services/zinuom.h>
 
 namespace {
 

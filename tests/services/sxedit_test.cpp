@@ -1,5 +1,5 @@
-#include <services/pattern.h>
-#include <services/sxedit.h>
+#include <zinvalue/services/pattern.h>
+#include <zinvalue/services/sxedit.h>
 
 #include <gtest/gtest.h>
 #include <regex.h>

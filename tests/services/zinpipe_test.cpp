@@ -1,4 +1,4 @@
-#include <services/zinpipe.h>
+#include <zinvalue/services/zinpipe.h>
 
 #include <gtest/gtest.h>
 

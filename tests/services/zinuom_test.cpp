@@ -1,4 +1,4 @@
-#include <services/zinuom.h>
+#include <zinvalue/services/zinuom.h>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include <services/zinpipe.h>
+#include <zinvalue/services/zinpipe.h>
 
 namespace zvtest {
 

@@ -284,6 +284,20 @@ ZIN_API void value_concat(Value* left, Value* right, Value* result, EvalContext*
 ZIN_API void value_change_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
 ZIN_API void value_coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
 
+// ---- String functions -----------------------------------------------------------------------
+
+// ---- List functions -------------------------------------------------------------------------
+
+// ---- Parameter tables -----------------------------------------------------------------------
+
+// ---- Parameter expansion and string-identifier conversion ------------------------------------
+
+// ---- Identifier and variable queries ----------------------------------------------------------
+
+// ---- Model object queries ---------------------------------------------------------------------
+
+// ---- Files and pipes --------------------------------------------------------------------------
+
 }  // extern "C"
 
 #endif

@@ -110,8 +110,10 @@ bool lists_equal(chain a, chain b, EvalContext* context) {
   ch_top(a);
   ch_top(b);
   for (; !ch_end(a); ch_next(a), ch_next(b)) {
-    value_equal(static_cast<Value*>(ch_get(a)), static_cast<Value*>(ch_get(b)), pair.get(),
-                context);
+    auto* x = static_cast<Value*>(ch_get(a));
+    auto* y = static_cast<Value*>(ch_get(b));
+    if (!x || !y) return false;  // a null item (an invalid list) equals nothing
+    value_equal(x, y, pair.get(), context);
     if (pair->type != VALUE_LOGICAL || !pair->logical) return false;
   }
   return true;
@@ -180,10 +182,15 @@ void equal(Value* left, Value* right, Value* result, EvalContext* context) {
 bool append_copies(chain source, chain target) {
   ch_top(source);
   for (; !ch_end(source); ch_next(source)) {
+    auto* from = static_cast<Value*>(ch_get(source));
+    if (from == nullptr) {  // only in an invalid list: it stays a null item, as value_copy keeps it
+      ch_addtoend(target, nullptr);
+      continue;
+    }
     auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
     if (item == nullptr) return false;
     value_init(item);
-    value_copy(static_cast<Value*>(ch_get(source)), item);
+    value_copy(from, item);
     ch_addtoend(target, item);
   }
   return true;

@@ -105,7 +105,10 @@ void print_logical(zinpipe pipe, Value* v) noexcept {
 }
 void print_pipe(zinpipe pipe, Value* v) noexcept { write_raw(pipe, zindesc(v->pipe)); }
 void print_list(zinpipe pipe, Value* v) noexcept {
-  print_bracketed(pipe, v->list, [pipe](void* item) { value_print(pipe, static_cast<Value*>(item)); });
+  // A null item (only in an invalid list, reported already) has nothing to print.
+  print_bracketed(pipe, v->list, [pipe](void* item) {
+    if (item) value_print(pipe, static_cast<Value*>(item));
+  });
 }
 void print_range(zinpipe pipe, Value* v) noexcept {
   zinprintf(pipe, "%d : %d", v->range.low, v->range.high);

@@ -53,7 +53,8 @@ void check_inside(const Result& r, const char* subject, size_t len) {
 // The expression in POSIX extended notation, or false where the two notations cannot say
 // the same thing. Braces are ordinary here but intervals there; a quoted letter or digit is
 // the letter itself here but may be a GNU operator or a back-reference there; bracketed
-// character classes ([:alpha:]) exist only there.
+// character classes ([:alpha:]) exist only there; and the C library gives anchors inside a
+// branch meanings of its own.
 bool to_posix(const std::string& expression, std::string* out) {
   out->clear();
   for (size_t i = 0; i < expression.size(); ++i) {
@@ -71,6 +72,10 @@ bool to_posix(const std::string& expression, std::string* out) {
         *out += '\\';
         *out += static_cast<char>(q);
       }
+    } else if (c == '^' && i > 0 && !std::strchr("(|", expression[i - 1])) {
+      return false;  // the C library reads an anchor inside a branch its own way ("$^." matches "\n")
+    } else if (c == '$' && i + 1 < expression.size() && !std::strchr(")|", expression[i + 1])) {
+      return false;
     } else if (c == '{' || c == '}') {
       *out += '[';
       *out += c;

@@ -79,11 +79,13 @@ void binary(const BinaryOperator& row, Value* left, Value* right, Value* result,
   ZV_CHECK(value_okay(left), row.bad_left);
   ZV_CHECK(value_okay(right), row.bad_right);
   ZV_CHECK(value_okay(result), row.bad_result);
+  zv::Detached l(left, result);  // operands inside the result's list outlive its release
+  zv::Detached r(right == left ? l.get() : right, result);
   zv::TempValue a;
   zv::TempValue b;
   value_destroy(result);
-  value_coerce(left, a.get(), VALUE_NUMBER, context);
-  value_coerce(right, b.get(), VALUE_NUMBER, context);
+  value_coerce(l.get(), a.get(), VALUE_NUMBER, context);
+  value_coerce(r.get(), b.get(), VALUE_NUMBER, context);
   if (a->type != VALUE_NUMBER || b->type != VALUE_NUMBER) return;
   Number out{};
   row.compute(&a->number, &b->number, &out);

@@ -23,6 +23,15 @@ void check_operands(const Checks& texts, Value* left, Value* right, Value* resul
   ZV_CHECK(value_okay(result), texts.bad_result);
 }
 
+// Runs an operation on operands that outlive the release of the result: an operand that is
+// an item inside the result's list is moved out of it first (zv::Detached).
+template <typename Operation>
+void with_operands(Value* left, Value* right, Value* result, Operation operation) {
+  zv::Detached l(left, result);
+  zv::Detached r(right == left ? l.get() : right, result);
+  operation(l.get(), r.get());
+}
+
 // ---- and, or -------------------------------------------------------------------------------
 
 // The operand value that decides on its own: FALSE for and, TRUE for or. A decided left
@@ -227,9 +236,10 @@ extern "C" {
 void value_not(Value* argument, Value* result, EvalContext* context) noexcept {
   ZV_CHECK(value_okay(argument), "!!! value_not: argument is a bad value");
   ZV_CHECK(value_okay(result), "!!! value_not: result is a bad value");
+  zv::Detached a(argument, result);  // an item of the result's own list
   zv::TempValue t;
   value_destroy(result);
-  value_coerce(argument, t.get(), VALUE_LOGICAL, context);
+  value_coerce(a.get(), t.get(), VALUE_LOGICAL, context);
   if (t->type == VALUE_LOGICAL) value_assign_logical(result, !t->logical);
 }
 
@@ -238,7 +248,7 @@ void value_and(Value* left, Value* right, Value* result, EvalContext* context) n
                   "!!! value_and: right hand side is a bad value",
                   "!!! value_and: result is a bad value"},
                  left, right, result);
-  short_circuit(0, left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) { short_circuit(0, l, r, result, context); });
 }
 
 void value_or(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
@@ -246,7 +256,7 @@ void value_or(Value* left, Value* right, Value* result, EvalContext* context) no
                   "!!! value_or: right hand side is a bad value",
                   "!!! value_or: result is a bad value"},
                  left, right, result);
-  short_circuit(1, left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) { short_circuit(1, l, r, result, context); });
 }
 
 void value_less(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
@@ -254,7 +264,7 @@ void value_less(Value* left, Value* right, Value* result, EvalContext* context) 
                   "!!! value_less: right hand side is a bad value",
                   "!!! value_less: result is a bad value"},
                  left, right, result);
-  compare_order(Order::kLess, left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) { compare_order(Order::kLess, l, r, result, context); });
 }
 
 void value_greater(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
@@ -262,7 +272,7 @@ void value_greater(Value* left, Value* right, Value* result, EvalContext* contex
                   "!!! value_greater: right hand side is a bad value",
                   "!!! value_greater: result is a bad value"},
                  left, right, result);
-  compare_order(Order::kGreater, left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) { compare_order(Order::kGreater, l, r, result, context); });
 }
 
 void value_equal(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
@@ -270,7 +280,7 @@ void value_equal(Value* left, Value* right, Value* result, EvalContext* context)
                   "!!! value_equal: right hand side is a bad value",
                   "!!! value_equal: result is a bad value"},
                  left, right, result);
-  equal(left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) { equal(l, r, result, context); });
 }
 
 void value_concat(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
@@ -278,7 +288,7 @@ void value_concat(Value* left, Value* right, Value* result, EvalContext* context
                   "!!! value_concat: right hand side is a bad value",
                   "!!! value_concat: result is a bad value"},
                  left, right, result);
-  concat(left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) { concat(l, r, result, context); });
 }
 
 }  // extern "C"

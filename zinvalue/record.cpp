@@ -203,6 +203,15 @@ void copy_into(const Value* from, Value* to) noexcept {
 
 namespace zv {
 
+bool lies_within(const Value& outer, const Value* inner) noexcept {
+  if (outer.type != VALUE_LIST || outer.list == nullptr) return false;
+  for (ch_top(outer.list); !ch_end(outer.list); ch_next(outer.list)) {
+    auto* item = static_cast<const Value*>(ch_get(outer.list));
+    if (item == inner || (item != nullptr && lies_within(*item, inner))) return true;
+  }
+  return false;
+}
+
 void release(Value* v) noexcept {
   const TypeRule* rule = rule_of(v->type);
   if (rule != nullptr && rule->release != nullptr) rule->release(*v);
@@ -295,7 +304,8 @@ void value_copy(Value* source, Value* destination) noexcept {
   ZV_CHECK(value_okay(source), "!!! value_copy: src is bad value");
   ZV_CHECK(value_okay(destination), "!!! value_copy: dest is bad value");
   if (source == destination) return;  // releasing the destination would lose the source
-  copy_into(source, destination);
+  zv::Detached from(source, destination);  // an item of the destination's own list
+  copy_into(from.get(), destination);
 }
 
 }  // extern "C"

@@ -81,6 +81,13 @@ bool dimension_fits(const Number& num, int ptype) {
   return qtEqual(&kept, &probe) != 0;
 }
 
+// A null record is reported as an invalid one is (a null operand converts to nothing, a null
+// result fails value_destroy's test) and no record is written: with a null operand the result
+// is left as it was.
+bool releases_result(const Value* left, const Value* right, const Value* result) {
+  return result == nullptr || (left != nullptr && right != nullptr);
+}
+
 // #: both operands are converted before the result is destroyed, so the result may be
 // either of them. After the number is copied in, a failure leaves it unchanged.
 void change_uom(Value* left, Value* right, Value* result, EvalContext* context) {
@@ -89,7 +96,7 @@ void change_uom(Value* left, Value* right, Value* result, EvalContext* context) 
   zv::TempValue b;
   value_coerce(left, a.get(), VALUE_NUMBER, context);
   value_coerce(right, b.get(), VALUE_STRING, context);  // an identifier gives its own name
-  value_destroy(result);
+  if (releases_result(left, right, result)) value_destroy(result);
   bool left_bad = a->type == VALUE_UNDEFINED;
   // An invalid string without a text copies as one: it names no unit either.
   bool right_bad = b->type == VALUE_UNDEFINED || b->text == nullptr;
@@ -98,6 +105,7 @@ void change_uom(Value* left, Value* right, Value* result, EvalContext* context) 
                         " right hand side undefined or not UOM");
     return;
   }
+  if (result == nullptr) return;
   value_copy(a.get(), result);
   const char* text = b->text;
   int lp = 0;
@@ -128,15 +136,16 @@ void coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) 
   PrintedOperand printed(left, result);
   zv::TempValue n;
   value_coerce(left, n.get(), VALUE_NUMBER, context);
-  value_destroy(result);
+  if (releases_result(left, right, result)) value_destroy(result);
   bool left_bad = n->type == VALUE_UNDEFINED;
   // Neither converted nor resolved; an invalid string without a text has no unit to name.
-  bool right_bad = right->type != VALUE_STRING || right->text == nullptr;
+  bool right_bad = right == nullptr || right->type != VALUE_STRING || right->text == nullptr;
   if (left_bad || right_bad) {
     bad_expression_line("!! bad ## expression:", left_bad, right_bad,
                         " right hand side undefined or wrong type");
     return;
   }
+  if (result == nullptr) return;
   const char* text = right->text;
   int lp = 0;
   int lu = 0;

@@ -50,7 +50,7 @@ bool lies_within(const Value& outer, const Value* inner) noexcept;
 class Detached {
  public:
   Detached(Value* operand, Value* released) noexcept : operand_(operand) {
-    if (operand != released && lies_within(*released, operand)) {
+    if (operand != nullptr && released != nullptr && operand != released && lies_within(*released, operand)) {
       std::memcpy(static_cast<void*>(moved_.get()), operand, sizeof(Value));
       std::memset(static_cast<void*>(operand), 0, sizeof(Value));
       operand_ = moved_.get();

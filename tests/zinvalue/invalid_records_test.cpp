@@ -364,7 +364,7 @@ TEST(InvalidRecords, ListsWithANullItemAreWalkedSafely) {
   zvtest::make_list(good.get(), {make_int, make_int});
   {
     zvtest::StderrCapture err;
-    EXPECT_EQ(zvtest::printed(bad.get()), "[  , 2 ]");
+    EXPECT_EQ(zvtest::printed(bad.get()), "[ !!!UNDEFINED!!! , 2 ]");
     EXPECT_TRUE(lines_are(err.text(), {"!!! value_print: bad value type"}));
   }
   {

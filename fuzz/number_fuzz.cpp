@@ -92,8 +92,16 @@ void check(const Reading& want, const Value& got) {
     if (got.type != VALUE_UNDEFINED) std::abort();
     return;
   }
-  if (got.type != VALUE_NUMBER || got.number.is_bad != 0) std::abort();
+  if (got.type != VALUE_NUMBER) std::abort();
   const Number& n = got.number;
+  // A reading beyond the range of a double (1e400, or a magnitude that overflows in SI) has
+  // no usable value: a bad real of the unit read, magnitude 0.
+  const bool bad = want.kind == Reading::kReal && !std::isfinite(want.rval);
+  if (n.is_bad != (bad ? 1 : 0)) std::abort();
+  if (bad) {
+    if (n.is_integer != 0 || n.rval != 0.0 || n.ptype != want.ptype || n.uom != want.uom) std::abort();
+    return;
+  }
   if (want.kind == Reading::kInt) {
     if (n.is_integer != 1 || n.ival != want.ival || n.ptype != PTYPE_INTEGER || n.uom != 0) std::abort();
     return;

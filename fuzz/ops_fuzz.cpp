@@ -228,10 +228,25 @@ void build_bounded(Program& in, Value* v) {
   v->bounded.upper = number_from(in);
 }
 
+// A record of the pool, or now and then an item inside one of its lists (at any depth), so
+// that an operand may lie inside the result or destination it is combined into.
+Value* pick(Program& in, Value* pool) {
+  const uint8_t b = in.byte();
+  Value* v = &pool[b % kPool];
+  for (int depth = 0; (b & 0x80) && depth < 3 && v->type == VALUE_LIST && ch_length(v->list) > 0; ++depth) {
+    int at = in.byte() % ch_length(v->list);
+    ch_top(v->list);
+    while (at-- > 0) ch_next(v->list);
+    v = static_cast<Value*>(ch_get(v->list));
+    if ((in.byte() & 1) == 0) break;
+  }
+  return v;
+}
+
 void step(Program& in, Value* pool, FuzzContext& context, zinpipe out) {
   EvalContext* ctx = (in.byte() & 3) ? &context : nullptr;
   const uint8_t op = in.byte();
-  Value* a = &pool[in.slot()];
+  Value* a = pick(in, pool);
   switch (op % 24) {
     case 0: value_assign_int(a, in.small_int()); break;
     case 1: {
@@ -250,17 +265,17 @@ void step(Program& in, Value* pool, FuzzContext& context, zinpipe out) {
     case 9: build_enumeration(in, a); break;
     case 10: build_bounded(in, a); break;
     case 11: value_assign_pipe(a, clonePipe(out)); break;
-    case 12: value_copy(&pool[in.slot()], a); break;
-    case 13: value_coerce(&pool[in.slot()], a, in.byte() % 14 - 1, ctx); break;
+    case 12: value_copy(pick(in, pool), a); break;
+    case 13: value_coerce(pick(in, pool), a, in.byte() % 14 - 1, ctx); break;
     case 14:
     case 15: {
-      Value* left = &pool[in.slot()];
-      Value* right = &pool[in.slot()];
+      Value* left = pick(in, pool);
+      Value* right = pick(in, pool);
       kBinary[in.byte() % (sizeof kBinary / sizeof kBinary[0])](left, right, a, ctx);
       break;
     }
     case 16: kUnary[in.byte() % (sizeof kUnary / sizeof kUnary[0])](a, ctx); break;
-    case 17: value_not(&pool[in.slot()], a, ctx); break;
+    case 17: value_not(pick(in, pool), a, ctx); break;
     case 18: value_print(out, a); break;
     case 19: value_destroy(a); break;
     case 20:

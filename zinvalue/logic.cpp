@@ -108,15 +108,18 @@ void compare_order(Order order, Value* left, Value* right, Value* result, EvalCo
 // ---- equal -------------------------------------------------------------------------------------
 
 // Lists of the same length are equal when every pair of items is; a pair that compares as
-// anything but TRUE (FALSE or undefined) decides.
+// anything but TRUE (FALSE or undefined) decides. A null item (only in an invalid list) is
+// equal to nothing, not even to another null item.
 bool lists_equal(chain a, chain b, EvalContext* context) {
   if (ch_length(a) != ch_length(b)) return false;
+  zv::TempValue pair;
   ch_top(a);
   ch_top(b);
   for (; !ch_end(a); ch_next(a), ch_next(b)) {
-    zv::TempValue pair;  // fresh per pair: a null item (invalid list) leaves it undefined
-    value_equal(static_cast<Value*>(ch_get(a)), static_cast<Value*>(ch_get(b)), pair.get(),
-                context);
+    auto* left = static_cast<Value*>(ch_get(a));
+    auto* right = static_cast<Value*>(ch_get(b));
+    if (left == nullptr || right == nullptr) return false;
+    value_equal(left, right, pair.get(), context);
     if (pair->type != VALUE_LOGICAL || !pair->logical) return false;
   }
   return true;
@@ -181,14 +184,20 @@ void equal(Value* left, Value* right, Value* result, EvalContext* context) {
 // ---- concatenation -----------------------------------------------------------------------------
 
 // Appends a deep copy of every item of source to target. False when an item record could not
-// be had; target then holds the items copied so far.
+// be had; target then holds the items copied so far. A null item (only in an invalid list)
+// stays a null item, as value_copy keeps it.
 bool append_copies(chain source, chain target) {
   ch_top(source);
   for (; !ch_end(source); ch_next(source)) {
+    auto* source_item = static_cast<Value*>(ch_get(source));
+    if (source_item == nullptr) {
+      ch_addtoend(target, nullptr);
+      continue;
+    }
     auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
     if (item == nullptr) return false;
     value_init(item);
-    value_copy(static_cast<Value*>(ch_get(source)), item);
+    value_copy(source_item, item);
     ch_addtoend(target, item);
   }
   return true;

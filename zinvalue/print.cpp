@@ -104,8 +104,15 @@ void print_logical(zinpipe pipe, Value* v) noexcept {
   }
 }
 void print_pipe(zinpipe pipe, Value* v) noexcept { write_raw(pipe, zindesc(v->pipe)); }
+// A null item (only in a list that failed the validity test) holds nothing: it shows as an
+// undefined value does.
 void print_list(zinpipe pipe, Value* v) noexcept {
-  print_bracketed(pipe, v->list, [pipe](void* item) { value_print(pipe, static_cast<Value*>(item)); });
+  print_bracketed(pipe, v->list, [pipe](void* item) {
+    if (item == nullptr)
+      print_undefined(pipe, nullptr);
+    else
+      value_print(pipe, static_cast<Value*>(item));
+  });
 }
 void print_range(zinpipe pipe, Value* v) noexcept {
   zinprintf(pipe, "%d : %d", v->range.low, v->range.high);

@@ -72,6 +72,22 @@ bool releases_result(const Value* left, const Value* right, const Value* result)
   return result == nullptr || (left != nullptr && right != nullptr);
 }
 
+// A pure number has the dimension of a fraction; the probe for untyped stands on it.
+constexpr int kFractionPtype = 11;
+
+// The number service keeps the dimension of a PTYPE_SI real in its ival (0 when it is
+// unknown). Such a number may only be relabelled to a ptype of that same dimension, and the
+// service tells which through a comparison: numbers of different dimensions are never equal.
+// Untyped is a pure number here, so only a dimensionless one may drop to it.
+bool dimension_fits(const Number& num, int ptype) {
+  if (num.ptype != PTYPE_SI || num.is_integer || num.ival == 0) return true;
+  Number kept = num;
+  kept.rval = 1.0;
+  kept.is_bad = 0;
+  const Number probe{0, 1.0, static_cast<int16_t>(ptype == 0 ? kFractionPtype : ptype), 1, 0, 0};
+  return qtEqual(&kept, &probe) != 0;
+}
+
 // #: both operands are converted before the result is destroyed, so the result may be
 // either of them. After the number is copied in, a failure leaves it unchanged.
 void change_uom(Value* left, Value* right, Value* result, EvalContext* context) {
@@ -106,7 +122,7 @@ void change_uom(Value* left, Value* right, Value* result, EvalContext* context) 
       num.uom = static_cast<int16_t>(unit);
     else
       unable_to_change_line(text, printed);
-  } else if (zinuom_coercion_allowed(num.ptype, lp)) {
+  } else if (zinuom_coercion_allowed(num.ptype, lp) && dimension_fits(num, lp)) {
     num.ptype = static_cast<int16_t>(lp);  // relabelled: the SI magnitude stays
     num.uom = static_cast<int16_t>(lu);
   } else {
@@ -151,6 +167,8 @@ void coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) 
     else
       value_assign_double(result, zinuom_si2pair(x, num.ptype, num.uom), 0, 1);
   }
+  // A bad number stays bad whichever way it is relabelled.
+  if (num.is_bad && result->type == VALUE_NUMBER) result->number.is_bad = 1;
 }
 
 }  // namespace

@@ -115,16 +115,11 @@ bool lists_equal(chain a, chain b, EvalContext* context) {
   ch_top(a);
   ch_top(b);
   for (; !ch_end(a); ch_next(a), ch_next(b)) {
-<<<<<<< HEAD
     auto* left = static_cast<Value*>(ch_get(a));
     auto* right = static_cast<Value*>(ch_get(b));
     if (left == nullptr || right == nullptr) return false;
+    zv::TempValue pair;
     value_equal(left, right, pair.get(), context);
-=======
-    zv::TempValue pair;  // fresh per pair: a null item (invalid list) leaves it undefined
-    value_equal(static_cast<Value*>(ch_get(a)), static_cast<Value*>(ch_get(b)), pair.get(),
-                context);
->>>>>>> hostdev
     if (pair->type != VALUE_LOGICAL || !pair->logical) return false;
   }
   return true;

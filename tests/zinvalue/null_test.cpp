@@ -300,7 +300,6 @@ TEST(NullRecord, ListWithANullItemIsNotEqual) {
   EXPECT_TRUE(lines_are(capture.text(), {"!!! value_equal: left hand side is a bad value",
                                          "!!! value_copy: src is bad value",
                                          "!!! value_deref: bad argument",
-                                         "!!! value_equal: left hand side is a bad value",
                                          "!!! value_destroy: bad value type"}));
 }
 

@@ -263,24 +263,31 @@ struct Query {
 };
 
 TEST_F(Queries, BufferGrowsAsHostsHaveAlwaysSeenIt) {
-  Query q;
   struct Step {
     const char* name;
     int capacity;
-  } steps[] = {{"ABC", 13}, {"DEF", 26}, {"GHI", 52}, {"JKL", 52}, {"MNO", 104}};
-  std::string expected;
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.name);
-    Val v;
-    value_assign_string(v.get(), strdup(s.name));
-    EXPECT_EQ(q.add(v.get()), 1);
-    expected += (expected.empty() ? "name=" : " or name=") + std::string(s.name);
-    EXPECT_EQ(q.capacity, s.capacity);
-    EXPECT_EQ(q.text(), expected);
-    EXPECT_EQ(*q.end, '\0');
-    EXPECT_EQ(v->type, VALUE_STRING) << "the names are not consumed";
+  };
+  const std::vector<std::vector<Step>> sequences = {
+      {{"ABC", 13}, {"DEF", 26}, {"GHI", 52}, {"JKL", 52}, {"MNO", 104}},
+      // 20 bytes free and an 11-byte name: exactly one byte short, so it grows.
+      {{"ABC", 13}, {"DEF", 26}, {"GHI", 52}, {"ABCDEFGHIJK", 104}},
+      {{"", 10}, {"", 20}, {"LONGER_THAN_TWENTY_BYTES", 54}},
+  };
+  for (const std::vector<Step>& steps : sequences) {
+    Query q;
+    std::string expected;
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.name);
+      Val v;
+      value_assign_string(v.get(), strdup(s.name));
+      EXPECT_EQ(q.add(v.get()), 1);
+      expected += (expected.empty() ? "name=" : " or name=") + std::string(s.name);
+      EXPECT_EQ(q.capacity, s.capacity);
+      EXPECT_EQ(q.text(), expected);
+      EXPECT_EQ(*q.end, '\0');
+      EXPECT_EQ(v->type, VALUE_STRING) << "the names are not consumed";
+    }
   }
-  EXPECT_EQ(expected.substr(0, 32), "name=ABC or name=DEF or name=GHI");
 }
 
 TEST_F(Queries, QueryTextOfEveryKindOfName) {

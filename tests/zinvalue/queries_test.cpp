@@ -376,6 +376,9 @@ TEST_F(Queries, DeepAndWideNameLists) {
   Query q;
   EXPECT_EQ(q.add(deep.get()), 1);
   EXPECT_EQ(q.text(), "name=CORE");
+  value_specgroups_by_var(deep.get(), &model);
+  EXPECT_EQ(model.last_query, "name=CORE");
+  EXPECT_EQ(identifiers(deep.get()), Names{});
 
   // 100 000 names in one list, asked for in one text.
   std::vector<Make> many;

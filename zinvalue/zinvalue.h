@@ -322,8 +322,9 @@ ZIN_API void value_query_variables(Value* v, EvalContext* context) noexcept;
 ZIN_API uint8_t value_build_names_query(Value* v, char** buffer, char** end, int* capacity) noexcept;
 ZIN_API void value_destroy_names_query(char* buffer) noexcept;
 // The four by-variable queries: v holds the names (consumed) and receives a list of
-// identifiers, one per name the host returns. No names ask with "name=*.*"; names that do
-// not all convert, a false answer or no context give the empty list without asking.
+// identifiers, one per name the host returns. No names ask with "name=*.*". Names that do
+// not all convert ask nothing, nor does a call without a context; they and a false answer
+// give the empty list.
 ZIN_API void value_specgroups_by_var(Value* v, EvalContext* context) noexcept;
 ZIN_API void value_measurements_by_var(Value* v, EvalContext* context) noexcept;
 ZIN_API void value_connections_by_var(Value* v, EvalContext* context) noexcept;

@@ -15,7 +15,7 @@ namespace {
 
 std::vector<std::string> names_of(int64_t count) {
   std::vector<std::string> names;
-  for (int64_t i = 0; i < count; ++i) names.push_back("FEED" + std::to_string(i));
+  for (int64_t i = 0; i < count; ++i) names.push_back(std::string("FEED").append(std::to_string(i)));
   return names;
 }
 

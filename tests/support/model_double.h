@@ -40,13 +40,13 @@ class ModelContext : public ContextDouble {
 
   // ---- The context's slots ----
   bool is_defined(const char* name) override {
-    log("is_defined(" + std::string(name) + ")");
+    log(std::string("is_defined(").append(name).append(")"));
     for (const std::string& d : defined)
       if (d == name) return true;
     return false;
   }
   bool lookup_variable(const char* name, VariableInfo* info) override {
-    log("lookup_variable(" + std::string(name) + ") leading " + std::to_string(info->leading_word));
+    log(std::string("lookup_variable(").append(name).append(") leading ").append(std::to_string(info->leading_word)));
     auto it = variables.find(name);
     if (it == variables.end()) return false;
     info->first_index = it->second.first;
@@ -73,8 +73,13 @@ class ModelContext : public ContextDouble {
    public:
     explicit Directory(ModelContext* model) : model_(model) {}
     void name_of(int index, VariableNameRecord* record, int flag) override {
-      model_->log("name_of(" + std::to_string(index) + ", " + std::to_string(record->leading_word) + ", " +
-                  std::to_string(flag) + ")");
+      model_->log(std::string("name_of(")
+                      .append(std::to_string(index))
+                      .append(", ")
+                      .append(std::to_string(record->leading_word))
+                      .append(", ")
+                      .append(std::to_string(flag))
+                      .append(")"));
       if (model_->name_without_nul) {
         std::memset(record->name, 'N', sizeof record->name);
       } else {
@@ -86,7 +91,7 @@ class ModelContext : public ContextDouble {
       if (model_->scribble_leading_word != 0) record->leading_word = model_->scribble_leading_word;
     }
     VariableSet* find_variables(const char* query) override {
-      model_->log("find_variables(" + std::string(query) + ")");
+      model_->log(std::string("find_variables(").append(query).append(")"));
       return model_->has_set ? &model_->set_ : nullptr;
     }
 
@@ -103,7 +108,7 @@ class ModelContext : public ContextDouble {
       return model_->member_count_answer;
     }
     int index_at(int position) override {
-      model_->log("index_at(" + std::to_string(position) + ")");
+      model_->log(std::string("index_at(").append(std::to_string(position)).append(")"));
       return position >= 0 && position < static_cast<int>(model_->members.size()) ? model_->members[position] : -1;
     }
 
@@ -120,7 +125,7 @@ class ModelContext : public ContextDouble {
   bool named(const char* slot, const char* query, NameVector* out) {
     std::string call = slot;
     if (query) last_query = query;
-    call += "(" + std::string(query ? query : "") + ")";
+    call.append("(").append(query ? query : "").append(")");
     if (!out->empty()) call += " handed a vector that is not empty";
     log(call);
     out->insert(out->end(), answer_names.begin(), answer_names.end());

@@ -52,8 +52,12 @@ void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// A kind's description followed by a path, without literal + temporary (which g++ 12 at -O3
+// mistakes for an overlapping copy).
+std::string on(const char* kind, const std::string& path) { return std::string(kind).append(path); }
+
 std::string desc(Value* v) {
-  if (v->type != VALUE_PIPE) return "<type " + std::to_string(v->type) + ">";
+  if (v->type != VALUE_PIPE) return std::string("<type ").append(std::to_string(v->type)).append(">");
   return zindesc(v->pipe);
 }
 
@@ -198,15 +202,15 @@ TEST_F(Files, IdentifierFilesGoThroughTheirCandidates) {
     Make make;
     std::string pipe;
   } cases[] = {
-      {"new file, lower case", value_openfile, id(path("OUT.TXT")), "text file pipe on " + path("out.txt")},
-      {"new binary file", value_openbinary, id(path("BIN.DAT")), "binary file pipe on " + path("bin.dat")},
+      {"new file, lower case", value_openfile, id(path("OUT.TXT")), on("text file pipe on ", path("out.txt"))},
+      {"new binary file", value_openbinary, id(path("BIN.DAT")), on("binary file pipe on ", path("bin.dat"))},
       {"existing file found in another case", value_openfile, with_mode(id(path("DATA.TXT")), "READ"),
-       "text file pipe on " + path("data.txt")},
+       on("text file pipe on ", path("data.txt"))},
       {"existing file, binary", value_openfile, with_mode(id(path("Data.Txt")), "BINARY_READ"),
-       "binary file pipe on " + path("data.txt")},
+       on("binary file pipe on ", path("data.txt"))},
       {"new file with a mode word", value_openbinary, with_mode(id(path("NEW.TXT")), "APPEND"),
-       "binary file pipe on " + path("new.txt")},
-      {"second candidate opens", value_openfile, id(path("RES.TXT")), "text file pipe on " + path("RES.TXT")},
+       on("binary file pipe on ", path("new.txt"))},
+      {"second candidate opens", value_openfile, id(path("RES.TXT")), on("text file pipe on ", path("RES.TXT"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -278,7 +282,7 @@ TEST_F(FileFailures, EachMessageCarriesTheSystemsReason) {
       {"listed identifier with no file to read", value_openfile, with_mode(id(path("ABSENT.TXT")), "READ"),
        "Unable to open file: " + enoent + "\n", false},
       {"listed identifier in a folder that is a file", value_openbinary, with_mode(id(path("plain/X")), "READ"),
-       "Unable to open file: " + std::string(std::strerror(ENOTDIR)) + "\n", false},
+       std::string("Unable to open file: ").append(std::strerror(ENOTDIR)).append("\n"), false},
       {"listed identifier to write", value_openfile, with_mode(id(path("missing/X")), "BINARY_WRITE"),
        "Unable to open file: " + enoent + "\n", false},
   });
@@ -434,7 +438,7 @@ TEST_F(Files, CloseAllClosesWhatTheLibraryOpenedAndNothingElse) {
   EXPECT_EQ(zinwrite(a->pipe, "2", 1), -1);
   EXPECT_EQ(zinprintf(a_copy->pipe, "%d", 3), -1);
   EXPECT_EQ(zinwrite(tee->pipe, "4", 1), -1);
-  EXPECT_EQ(desc(b.get()), "text file pipe on " + path("b.txt"));
+  EXPECT_EQ(desc(b.get()), on("text file pipe on ", path("b.txt")));
   EXPECT_EQ(zinwrite(host_stream, "h", 1), 1);
   EXPECT_EQ(zinwrite(kept, "k", 1), 1);
   EXPECT_EQ(value_close_all_files_opened_by_zinvalue(), 0);

@@ -49,7 +49,7 @@ Names identifiers(Value* v) {
     if (item->type == VALUE_IDENTIFIER)
       out.emplace_back(item->text);
     else
-      out.push_back("<type " + std::to_string(item->type) + ">");
+      out.push_back(std::string("<type ").append(std::to_string(item->type)).append(">"));
   }
   return out;
 }
@@ -385,7 +385,7 @@ TEST_F(Queries, DeepAndWideNameLists) {
   std::string expected;
   std::vector<std::string> texts(100000);
   for (size_t i = 0; i < texts.size(); ++i) {
-    texts[i] = "N" + std::to_string(i);
+    texts[i] = std::string("N").append(std::to_string(i));
     expected += (i ? " or name=" : "name=") + texts[i];
   }
   chain items = ch_create();
@@ -501,7 +501,7 @@ TEST_F(Queries, StateListsIgnoreTheirArgument) {
 
 TEST_F(Queries, AHostReturningAHundredThousandNames) {
   model.answer_names.resize(100000);
-  for (size_t i = 0; i < model.answer_names.size(); ++i) model.answer_names[i] = "M" + std::to_string(i);
+  for (size_t i = 0; i < model.answer_names.size(); ++i) model.answer_names[i] = std::string("M").append(std::to_string(i));
   for (const Family& f : {kFamilies[1], kFamilies[9]}) {
     SCOPED_TRACE(f.slot);
     Val v;

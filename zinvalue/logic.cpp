@@ -119,6 +119,7 @@ bool lists_equal(chain a, chain b, EvalContext* context) {
     auto* left = static_cast<Value*>(ch_get(a));
     auto* right = static_cast<Value*>(ch_get(b));
     if (left == nullptr || right == nullptr) return false;
+    zv::TempValue pair;
     value_equal(left, right, pair.get(), context);
     if (pair->type != VALUE_LOGICAL || !pair->logical) return false;
   }

@@ -65,13 +65,6 @@ int unit_named(int ptype, int lu, const char* text) {
   return 0;
 }
 
-// A null record is reported as an invalid one is (a null operand converts to nothing, a null
-// result fails value_destroy's test) and no record is written: with a null operand the result
-// is left as it was.
-bool releases_result(const Value* left, const Value* right, const Value* result) {
-  return result == nullptr || (left != nullptr && right != nullptr);
-}
-
 // A pure number has the dimension of a fraction; the probe for untyped stands on it.
 constexpr int kFractionPtype = 11;
 
@@ -86,6 +79,13 @@ bool dimension_fits(const Number& num, int ptype) {
   kept.is_bad = 0;
   const Number probe{0, 1.0, static_cast<int16_t>(ptype == 0 ? kFractionPtype : ptype), 1, 0, 0};
   return qtEqual(&kept, &probe) != 0;
+}
+
+// A null record is reported as an invalid one is (a null operand converts to nothing, a null
+// result fails value_destroy's test) and no record is written: with a null operand the result
+// is left as it was.
+bool releases_result(const Value* left, const Value* right, const Value* result) {
+  return result == nullptr || (left != nullptr && right != nullptr);
 }
 
 // #: both operands are converted before the result is destroyed, so the result may be

@@ -279,4 +279,28 @@ TEST(NullRecord, NullNumberLeavesTheRecordAsItWas) {
   EXPECT_EQ(bytes(*v), before);
 }
 
+// An invalid list may hold null items: comparing it still answers, and unequal, instead of
+// taking the last pair's answer for the null one.
+TEST(NullRecord, ListWithANullItemIsNotEqual) {
+  Val right, result;
+  Value left = zvtest::fresh();
+  chain with_null = ch_create();
+  Value* item = zvtest::heap_value();
+  value_assign_int(item, 1);
+  ch_addtoend(with_null, item);
+  ch_addtoend(with_null, nullptr);
+  value_assign_list(&left, with_null);
+  zvtest::make_list(right.get(), {[](Value* v) { value_assign_int(v, 1); },
+                                  [](Value* v) { value_assign_int(v, 2); }});
+  zvtest::StderrCapture capture;
+  value_equal(&left, right.get(), result.get(), nullptr);
+  EXPECT_EQ(result->type, VALUE_LOGICAL);
+  EXPECT_EQ(result->logical, 0);
+  value_destroy(&left);
+  EXPECT_TRUE(lines_are(capture.text(), {"!!! value_equal: left hand side is a bad value",
+                                         "!!! value_copy: src is bad value",
+                                         "!!! value_deref: bad argument",
+                                         "!!! value_destroy: bad value type"}));
+}
+
 }  // namespace

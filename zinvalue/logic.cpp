@@ -175,6 +175,7 @@ void equal(Value* left, Value* right, Value* result, EvalContext* context) {
   zv::TempValue r;
   value_copy(left, l.get());
   value_copy(right, r.get());
+  if (l->type != left->type || r->type != right->type) return;  // the heap gave out: no answer
   value_deref(l.get(), context);
   value_deref(r.get(), context);
   if (l->type == r->type) {
@@ -207,8 +208,13 @@ bool append_copies(chain source, chain target) {
     auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
     if (item == nullptr) return false;
     value_init(item);
-    value_copy(source_item, item);
-    ch_addtoend(target, item);
+    value_copy(source_item, item);  // undone, and so undefined, when the heap gave out
+    const int before = ch_length(target);
+    if (item->type == source_item->type) ch_addtoend(target, item);
+    if (ch_length(target) == before) {  // not taken: the list could not grow
+      value_destroy_list_item(item);
+      return false;
+    }
   }
   return true;
 }
@@ -218,7 +224,7 @@ void concat(Value* left, Value* right, Value* result, EvalContext* context) {
   if (left->type == VALUE_LIST && right->type == VALUE_LIST) {
     value_copy(left, result);
     // A join that lost items is no join: the result is left undefined rather than short.
-    if (!append_copies(right->list, result->list)) value_destroy(result);
+    if (result->type != VALUE_LIST || !append_copies(right->list, result->list)) value_destroy(result);
     return;
   }
   zv::TempValue a;

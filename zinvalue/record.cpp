@@ -23,7 +23,8 @@ struct TypeRule {
   ValueType code;
   bool (*valid)(const Value& v) noexcept;
   void (*release)(Value& v) noexcept;                   // null: the type owns nothing
-  void (*copy)(const Value& from, Value& to) noexcept;  // `to` is cleared; null: no payload
+  // `to` is cleared; false when the heap gave out (what was built is released). Null: no payload.
+  bool (*copy)(const Value& from, Value& to) noexcept;
 };
 
 bool all_bytes_zero(const Value& v) noexcept {
@@ -75,50 +76,85 @@ void copy_number(const Number& from, Number& to) noexcept {
 // An invalid source may hold a null text; its copy holds null too instead of crashing.
 char* dup_text(const char* text) noexcept { return text ? strdup(text) : nullptr; }
 
-void copy_number_payload(const Value& from, Value& to) noexcept {
+bool copy_number_payload(const Value& from, Value& to) noexcept {
   copy_number(from.number, to.number);
+  return true;
 }
-void copy_text(const Value& from, Value& to) noexcept { to.text = dup_text(from.text); }
-void copy_logical(const Value& from, Value& to) noexcept { to.logical = from.logical; }
-void copy_pipe(const Value& from, Value& to) noexcept { to.pipe = clonePipe(from.pipe); }
-void copy_range(const Value& from, Value& to) noexcept { to.range = from.range; }
+bool copy_text(const Value& from, Value& to) noexcept {
+  to.text = dup_text(from.text);
+  return to.text != nullptr || from.text == nullptr;
+}
+bool copy_logical(const Value& from, Value& to) noexcept {
+  to.logical = from.logical;
+  return true;
+}
+bool copy_pipe(const Value& from, Value& to) noexcept {
+  to.pipe = clonePipe(from.pipe);
+  return to.pipe != nullptr || from.pipe == nullptr;
+}
+bool copy_range(const Value& from, Value& to) noexcept {
+  to.range = from.range;
+  return true;
+}
 
-void copy_bounded(const Value& from, Value& to) noexcept {
+bool copy_bounded(const Value& from, Value& to) noexcept {
   copy_number(from.bounded.value, to.bounded.value);
   copy_number(from.bounded.lower, to.bounded.lower);
   copy_number(from.bounded.upper, to.bounded.upper);
+  return true;
+}
+
+// The list service gives no answer when it cannot grow a list: its length tells. False
+// leaves the item the caller's.
+bool append(chain list, void* item) noexcept {
+  const int before = ch_length(list);
+  ch_addtoend(list, item);
+  return ch_length(list) != before;
 }
 
 // Every item becomes a new heap record filled by value_copy, so lists nest to any depth and
-// each item is checked like any other source. An item the heap cannot supply is left out;
-// a null item (only in an invalid list) stays a null item.
-void copy_list(const Value& from, Value& to) noexcept {
+// each item is checked like any other source. A null item (only in an invalid list) stays a
+// null item. An item whose copy the heap cannot supply fails the whole copy: a list never
+// comes out short.
+bool copy_list(const Value& from, Value& to) noexcept {
   to.list = ch_create();
-  if (to.list == nullptr) return;
+  if (to.list == nullptr) return false;
   for (ch_top(from.list); !ch_end(from.list); ch_next(from.list)) {
     auto* source = static_cast<Value*>(ch_get(from.list));
     if (source == nullptr) {
-      ch_addtoend(to.list, nullptr);
+      if (!append(to.list, nullptr)) return false;
       continue;
     }
     auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
-    if (item == nullptr) continue;
+    if (item == nullptr) return false;
     value_init(item);
-    value_copy(source, item);
-    ch_addtoend(to.list, item);
+    value_copy(source, item);  // undone, and so undefined, when the heap gave out under it
+    if (item->type != source->type || !append(to.list, item)) {
+      zv::release(item);
+      std::free(item);
+      return false;
+    }
   }
+  return true;
 }
 
 // An empty source item list leaves count and current at 0 whatever the source says.
-void copy_enumeration(const Value& from, Value& to) noexcept {
+bool copy_enumeration(const Value& from, Value& to) noexcept {
   chain items = from.enumeration.items;
   to.enumeration.items = ch_create();
-  if (ch_length(items) == 0 || to.enumeration.items == nullptr) return;
+  if (to.enumeration.items == nullptr) return false;
+  if (ch_length(items) == 0) return true;
   for (ch_top(items); !ch_end(items); ch_next(items)) {
-    ch_addtoend(to.enumeration.items, dup_text(static_cast<const char*>(ch_get(items))));
+    const auto* name = static_cast<const char*>(ch_get(items));
+    char* copy = dup_text(name);
+    if ((copy == nullptr && name != nullptr) || !append(to.enumeration.items, copy)) {
+      std::free(copy);
+      return false;
+    }
   }
   to.enumeration.count = from.enumeration.count;
   to.enumeration.current = from.enumeration.current;
+  return true;
 }
 
 constexpr TypeRule kTypeRules[] = {
@@ -204,7 +240,8 @@ void copy_into(const Value* from, Value* to) noexcept {
   value_destroy(to);
   to->type = from->type;
   const TypeRule* rule = rule_of(from->type);
-  if (rule != nullptr && rule->copy != nullptr) rule->copy(*from, *to);
+  // A copy the heap could not finish is undone: the destination is left undefined.
+  if (rule != nullptr && rule->copy != nullptr && !rule->copy(*from, *to)) zv::release(to);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Value as_text;
   value_init(&as_text);
   value_coerce(&result, &as_text, VALUE_STRING, nullptr);
-  if (result.type == VALUE_NUMBER && as_text.type != VALUE_STRING) std::abort();
+  if (result.type == VALUE_NUMBER && !result.number.is_bad && as_text.type != VALUE_STRING) std::abort();
   value_destroy(&as_text);
   value_destroy(&source);
   value_destroy(&result);

@@ -49,6 +49,7 @@ void s_kg_lower(Value* v) { text(v, "2.5 {kg}"); }
 void s_2_5(Value* v) { text(v, "2.5"); }
 void s_100(Value* v) { text(v, "100"); }
 void s_abc(Value* v) { text(v, "abc"); }
+void s_0_1_c(Value* v) { text(v, "0.1 {C}"); }
 void u_G(Value* v) { text(v, "G"); }
 void u_lb(Value* v) { text(v, "lb"); }
 void u_KG(Value* v) { text(v, "KG"); }
@@ -247,6 +248,7 @@ TEST_F(UomOps, CoerceUomMovesNumbersBetweenUntypedAndTyped) {
       {"the unit is read in its own scale: 100 degC", untyped_100, u_C, "",
        real(373.15, kTemperature, kUnitC)},
       {"typed to untyped in its own unit: 1 km is 1", km, u_NONE, "", real(1.0, 0, kUnitNone)},
+      {"a reading comes out as typed: 0.1 degC is 0.1", s_0_1_c, u_NONE, "", real(0.1, 0, kUnitNone)},
       {"an integer is typed: with an untyped unit it becomes a plain real", int3, u_NONE, "",
        real(3.0, 0, kUnitNone)},
       {"an integer with a typed unit", int3, u_KG, "Bad ## expression: both sides are typed.\n",

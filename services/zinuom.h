@@ -61,7 +61,9 @@ ZIN_API int zinuom_locate(const char* text, int* ptype, int* uom) noexcept;
 // The unit's name, owned by the service and constant; null for an unknown ptype or unit
 // and for the markers.
 ZIN_API const char* zinuom_uom_name(int ptype, int uom) noexcept;
-// A magnitude in the unit as SI, and back; exact inverses but for rounding.
+// A magnitude in the unit as SI, and back; exact inverses but for rounding. The way back
+// keeps only the digits the SI magnitude carries in that unit: it gives the decimal of the
+// coarsest place within the last bits of noise, so a reading comes back as typed.
 ZIN_API double zinuom_pair2si(double value, int ptype, int uom) noexcept;
 ZIN_API double zinuom_si2pair(double si_magnitude, int ptype, int uom) noexcept;
 ZIN_API int zinuom_ptype_equal(int ptype_a, int ptype_b) noexcept;

@@ -205,6 +205,7 @@ void kg_m(Value* v) {  // 1 {M} * 2 {KG}: no ptype has the dimension, the servic
 void si_mass(Value* v) { marker(v, PTYPE_SI, packed({1})); }
 void si_pure(Value* v) { marker(v, PTYPE_SI, packed({})); }
 void si_unknown(Value* v) { marker(v, PTYPE_SI, 0); }
+void si_undecodable(Value* v) { marker(v, PTYPE_SI, 1); }  // an exponent field of 0
 void ssi(Value* v) { marker(v, PTYPE_SSI, 0); }
 void u_S(Value* v) { text(v, "S"); }
 void u_LB(Value* v) { text(v, "LB"); }
@@ -230,6 +231,8 @@ TEST_F(UomOps, ChangeUomKeepsADimensionTheServiceKnows) {
        real(2.0, PTYPE_SI, 0)},
       {"a pure number may drop to untyped", si_pure, u_NONE, "", real(2.0, 0, kUnitNone)},
       {"an unknown dimension takes any ptype", si_unknown, u_S, "", real(2.0, kTime, kUnitS)},
+      {"as does an ival that decodes to no dimension", si_undecodable, u_S, "",
+       real(2.0, kTime, kUnitS)},
       {"so does the SSI marker", ssi, u_S, "", real(2.0, kTime, kUnitS)},
   };
   for (const Row& row : rows) {

@@ -230,7 +230,8 @@ ZIN_API void value_deref(Value* v, EvalContext* context) noexcept;
 //   Text reads as an integer ("-12"), a real ("1.5D-2", ".5") or a real with a unit in
 // braces ("2.5 {KG}": the SI magnitude, with the ptype and unit zinuom_locate finds for the
 // upper-cased unit text). Integer text that does not fit 32 bits reads as the untyped real
-// it writes (strtod of the text, which may be infinite) rather than wrapping.
+// it writes (strtod of the text) rather than wrapping. A magnitude beyond the double range
+// ("1e400", or a reading that overflows in SI) reads as a bad number, which has no text form.
 //   A real becomes "%.15g {UNIT}" in its display unit ("{SI}", "{SSI}" for the markers; an
 // empty unit, "2.5 {}", when the unit service names none, as for a ptype or unit it does not
 // know). The text is never cut short, however long the unit's name.

@@ -381,13 +381,13 @@ extern "C" {
 
 void value_deref(Value* v, EvalContext* context) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_deref: bad argument");
-  deref(v, context);
+  if (v) deref(v, context);
 }
 
 void value_coerce(Value* source, Value* result, int target_type, EvalContext* context) noexcept {
   ZV_CHECK(value_okay(source), "!!! value_coerce: arg is a bad value");
   ZV_CHECK(value_okay(result), "!!! value_coerce: result is a bad value");
-  coerce(source, result, target_type, context);
+  if (source && result) coerce(source, result, target_type, context);
 }
 
 }  // extern "C"

@@ -217,9 +217,16 @@ extern "C" {
 
 void value_print(zinpipe pipe, Value* v) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_print: bad value type");  // reported, then printed anyway
-  print_value(pipe, v);
+  if (v) print_value(pipe, v);
 }
 
-void value_typeof(Value* v, EvalContext* context) noexcept { type_of(v, context); }
+// A null record is reported by the assignment that would have written the answer.
+void value_typeof(Value* v, EvalContext* context) noexcept {
+  if (v == nullptr) {
+    value_assign_id(v, nullptr);
+    return;
+  }
+  type_of(v, context);
+}
 
 }  // extern "C"

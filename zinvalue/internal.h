@@ -25,6 +25,11 @@ void history_write(const char* bytes, size_t count) noexcept;
 // for records the library itself has just built.
 void release(Value* v) noexcept;
 
+// An integer argument of a built-in: item converted to a number without a context (a
+// number is read as it stands), in integer form and not bad. Refused: a null item, a real
+// even when whole, anything that does not convert. scratch receives the conversion.
+bool integer_argument(Value* item, Value* scratch, int32_t* out) noexcept;
+
 // Scratch record, released on every path out of the scope that made it.
 class TempValue {
  public:

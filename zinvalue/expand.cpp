@@ -20,19 +20,24 @@ constexpr size_t kLimit = 128;
 // Appending keeps what fits and drops the rest, silently.
 class ExpansionBuffer {
  public:
+  ExpansionBuffer() noexcept { text_[0] = '\0'; }
   void append(const char* bytes, size_t size) noexcept {
     const size_t kept = size < kLimit - fill_ ? size : kLimit - fill_;
     std::memcpy(text_ + fill_, bytes, kept);
     fill_ += kept;
     text_[fill_] = '\0';
   }
-  // Reads no further than what can still be kept, however long the text.
-  void append(const char* text) noexcept { append(text, strnlen(text, kLimit - fill_)); }
+  // Reads no further than what can still be kept, however long the text. Answers are
+  // short, so a byte loop beats a library call's set-up.
+  void append(const char* text) noexcept {
+    while (fill_ < kLimit && *text != '\0') text_[fill_++] = *text++;
+    text_[fill_] = '\0';
+  }
   bool full() const noexcept { return fill_ == kLimit; }
   const char* text() const noexcept { return text_; }
 
  private:
-  char text_[kLimit + 1] = {};
+  char text_[kLimit + 1];  // NUL-terminated at fill_
   size_t fill_ = 0;
 };
 

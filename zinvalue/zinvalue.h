@@ -192,7 +192,9 @@ ZIN_API void value_assign_pipe(Value* v, zinpipe pipe) noexcept;
 // The value takes over the list and every item in it (heap Values).
 ZIN_API void value_assign_list(Value* v, chain list) noexcept;
 ZIN_API void value_assign_range(Value* v, int low, int high) noexcept;
-// Deep copy; the destination is released first (a record copied onto itself is left as is).
+// Deep copy; the destination is released first (a record copied onto itself is left as is,
+// and a source that is an item of the destination's own list, at any depth, is copied aside
+// before the release, so a list can be replaced by one of its items).
 ZIN_API void value_copy(Value* source, Value* destination) noexcept;
 
 // ---- Enumerations and bounded numbers -----------------------------------------------------
@@ -289,7 +291,8 @@ ZIN_API void value_coerce_uom(Value* left, Value* right, Value* result, EvalCont
 // Each takes one record that carries the argument and receives the result: what it held is
 // released (an argument list with every item) and the result, or VALUE_UNDEFINED, is left
 // in it. Lengths and positions count bytes; positions count from 1, and where a position
-// may be negative, -1 is the last byte and -n the first (beyond either end: the end).
+// may be negative, -1 is the last byte and -n the first (a position past the end stands
+// for the end, one before the start for the start).
 // Result texts are new heap texts owned by the record. context may be null; it is used to
 // convert the operand, or the first item of an argument list, to a string. A null record
 // draws an assertion line and nothing happens.
@@ -347,7 +350,8 @@ ZIN_API void value_repl_elem(Value* args) noexcept;
 // caller frees, or null. A reference is '&' and a run of A-Z, 0-9 and '_' (possibly empty),
 // or '&<' and any name up to the next '>'; a name longer than 128 characters is asked for as
 // the empty name. A reference the context leaves undefined vanishes. The result is cut at
-// 128 characters, and references beyond the cut are not asked for.
+// 128 characters: once a reference has been handled with the buffer full, no further one
+// is asked for and the rest of the text is dropped.
 //   Null when a '<' has no closing '>', when an answer has no text form (a list, for one),
 // or when the result is not a valid identifier (sx_zin_name); text is never changed. A text
 // without '&' comes back as an unchecked copy. A null context answers nothing, so every

@@ -78,16 +78,33 @@ void BM_std_substr(benchmark::State& state) {
   }
 }
 
+// The arguments of index(text, "needle"), as the host builds them for each call.
+void index_arguments(Value* call) {
+  chain items = ch_create();
+  ch_addtoend(items, heap_string(kSource.c_str()));
+  ch_addtoend(items, heap_string("needle"));
+  value_assign_list(call, items);
+}
+
 void BM_value_index(benchmark::State& state) {
   Value call;
   value_init(&call);
   for (auto _ : state) {
-    chain items = ch_create();
-    ch_addtoend(items, heap_string(kSource.c_str()));
-    ch_addtoend(items, heap_string("needle"));
-    value_assign_list(&call, items);
+    index_arguments(&call);
     value_index(&call, nullptr);
     benchmark::DoNotOptimize(call.number.ival);
+    value_destroy(&call);
+  }
+  if (call.type != VALUE_UNDEFINED) state.SkipWithError("call not released");
+}
+
+// The host's share of BM_value_index, as for substr.
+void BM_index_arguments_only(benchmark::State& state) {
+  Value call;
+  value_init(&call);
+  for (auto _ : state) {
+    index_arguments(&call);
+    benchmark::DoNotOptimize(call.list);
     value_destroy(&call);
   }
 }
@@ -141,6 +158,7 @@ BENCHMARK(BM_value_substr);
 BENCHMARK(BM_substr_arguments_only);
 BENCHMARK(BM_std_substr);
 BENCHMARK(BM_value_index);
+BENCHMARK(BM_index_arguments_only);
 BENCHMARK(BM_std_rfind);
 BENCHMARK(BM_zinidex_expand_params);
 BENCHMARK(BM_std_append_upper);

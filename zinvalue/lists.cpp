@@ -62,7 +62,7 @@ void list_num(Value* v) noexcept {
 struct Indexed {
   Value* items[3] = {};
   chain target = nullptr;
-  zv::TempValue index_scratch;
+  zv::LazyTempValue index_scratch;
 };
 
 bool read_indexed(Value* args, int want, Indexed& out) noexcept {
@@ -71,7 +71,7 @@ bool read_indexed(Value* args, int want, Indexed& out) noexcept {
   for (int i = 0; i < want; ++i, ch_next(args->list)) out.items[i] = static_cast<Value*>(ch_get(args->list));
   if (out.items[0] == nullptr || out.items[0]->type != VALUE_LIST) return false;
   int32_t index = 0;
-  if (!zv::integer_argument(out.items[1], out.index_scratch.get(), &index)) return false;
+  if (!zv::integer_argument(out.items[1], out.index_scratch, &index)) return false;
   out.target = out.items[0]->list;
   if (index < 1 || index > ch_length(out.target)) return false;
   ch_top(out.target);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include <zinvalue/internal.h>
 
@@ -26,12 +25,12 @@ struct Text {
 
 // The string form of item, converted with value_coerce unless it is a valid string, whose
 // copy would be byte for byte the item's own text. False when it has none.
-bool string_argument(Value* item, EvalContext* context, Value* scratch, Text* out) noexcept {
+bool string_argument(Value* item, EvalContext* context, zv::LazyTempValue& scratch, Text* out) noexcept {
   if (item == nullptr) return false;  // a hole in an (invalid) argument list
   const Value* source = item;
   if (item->type != VALUE_STRING || item->text == nullptr) {
-    value_coerce(item, scratch, VALUE_STRING, context);
-    source = scratch;
+    value_coerce(item, scratch.get(), VALUE_STRING, context);
+    source = scratch.get();
   }
   if (source->type != VALUE_STRING || source->text == nullptr) return false;
   *out = {source->text, std::strlen(source->text)};
@@ -111,7 +110,7 @@ struct Arguments {
   size_t count = 0;
   Text text[kMaxItems] = {};
   int32_t number[kMaxItems] = {};
-  zv::TempValue scratch[kMaxItems];
+  zv::LazyTempValue scratch[kMaxItems];
 };
 
 bool refuse(const char* message, Value* args) noexcept {
@@ -131,8 +130,8 @@ bool read_arguments(const Signature& sig, Value* args, EvalContext* context, Arg
   for (size_t i = 0; i < count; ++i) {
     bool ok = false;
     if (sig.kinds[i] == Kind::kText) {
-      ok = string_argument(items[i], i == 0 ? context : nullptr, out.scratch[i].get(), &out.text[i]);
-    } else if (zv::integer_argument(items[i], out.scratch[i].get(), &out.number[i])) {
+      ok = string_argument(items[i], i == 0 ? context : nullptr, out.scratch[i], &out.text[i]);
+    } else if (zv::integer_argument(items[i], out.scratch[i], &out.number[i])) {
       ok = sig.kinds[i] == Kind::kPosition ? out.number[i] != 0 : out.number[i] >= 0;
     }
     if (!ok) return refuse(sig.refused[i], args);
@@ -162,13 +161,22 @@ void substr(Value* args, EvalContext* context) noexcept {
   give_text(args, out);
 }
 
-// The last occurrence that starts at or after the start position: since the last
-// occurrence of all is the one to beat, one backward search decides.
+// The last occurrence that starts at or after the start position: candidates are tried
+// from the last one back, each found by its first byte, so the scan stops at the first hit
+// and never looks before the start.
 size_t last_occurrence(const Text& str, const Text& sub, size_t start) noexcept {
   if (sub.size == 0) return start <= str.size ? start : 0;
   if (sub.size > str.size || start - 1 > str.size - sub.size) return 0;
-  const size_t found = std::string_view(str.bytes, str.size).rfind(std::string_view(sub.bytes, sub.size));
-  return found == std::string_view::npos || found < start - 1 ? 0 : found + 1;
+  const size_t lowest = start - 1;                  // 0-based candidates lowest .. last
+  size_t above = str.size - sub.size + 1;           // one past the highest candidate left
+  while (above > lowest) {
+    const void* hit = memrchr(str.bytes + lowest, sub.bytes[0], above - lowest);
+    if (hit == nullptr) return 0;
+    const auto at = static_cast<size_t>(static_cast<const char*>(hit) - str.bytes);
+    if (std::memcmp(str.bytes + at + 1, sub.bytes + 1, sub.size - 1) == 0) return at + 1;
+    above = at;
+  }
+  return 0;
 }
 
 void index_of(Value* args, EvalContext* context) noexcept {
@@ -209,9 +217,9 @@ void removestr(Value* args, EvalContext* context) noexcept {
 }
 
 void length(Value* v, EvalContext* context) noexcept {
-  zv::TempValue t;
+  zv::LazyTempValue t;
   Text text;
-  if (string_argument(v, context, t.get(), &text))
+  if (string_argument(v, context, t, &text))
     value_assign_int(v, saturated(text.size));
   else
     value_destroy(v);
@@ -244,12 +252,12 @@ bool present(const Value* v, const char* message) noexcept {
 
 namespace zv {
 
-bool integer_argument(Value* item, Value* scratch, int32_t* out) noexcept {
+bool integer_argument(Value* item, LazyTempValue& scratch, int32_t* out) noexcept {
   if (item == nullptr) return false;
   const Value* source = item;
   if (item->type != VALUE_NUMBER) {  // a number converts to itself
-    value_coerce(item, scratch, VALUE_NUMBER, nullptr);
-    source = scratch;
+    value_coerce(item, scratch.get(), VALUE_NUMBER, nullptr);
+    source = scratch.get();
   }
   if (source->type != VALUE_NUMBER || !source->number.is_integer || source->number.is_bad) return false;
   *out = source->number.ival;

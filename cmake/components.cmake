@@ -49,6 +49,8 @@ zv_component(coerce   GROUP VALUE SOURCES zinvalue/coerce.cpp zinvalue/print.cpp
                       DEPS core pattern zinuom quant sxedit)
 zv_component(ops      GROUP VALUE SOURCES zinvalue/arithmetic.cpp zinvalue/logic.cpp zinvalue/uomops.cpp
                       DEPS coerce)
+zv_component(queries  GROUP VALUE SOURCES zinvalue/queries.cpp DEPS coerce)
+zv_component(files    GROUP VALUE SOURCES zinvalue/files.cpp DEPS coerce namefold)
 zv_component(builtins GROUP VALUE SOURCES zinvalue/strings.cpp zinvalue/lists.cpp
                       DEPS coerce)
 zv_component(expand   GROUP VALUE SOURCES zinvalue/expand.cpp

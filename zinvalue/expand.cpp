@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kModule = zv::kParamModule;
-
 constexpr size_t kLimit = 128;
 
 // Appending keeps what fits and drops the rest, silently.
@@ -135,14 +133,10 @@ char* zinidex_expand_params(const char* text, EvalContext* context) noexcept {
   return text != nullptr ? expand(text, context) : nullptr;
 }
 
-void value_string2id(Value* v, EvalContext* context) noexcept {
-  ZV_CHECK(v != nullptr, "!!! value_string2id: NULL argument");
-  if (v != nullptr) string_to_id(v, context);
-}
+// A null record goes the way of an invalid one: the conversion and the release report it,
+// and nothing is written through it.
+void value_string2id(Value* v, EvalContext* context) noexcept { string_to_id(v, context); }
 
-void value_id2string(Value* v, EvalContext* context) noexcept {
-  ZV_CHECK(v != nullptr, "!!! value_id2string: NULL argument");
-  if (v != nullptr) id_to_string(v, context);
-}
+void value_id2string(Value* v, EvalContext* context) noexcept { id_to_string(v, context); }
 
 }  // extern "C"

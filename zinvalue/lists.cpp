@@ -10,10 +10,8 @@
 
 namespace {
 
-constexpr const char* kModule = zv::kValueModule;
-
 void head(Value* v) noexcept {
-  if (v->type != VALUE_LIST || ch_length(v->list) == 0) {
+  if (v == nullptr || v->type != VALUE_LIST || ch_length(v->list) == 0) {
     value_destroy(v);
     return;
   }
@@ -28,7 +26,7 @@ void head(Value* v) noexcept {
 }
 
 void tail(Value* v) noexcept {
-  if (v->type != VALUE_LIST) {
+  if (v == nullptr || v->type != VALUE_LIST) {
     value_destroy(v);
     return;
   }
@@ -50,7 +48,7 @@ void tail(Value* v) noexcept {
 }
 
 void list_num(Value* v) noexcept {
-  if (v->type == VALUE_LIST)
+  if (v != nullptr && v->type == VALUE_LIST)
     value_assign_int(v, ch_length(v->list));
   else
     value_destroy(v);
@@ -66,7 +64,7 @@ struct Indexed {
 };
 
 bool read_indexed(Value* args, int want, Indexed& out) noexcept {
-  if (args->type != VALUE_LIST || ch_length(args->list) != want) return false;
+  if (args == nullptr || args->type != VALUE_LIST || ch_length(args->list) != want) return false;
   ch_top(args->list);
   for (int i = 0; i < want; ++i, ch_next(args->list)) out.items[i] = static_cast<Value*>(ch_get(args->list));
   if (out.items[0] == nullptr || out.items[0]->type != VALUE_LIST) return false;
@@ -108,30 +106,16 @@ void repl_elem(Value* args) noexcept {
   std::free(a.items[0]);
 }
 
-// A null record has no argument to read or result to hold: reported, and nothing happens.
-bool present(const Value* v, const char* message) noexcept {
-  ZV_CHECK(v != nullptr, message);
-  return v != nullptr;
-}
-
 }  // namespace
 
+// A null record goes the way of a record that is no list: the release reports it, and
+// nothing is written through it.
 extern "C" {
 
-void value_head(Value* v) noexcept {
-  if (present(v, "!!! value_head: NULL argument")) head(v);
-}
-void value_tail(Value* v) noexcept {
-  if (present(v, "!!! value_tail: NULL argument")) tail(v);
-}
-void value_list_num(Value* v) noexcept {
-  if (present(v, "!!! value_list_num: NULL argument")) list_num(v);
-}
-void value_elem(Value* args) noexcept {
-  if (present(args, "!!! value_elem: NULL argument")) elem(args);
-}
-void value_repl_elem(Value* args) noexcept {
-  if (present(args, "!!! value_repl_elem: NULL argument")) repl_elem(args);
-}
+void value_head(Value* v) noexcept { head(v); }
+void value_tail(Value* v) noexcept { tail(v); }
+void value_list_num(Value* v) noexcept { list_num(v); }
+void value_elem(Value* args) noexcept { elem(args); }
+void value_repl_elem(Value* args) noexcept { repl_elem(args); }
 
 }  // extern "C"

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char* kModule = zv::kValueModule;
-
 // A string argument as read: the bytes belong to the item itself when it is a string
 // already (items are only read), or to the converted copy in the scratch record.
 struct Text {
@@ -24,11 +22,12 @@ struct Text {
 };
 
 // The string form of item, converted with value_coerce unless it is a valid string, whose
-// copy would be byte for byte the item's own text. False when it has none.
+// copy would be byte for byte the item's own text. False when it has none. A null item (a
+// null record, or a hole in an invalid argument list) goes to the conversion, which
+// reports it as it reports any invalid record.
 bool string_argument(Value* item, EvalContext* context, zv::LazyTempValue& scratch, Text* out) noexcept {
-  if (item == nullptr) return false;  // a hole in an (invalid) argument list
   const Value* source = item;
-  if (item->type != VALUE_STRING || item->text == nullptr) {
+  if (item == nullptr || item->type != VALUE_STRING || item->text == nullptr) {
     value_coerce(item, scratch.get(), VALUE_STRING, context);
     source = scratch.get();
   }
@@ -120,9 +119,10 @@ bool refuse(const char* message, Value* args) noexcept {
 }
 
 // Reads every item by the row; the first refusal writes its message, leaves args undefined
-// and converts no later item.
+// and converts no later item. A null args is refused as a record that is no list.
 bool read_arguments(const Signature& sig, Value* args, EvalContext* context, Arguments& out) noexcept {
-  const size_t count = args->type == VALUE_LIST ? static_cast<size_t>(ch_length(args->list)) : 0;
+  const bool listed = args != nullptr && args->type == VALUE_LIST;
+  const size_t count = listed ? static_cast<size_t>(ch_length(args->list)) : 0;
   if (count < sig.min_items || count > sig.max_items) return refuse(sig.wrong_count, args);
   Value* items[kMaxItems] = {};
   ch_top(args->list);
@@ -228,7 +228,7 @@ void length(Value* v, EvalContext* context) noexcept {
 // A valid string changes case in place: its converted copy would be the same bytes, and
 // the record is the result either way.
 void change_case(Value* v, EvalContext* context, void (*convert)(char*) noexcept) noexcept {
-  if (v->type == VALUE_STRING && v->text != nullptr) {
+  if (v != nullptr && v->type == VALUE_STRING && v->text != nullptr) {
     convert(v->text);
     return;
   }
@@ -242,20 +242,13 @@ void change_case(Value* v, EvalContext* context, void (*convert)(char*) noexcept
   convert(v->text);
 }
 
-// A null record has no argument to read or result to hold: reported, and nothing happens.
-bool present(const Value* v, const char* message) noexcept {
-  ZV_CHECK(v != nullptr, message);
-  return v != nullptr;
-}
-
 }  // namespace
 
 namespace zv {
 
 bool integer_argument(Value* item, LazyTempValue& scratch, int32_t* out) noexcept {
-  if (item == nullptr) return false;
   const Value* source = item;
-  if (item->type != VALUE_NUMBER) {  // a number converts to itself
+  if (item == nullptr || item->type != VALUE_NUMBER) {  // a number converts to itself
     value_coerce(item, scratch.get(), VALUE_NUMBER, nullptr);
     source = scratch.get();
   }
@@ -266,28 +259,17 @@ bool integer_argument(Value* item, LazyTempValue& scratch, int32_t* out) noexcep
 
 }  // namespace zv
 
+// A null record goes the way of an invalid one: the conversion and the release report it
+// (the argument-list functions also write their wrong-count message), and nothing is
+// written through it.
 extern "C" {
 
-void value_length(Value* v, EvalContext* context) noexcept {
-  if (present(v, "!!! value_length: NULL argument")) length(v, context);
-}
-void value_tolower(Value* v, EvalContext* context) noexcept {
-  if (present(v, "!!! value_tolower: NULL argument")) change_case(v, context, sx_lower_case);
-}
-void value_toupper(Value* v, EvalContext* context) noexcept {
-  if (present(v, "!!! value_toupper: NULL argument")) change_case(v, context, sx_upper_case);
-}
-void value_substr(Value* args, EvalContext* context) noexcept {
-  if (present(args, "!!! value_substr: NULL argument")) substr(args, context);
-}
-void value_index(Value* args, EvalContext* context) noexcept {
-  if (present(args, "!!! value_index: NULL argument")) index_of(args, context);
-}
-void value_insertstr(Value* args, EvalContext* context) noexcept {
-  if (present(args, "!!! value_insertstr: NULL argument")) insertstr(args, context);
-}
-void value_removestr(Value* args, EvalContext* context) noexcept {
-  if (present(args, "!!! value_removestr: NULL argument")) removestr(args, context);
-}
+void value_length(Value* v, EvalContext* context) noexcept { length(v, context); }
+void value_tolower(Value* v, EvalContext* context) noexcept { change_case(v, context, sx_lower_case); }
+void value_toupper(Value* v, EvalContext* context) noexcept { change_case(v, context, sx_upper_case); }
+void value_substr(Value* args, EvalContext* context) noexcept { substr(args, context); }
+void value_index(Value* args, EvalContext* context) noexcept { index_of(args, context); }
+void value_insertstr(Value* args, EvalContext* context) noexcept { insertstr(args, context); }
+void value_removestr(Value* args, EvalContext* context) noexcept { removestr(args, context); }
 
 }  // extern "C"

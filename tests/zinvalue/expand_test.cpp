@@ -6,7 +6,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -178,18 +177,17 @@ TEST(StringIdentifier, Conversions) {
   }
 }
 
-TEST(StringIdentifier, NullRecordIsReportedAndIgnored) {
-  const std::pair<void (*)(Value*, EvalContext*) noexcept, const char*> cases[] = {
-      {value_string2id, "!!! value_string2id: NULL argument"},
-      {value_id2string, "!!! value_id2string: NULL argument"},
-  };
-  for (const auto& [convert, message] : cases) {
-    SCOPED_TRACE(message);
-    zvtest::StderrCapture err;
-    convert(nullptr, nullptr);
-    EXPECT_TRUE(std::regex_match(err.text(), std::regex("Assertion '" + zvtest::escape_regex(message) +
-                                                         "' failed in zinvalue/zinparam:[0-9]+\n")))
-        << err.text();
+// A null record draws what an invalid record in its place draws: the conversion's and the
+// release's lines.
+TEST(StringIdentifier, NullRecordDrawsTheLinesOfAnInvalidOne) {
+  for (auto convert : {value_string2id, value_id2string}) {
+    for (bool null_record : {true, false}) {
+      Value poisoned = zvtest::poisoned();
+      zvtest::StderrCapture err;
+      convert(null_record ? nullptr : &poisoned, nullptr);
+      EXPECT_TRUE(zvtest::lines_are(err.text(), {"!!! value_coerce: arg is a bad value",
+                                                 "!!! value_destroy: bad value type"}));
+    }
   }
 }
 

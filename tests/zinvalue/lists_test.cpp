@@ -168,23 +168,15 @@ TEST(ListFunctions, ElemAndHeadGiveDeepCopies) {
   for (const Call& c : calls) run(c);
 }
 
-TEST(ListFunctions, NullRecordIsReportedAndIgnored) {
-  struct Case {
-    Builtin builtin;
-    const char* message;
-  };
-  const Case cases[] = {
-      {value_head, "!!! value_head: NULL argument"},
-      {value_tail, "!!! value_tail: NULL argument"},
-      {value_list_num, "!!! value_list_num: NULL argument"},
-      {value_elem, "!!! value_elem: NULL argument"},
-      {value_repl_elem, "!!! value_repl_elem: NULL argument"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    zvtest::StderrCapture err;
-    c.builtin(nullptr);
-    EXPECT_TRUE(lines_are(err.text(), {c.message}));
+// A null record draws what a record that is no list draws: the release's line.
+TEST(ListFunctions, NullRecordDrawsTheLineOfAnInvalidOne) {
+  for (Builtin builtin : {value_head, value_tail, value_list_num, value_elem, value_repl_elem}) {
+    for (bool null_record : {true, false}) {
+      Value poisoned = zvtest::poisoned();
+      zvtest::StderrCapture err;
+      builtin(null_record ? nullptr : &poisoned);
+      EXPECT_TRUE(lines_are(err.text(), {"!!! value_destroy: bad value type"}));
+    }
   }
 }
 

@@ -308,24 +308,35 @@ TEST(SingleOperandFunctions, IdentifierIsNotResolved) {
   EXPECT_TRUE(context.resolved.empty());
 }
 
-TEST(AllStringFunctions, NullRecordIsReportedAndIgnored) {
+// A null record draws what an invalid record in its place draws, and nothing else happens.
+TEST(AllStringFunctions, NullRecordDrawsTheLinesOfAnInvalidOne) {
+  const std::string kCoerce = "!!! value_coerce: arg is a bad value";
+  const std::string kDestroy = "!!! value_destroy: bad value type";
   struct Case {
+    const char* label;
     Builtin builtin;
-    const char* message;
+    std::vector<std::string> lines;
+    const char* history;
   };
   const Case cases[] = {
-      {value_length, "!!! value_length: NULL argument"},   {value_tolower, "!!! value_tolower: NULL argument"},
-      {value_toupper, "!!! value_toupper: NULL argument"}, {value_substr, "!!! value_substr: NULL argument"},
-      {value_index, "!!! value_index: NULL argument"},     {value_insertstr, "!!! value_insertstr: NULL argument"},
-      {value_removestr, "!!! value_removestr: NULL argument"},
+      {"length", value_length, {kCoerce, kDestroy}, ""},
+      {"tolower", value_tolower, {kCoerce, kDestroy}, ""},
+      {"toupper", value_toupper, {kCoerce, kDestroy}, ""},
+      {"substr", value_substr, {kDestroy}, "Invalid number of arguments to substr(str,pos[,len])\n"},
+      {"index", value_index, {kDestroy}, "Invalid number of arguments to index(str,substr[,pos])\n"},
+      {"insertstr", value_insertstr, {kDestroy}, "Invalid number of arguments to insertstr(str,sstr,pos)\n"},
+      {"removestr", value_removestr, {kDestroy}, "Invalid number of arguments to removestr(str,pos,len)\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    zvtest::HistoryCapture history;
-    zvtest::StderrCapture err;
-    c.builtin(nullptr, nullptr);
-    EXPECT_TRUE(lines_are(err.text(), {c.message}));
-    EXPECT_EQ(history.text(), "");
+    SCOPED_TRACE(c.label);
+    for (bool null_record : {true, false}) {
+      Value poisoned = zvtest::poisoned();
+      zvtest::HistoryCapture history;
+      zvtest::StderrCapture err;
+      c.builtin(null_record ? nullptr : &poisoned, nullptr);
+      EXPECT_TRUE(lines_are(err.text(), c.lines)) << (null_record ? "null" : "poisoned");
+      EXPECT_EQ(history.text(), c.history);
+    }
   }
 }
 

@@ -225,8 +225,10 @@ ZIN_API void value_assign_pipe(Value* v, zinpipe pipe) noexcept;
 // cleared and filled like any record; value_destroy frees them.
 ZIN_API void value_assign_list(Value* v, chain list) noexcept;
 ZIN_API void value_assign_range(Value* v, int low, int high) noexcept;
-// Deep copy; the destination is released first (a record copied onto itself is left as is).
-// The source is only read; the two share nothing afterwards.
+// Deep copy; the destination is released first (a record copied onto itself is left as is,
+// and a source that is an item of the destination's own list, at any depth, is copied aside
+// before the release, so a list can be replaced by one of its items). The source is only
+// read; the two share nothing afterwards.
 ZIN_API void value_copy(Value* source, Value* destination) noexcept;
 
 // ---- Enumerations and bounded numbers -----------------------------------------------------
@@ -347,11 +349,82 @@ ZIN_API void value_coerce_uom(Value* left, Value* right, Value* result, EvalCont
 
 // ---- String functions -----------------------------------------------------------------------
 
+// Each takes one record that carries the argument and receives the result: what it held is
+// released (an argument list with every item) and the result, or VALUE_UNDEFINED, is left
+// in it. Lengths and positions count bytes; positions count from 1, and where a position
+// may be negative, -1 is the last byte and -n the first (a position past the end stands
+// for the end, one before the start for the start).
+// Result texts are new heap texts owned by the record. context may be null; it is used to
+// convert the operand, or the first item of an argument list, to a string. A null record
+// draws what an invalid one would (the conversion's and the release's lines; for the
+// argument-list functions the wrong-count message and the release's line).
+//
+// length, tolower and toupper take the operand itself; one without a string form leaves
+// the record undefined, without a message. Case changes affect A-Z and a-z only.
+ZIN_API void value_length(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_tolower(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_toupper(Value* v, EvalContext* context) noexcept;
+// The others take a VALUE_LIST of the call's arguments in source order. Integer arguments
+// must convert (without a context) to integers in integer form: a real is refused even when
+// whole; a string of digits is accepted. The first refused argument writes one line on the
+// history pipe naming the function and the argument ("The pos argument to
+// substr(str,pos[,len]) is not valid\n", "Invalid number of arguments to ...\n" for a
+// wrong count or a record that is not a list) and leaves the record undefined.
+//   substr(str, pos[, len]): len bytes (all when absent) of str from pos; pos not 0, len 0
+// or more. index(str, substr[, pos]): the position of the LAST occurrence of substr that
+// starts at or after pos (0 and absent: 1; negative refused), 0 when there is none; an
+// empty substr gives pos itself while it lies within str. insertstr(str, sstr, pos): sstr
+// before the byte at pos (a pos beyond the end appends). removestr(str, pos, len): str
+// without len bytes from pos.
+ZIN_API void value_substr(Value* args, EvalContext* context) noexcept;
+ZIN_API void value_index(Value* args, EvalContext* context) noexcept;
+ZIN_API void value_insertstr(Value* args, EvalContext* context) noexcept;
+ZIN_API void value_removestr(Value* args, EvalContext* context) noexcept;
+
 // ---- List functions -------------------------------------------------------------------------
+
+// Each takes one record that carries the argument and receives the result. None writes a
+// message: an argument that does not fit leaves the record undefined, having released it
+// (the whole argument list with every item). A null record draws what a record that is
+// no list would: the release's line.
+//
+// head: a deep copy of the first item of a non-empty list. tail: a new list of deep copies
+// of every item but the first (an empty list for a list of 0 or 1 items). list_num: the
+// number of items, as an integer.
+ZIN_API void value_head(Value* v) noexcept;
+ZIN_API void value_tail(Value* v) noexcept;
+ZIN_API void value_list_num(Value* v) noexcept;
+// args is a VALUE_LIST of (list, index) for elem and (list, index, new value) for
+// repl_elem. list must be a VALUE_LIST already (an identifier is not resolved); index must
+// convert without a context to an integer, in integer form, from 1 to list's length.
+// elem gives a deep copy of the index-th item. repl_elem gives list itself with its
+// index-th item released and replaced by the new value's own record, which the list takes
+// over without a copy; the other items stay where they were.
+ZIN_API void value_elem(Value* args) noexcept;
+ZIN_API void value_repl_elem(Value* args) noexcept;
 
 // ---- Parameter tables -----------------------------------------------------------------------
 
 // ---- Parameter expansion and string-identifier conversion ------------------------------------
+
+// Replaces every reference in text by the upper-cased text form of what the context's
+// expand_reference gives for its name, and returns the result as a new heap text that the
+// caller frees, or null. A reference is '&' and a run of A-Z, 0-9 and '_' (possibly empty),
+// or '&<' and any name up to the next '>'; a name longer than 128 characters is asked for as
+// the empty name. A reference the context leaves undefined vanishes. The result is cut at
+// 128 characters: once a reference has been handled with the buffer full, no further one
+// is asked for and the rest of the text is dropped.
+//   Null when a '<' has no closing '>', when an answer has no text form (a list, for one),
+// or when the result is not a valid identifier (sx_zin_name); text is never changed. A text
+// without '&' comes back as an unchecked copy. A null context answers nothing, so every
+// reference vanishes; a null text gives null.
+ZIN_API char* zinidex_expand_params(const char* text, EvalContext* context) noexcept;
+// In place: the value's string form, upper-cased and expanded, becomes an identifier; the
+// value is left undefined when it has no string form or the expansion fails.
+ZIN_API void value_string2id(Value* v, EvalContext* context) noexcept;
+// In place: an identifier becomes a string of exactly its text; any other value, a string
+// included, is left undefined.
+ZIN_API void value_id2string(Value* v, EvalContext* context) noexcept;
 
 // ---- Identifier and variable queries ----------------------------------------------------------
 

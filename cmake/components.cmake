@@ -49,3 +49,5 @@ zv_component(coerce   GROUP VALUE SOURCES zinvalue/coerce.cpp zinvalue/print.cpp
                       DEPS core pattern zinuom quant sxedit)
 zv_component(ops      GROUP VALUE SOURCES zinvalue/arithmetic.cpp zinvalue/logic.cpp zinvalue/uomops.cpp
                       DEPS coerce)
+zv_component(params   GROUP VALUE SOURCES zinvalue/params.cpp
+                      DEPS core bucket sxedit zinuom)

@@ -194,9 +194,11 @@ int snapshot_entry(void* user_data, void* item) {
 // ---- The load and unload hook ---------------------------------------------------------------
 
 // Run by the loader when the library enters and leaves a process; in a program that links
-// this source statically, before main and after exit.
-[[gnu::constructor]] void load_hook() { param_init(0); }
-[[gnu::destructor]] void unload_hook() { param_destroy(nullptr); }
+// this source statically, before main and after exit. The early priority makes the table
+// before any C++ static object of such a program is constructed, and frees it only after the
+// last one is destroyed, so that their constructors and destructors may use parameters.
+[[gnu::constructor(101)]] void load_hook() { param_init(0); }
+[[gnu::destructor(101)]] void unload_hook() { param_destroy(nullptr); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,13 @@ namespace {
 using zvtest::expect_value;
 using zvtest::Val;
 
+// Joins texts; g++ 12 at -O3 warns falsely about literal + std::string.
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out.append(part);
+  return out;
+}
+
 // Exactly these assertion lines, in order: each "Assertion '<message>' failed in
 // <module>:<line>" and its newline, whatever the line number.
 struct Line {
@@ -36,7 +44,7 @@ struct Line {
 ::testing::AssertionResult lines_are(const std::string& text, const std::vector<Line>& lines) {
   std::string pattern;
   for (const Line& l : lines)
-    pattern += "Assertion '" + zvtest::escape_regex(l.message) + "' failed in " + l.module + ":[0-9]+\n";
+    pattern += cat({"Assertion '", zvtest::escape_regex(l.message), "' failed in ", l.module, ":[0-9]+\n"});
   if (std::regex_match(text, std::regex(pattern))) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "standard error was:\n" << text;
 }
@@ -44,7 +52,7 @@ struct Line {
 const std::string kNameRule = "!!! Parameters must start with A-Z and contain only A-Z, 0-9, and _.\n";
 
 std::string invalid_set(const std::string& name) {
-  return "!!! param_set: invalid parameter name " + name + ".\n" + kNameRule;
+  return cat({"!!! param_set: invalid parameter name ", name, ".\n", kNameRule});
 }
 
 // The global table as loading leaves it, the ambient pressure and the history pipe are put
@@ -103,6 +111,11 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 }
 
 // ---- The global table and its built-in parameters -------------------------------------------
+
+// Read while this program's static objects are constructed: the table is there already.
+const int defined_at_static_initialisation = param_num_defined(nullptr);
+
+TEST(ParamsLoad, TheTableIsMadeBeforeStaticObjects) { EXPECT_EQ(defined_at_static_initialisation, 2); }
 
 TEST_F(Params, LoadingMakesTheGlobalTableWithPAmbAndDate) {
   EXPECT_EQ(param_num_defined(nullptr), 2);
@@ -355,7 +368,7 @@ TEST_F(Params, EachRefusalWritesItsMessageAndChangesNothing) {
        "!!! param_create_linked: variable of that name already exists\n",
        1},
       {"linked name invalid", [] { param_create_linked("Bad", 0, 0, host_setter, host_getter); },
-       "!!! param_create_linked: Invalid parameter name Bad\n" + kNameRule},
+       cat({"!!! param_create_linked: Invalid parameter name Bad\n", kNameRule})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -558,13 +571,13 @@ TEST_F(Linked, MissingCallbacksIgnoreAssignmentsAndReadUndefined) {
 TEST_F(Linked, ASetterMayUndefineItselfAndGrowTheTable) {
   calls.in_setter = [] {
     param_undef("HOST", nullptr);
-    for (int i = 0; i < 300; ++i) set_int(("GROWN_" + std::to_string(i)).c_str(), i);
+    for (int i = 0; i < 300; ++i) set_int(cat({"GROWN_", std::to_string(i)}).c_str(), i);
   };
   set_int("HOST", 1, nullptr, nullptr);
   EXPECT_EQ(calls.set.size(), 1u);
   EXPECT_EQ(param_defined("HOST", nullptr, nullptr), 0);
   EXPECT_EQ(param_num_defined(nullptr), 302);
-  for (int i = 0; i < 300; i += 37) EXPECT_EQ(read_int(("GROWN_" + std::to_string(i)).c_str()), i);
+  for (int i = 0; i < 300; i += 37) EXPECT_EQ(read_int(cat({"GROWN_", std::to_string(i)}).c_str()), i);
   EXPECT_EQ(history.text(), "");
 }
 
@@ -612,13 +625,13 @@ int walk_callback(void* user_data, const char* name) {
 
 ParamTable local_with(int count, const char* prefix) {
   ParamTable local = param_init(1);
-  for (int i = 0; i < count; ++i) param_define_local((prefix + std::to_string(i)).c_str(), local, nullptr);
+  for (int i = 0; i < count; ++i) param_define_local(cat({prefix, std::to_string(i)}).c_str(), local, nullptr);
   return local;
 }
 
 std::vector<std::string> numbered(int count, const char* prefix) {
   std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) names.push_back(prefix + std::to_string(i));
+  for (int i = 0; i < count; ++i) names.push_back(cat({prefix, std::to_string(i)}));
   return sorted(names);
 }
 
@@ -652,7 +665,7 @@ TEST_F(Params, IterateWalksTheNamesItStartedWithWhateverTheCallbackDoes) {
     param_undef(name, local);  // the entry being visited
     EXPECT_EQ(name, copy);     // the walk's own text is still there
     if (copy == "OLD_3") param_undef("OLD_4", local);  // one not visited yet
-    for (int i = 0; i < 10; ++i) param_define_local(("NEW_" + std::to_string(added++)).c_str(), local, nullptr);
+    for (int i = 0; i < 10; ++i) param_define_local(cat({"NEW_", std::to_string(added++)}).c_str(), local, nullptr);
     return 0;
   };
   EXPECT_EQ(param_iterate(&walk, local, walk_callback), 0);
@@ -685,9 +698,9 @@ TEST_F(Params, NullNamesAreRefusedAndFindNothing) {
   zvtest::used_result(result.get());
   param_read(nullptr, result.get(), local, nullptr);
   expect_value(result.get(), zvtest::kNothing);
-  EXPECT_EQ(history.text(), invalid_set("(null)") + invalid_set("(null)") +
-                                "!!! param_create_linked: Invalid parameter name (null)\n" + kNameRule +
-                                "!! param_read: invalid parameter name (null)\n");
+  EXPECT_EQ(history.text(), cat({invalid_set("(null)"), invalid_set("(null)"),
+                                 "!!! param_create_linked: Invalid parameter name (null)\n", kNameRule,
+                                 "!! param_read: invalid parameter name (null)\n"}));
   int in_local = -1;
   EXPECT_EQ(param_defined(nullptr, local, &in_local), 0);
   EXPECT_EQ(in_local, 0);
@@ -700,7 +713,7 @@ TEST_F(Params, NullNamesAreRefusedAndFindNothing) {
 }
 
 TEST_F(Params, NamesOfAnyLengthAndContent) {
-  const std::string long_valid = "L" + std::string(9999, 'A');
+  const std::string long_valid = cat({"L", std::string(9999, 'A')});
   set_int(long_valid.c_str(), 12);
   EXPECT_EQ(read_int(long_valid.c_str()), 12);
   EXPECT_EQ(read_int(long_valid.substr(0, 9999).c_str()), -1);  // a prefix is another name
@@ -708,7 +721,7 @@ TEST_F(Params, NamesOfAnyLengthAndContent) {
   EXPECT_EQ(history.text(), "");
 
   const std::string rejected[] = {
-      "L" + std::string(9999, 'a'), "A%sB%n", "\xC3\x84" "BC", "AB\xFF", "A B", "P_amb",
+      cat({"L", std::string(9999, 'a')}), "A%sB%n", "\xC3\x84" "BC", "AB\xFF", "A B", "P_amb",
   };
   for (const std::string& name : rejected) {
     SCOPED_TRACE(name.substr(0, 20));
@@ -718,7 +731,7 @@ TEST_F(Params, NamesOfAnyLengthAndContent) {
     history.clear();
     Val v;
     param_read(name.c_str(), v.get(), nullptr, nullptr);
-    EXPECT_EQ(history.text(), "!! param_read: invalid parameter name " + name + "\n");
+    EXPECT_EQ(history.text(), cat({"!! param_read: invalid parameter name ", name, "\n"}));
     EXPECT_EQ(param_num_defined(nullptr), 3);
   }
   // Lookup is by the exact bytes: a name that differs in case is another (invalid) name.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ const char* shown(const char* name) noexcept { return name ? name : "(null)"; }
 
 // A type code the host made up has no entry in value_type_names.
 const char* type_name(int32_t code) noexcept {
-  return code >= 0 && code < 12 ? value_type_names[code] : "unknown";
+  return code >= 0 && code < int32_t(std::size(value_type_names)) ? value_type_names[code] : "unknown";
 }
 
 const ParamEntry* as_entry(const void* item) noexcept { return static_cast<const ParamEntry*>(item); }

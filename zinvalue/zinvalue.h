@@ -318,6 +318,12 @@ typedef void (*ParamCallback)(Value* value, int link_argument);
 // param_iterate's callback: the host's user data and one parameter name.
 typedef int (*ParamIterator)(void* user_data, const char* name);
 
+// A linked parameter's callbacks, in the place of an ordinary one's stored value.
+struct ParamCallbacks {
+  ParamCallback setter;  // null for a read-only parameter
+  ParamCallback getter;
+};
+
 // One parameter; allocated from the C heap and owned by its table, with its name.
 struct ParamEntry {
   char* name;             // owned, from the C heap
@@ -325,13 +331,14 @@ struct ParamEntry {
   uint8_t read_only;      // 1: assignments are refused
   uint8_t linked;         // 1: the value comes from the callbacks
   union {
-    Value stored_value;  // ordinary entry: owned
-    struct {
-      ParamCallback setter;  // null for a read-only parameter
-      ParamCallback getter;
-    } callbacks;  // linked entry
+    Value stored_value;        // ordinary entry: owned
+    ParamCallbacks callbacks;  // linked entry
   };
 };
+static_assert(sizeof(ParamEntry) == 96 && offsetof(ParamEntry, required_type) == 8 &&
+                  offsetof(ParamEntry, read_only) == 12 && offsetof(ParamEntry, linked) == 13 &&
+                  offsetof(ParamEntry, stored_value) == 16 && offsetof(ParamEntry, callbacks) == 16,
+              "ParamEntry is shared with hosts");
 
 // Non-zero: a new, empty local table, the caller's to destroy. 0: makes the global table
 // with P_AMB and DATE and returns it; a second call reports "!!! param_init called twice"

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <functional>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>

@@ -55,3 +55,5 @@ zv_component(builtins GROUP VALUE SOURCES zinvalue/strings.cpp zinvalue/lists.cp
                       DEPS coerce)
 zv_component(expand   GROUP VALUE SOURCES zinvalue/expand.cpp
                       DEPS builtins)
+zv_component(params   GROUP VALUE SOURCES zinvalue/params.cpp
+                      DEPS core bucket sxedit zinuom)

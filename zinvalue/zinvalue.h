@@ -405,6 +405,106 @@ ZIN_API void value_repl_elem(Value* args) noexcept;
 
 // ---- Parameter tables -----------------------------------------------------------------------
 
+// Named values kept in hash tables of the bucket service; a ParamTable is a bucket handle
+// (services/bucket.h). One global table exists while the library is loaded into a process:
+// it is made, with the linked parameters P_AMB and DATE, when the library is loaded, and
+// freed with every entry when it is unloaded. Local tables belong to the host, which makes
+// them with param_init(1) and frees them with param_destroy.
+//
+// Lookup: the given local table (null for none) first, then the global table, so a local
+// entry hides a global one of the same name. Names are compared byte by byte, with case. A
+// new name must be valid for sx_valid_name (A-Z first, then only A-Z, 0-9 and _). A name may
+// be of any length and hold any bytes; a null name is never found and is refused as an
+// invalid name, shown as "(null)" in the message.
+//
+// Messages a script causes go to the history pipe; misuse by the host draws an assertion
+// line "Assertion '...' failed in zinvalue/zinparam:<line>" on standard error. A refused
+// assignment leaves the parameter as it was; a refused creation leaves the table as it was.
+// With no global table (before loading, after unloading, or once the host has destroyed it)
+// nothing is found globally and new global names are refused with an assertion line.
+// Call from one thread at a time.
+
+// A linked parameter's setter or getter: the value to assign, or the result record to fill
+// (released and replaced), and the context's link_argument (0 without a context). A callback
+// may itself call parameter operations, its own parameter's undefinition included: the
+// library touches neither the entry nor the table once a callback has been called. A setter
+// that assigns to its own parameter, or a getter that reads it, calls itself again.
+typedef void (*ParamCallback)(Value* value, int link_argument);
+// param_iterate's callback: the host's user data and one parameter name.
+typedef int (*ParamIterator)(void* user_data, const char* name);
+
+// A linked parameter's callbacks, in the place of an ordinary one's stored value.
+struct ParamCallbacks {
+  ParamCallback setter;  // null for a read-only parameter
+  ParamCallback getter;
+};
+
+// One parameter; allocated from the C heap and owned by its table, with its name.
+struct ParamEntry {
+  char* name;             // owned, from the C heap
+  int32_t required_type;  // ValueType every assigned value must have; 0: any type
+  uint8_t read_only;      // 1: assignments are refused
+  uint8_t linked;         // 1: the value comes from the callbacks
+  union {
+    Value stored_value;        // ordinary entry: owned
+    ParamCallbacks callbacks;  // linked entry
+  };
+};
+static_assert(sizeof(ParamEntry) == 96 && offsetof(ParamEntry, required_type) == 8 &&
+                  offsetof(ParamEntry, read_only) == 12 && offsetof(ParamEntry, linked) == 13 &&
+                  offsetof(ParamEntry, stored_value) == 16 && offsetof(ParamEntry, callbacks) == 16,
+              "ParamEntry is shared with hosts");
+
+// Non-zero: a new, empty local table, the caller's to destroy. 0: makes the global table
+// with P_AMB and DATE and returns it; a second call reports "!!! param_init called twice"
+// and makes a new one: the table it replaces is not freed, stays valid as a table that is no
+// longer global, and is for a caller that holds its handle to destroy. Null when the heap is
+// exhausted.
+ZIN_API ParamTable param_init(int local) noexcept;
+// Frees the table and every entry (stored values released, callbacks not called). Null
+// means the global table, and so does the global table's own handle: either way the global
+// handle is empty afterwards. Null with no global table reports and does nothing.
+ZIN_API void param_destroy(ParamTable table) noexcept;
+// Assigns a deep copy of value (which is left unchanged) to the parameter the lookup finds,
+// in the table it is found in; a linked parameter's setter is called with value itself. A
+// name found nowhere becomes a new global parameter. A null value reports and changes
+// nothing.
+ZIN_API void param_set(const char* name, Value* value, ParamTable local, EvalContext* context) noexcept;
+// Defines the name in the local table alone (which must not be null), holding the undefined
+// value; an existing local parameter is reset to undefined. Hides a global one of the name.
+ZIN_API void param_define_local(const char* name, ParamTable local, EvalContext* context) noexcept;
+// Fills result (released first) with a deep copy of the parameter's value, or from its
+// getter. A name found nowhere leaves result undefined; an invalid one also writes a message.
+// A null result reports and changes nothing.
+ZIN_API void param_read(const char* name, Value* result, ParamTable local, EvalContext* context) noexcept;
+// 1 when the name is defined in either table, else 0. *found_local (may be null) receives 1
+// when it was found in the local table, else 0.
+ZIN_API int param_defined(const char* name, ParamTable local, int* found_local) noexcept;
+// 1 when the name is defined and linked / read-only, else 0.
+ZIN_API int param_linked(const char* name, ParamTable local) noexcept;
+ZIN_API int param_read_only(const char* name, ParamTable local) noexcept;
+// Removes the parameter the lookup finds from its table and frees it, whatever its flags (the
+// built-in ones included); its callbacks are not called. An unknown name is ignored.
+ZIN_API void param_undef(const char* name, ParamTable local) noexcept;
+// Adds a linked parameter to the global table. read_only is a flag; required_type is the
+// ValueType every assigned value must have (0: any). A setter is needed unless read_only; a
+// missing setter ignores assignments, a missing getter leaves reads undefined.
+ZIN_API void param_create_linked(const char* name, int read_only, int required_type, ParamCallback setter,
+                                 ParamCallback getter) noexcept;
+// Calls callback(user_data, name) for the names of the local table, or of the global table
+// when local is null (never both), in the hash service's order, until a call returns
+// non-zero. The walk is over the names the table held when it began: a name undefined by an
+// earlier call is still visited, a name defined during the walk is not, and the callback may
+// change or destroy the table freely. The name text is the walk's own copy, valid until that
+// call returns. Returns the last call's result, or 0 when there was none.
+ZIN_API int param_iterate(void* user_data, ParamTable local, ParamIterator callback) noexcept;
+// Lists the local table's names (or the global table's when local is null) on the pipe, one
+// "   NAME" line each, " - read only" after the read-only ones, under a heading.
+ZIN_API void param_show(zinpipe pipe, ParamTable local) noexcept;
+// The number of entries of the local table, or of the global table when local is null (0
+// when there is none).
+ZIN_API int param_num_defined(ParamTable local) noexcept;
+
 // ---- Parameter expansion and string-identifier conversion ------------------------------------
 
 // Replaces every reference in text by the upper-cased text form of what the context's

@@ -235,13 +235,38 @@ bool refused(Value* v, char* text) noexcept {
   return true;
 }
 
-// The destination is released before the source is read.
-void copy_into(const Value* from, Value* to) noexcept {
-  value_destroy(to);
+void copy_payload(const Value* from, Value* to) noexcept {
   to->type = from->type;
   const TypeRule* rule = rule_of(from->type);
   // A copy the heap could not finish is undone: the destination is left undefined.
   if (rule != nullptr && rule->copy != nullptr && !rule->copy(*from, *to)) zv::release(to);
+}
+
+// True when record is an item of v's list or of a list nested in it at any depth: releasing
+// v would free it.
+bool owns_record(const Value& v, const Value* record) noexcept {
+  if (v.type != VALUE_LIST || v.list == nullptr) return false;
+  for (ch_top(v.list); !ch_end(v.list); ch_next(v.list)) {
+    auto* item = static_cast<const Value*>(ch_get(v.list));
+    if (item == record) return true;
+    if (item != nullptr && owns_record(*item, record)) return true;
+  }
+  return false;
+}
+
+// The destination is released before the source is read, unless the source is one of the
+// destination's own items: it is then copied aside first, and the copy moved in.
+void copy_into(const Value* from, Value* to) noexcept {
+  if (owns_record(*to, from)) {
+    Value scratch;
+    value_init(&scratch);
+    copy_payload(from, &scratch);
+    value_destroy(to);
+    std::memcpy(static_cast<void*>(to), &scratch, sizeof scratch);
+    return;
+  }
+  value_destroy(to);
+  copy_payload(from, to);
 }
 
 }  // namespace

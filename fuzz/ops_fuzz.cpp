@@ -243,11 +243,21 @@ Value* pick(Program& in, Value* pool) {
   return v;
 }
 
-void step(Program& in, Value* pool, FuzzContext& context, zinpipe out) {
+// Names of the parameters the program may use: global and local, the two built-in linked
+// ones, and names that are refused. P_AMB is left out: setting it would change the ambient
+// pressure, and with it every later input's unit conversions.
+const char* const kParamNames[] = {"A", "B", "X_1", "DATE", "bad name", ""};
+constexpr Unary kInPlace[] = {value_length, value_tolower, value_toupper, value_string2id, value_id2string,
+                              value_devinfo};
+constexpr void (*kListFunctions[])(Value*) noexcept = {value_head, value_tail, value_list_num};
+constexpr Unary kQueries[] = {value_defined, value_variables, value_query_variables, value_specgroups_by_var,
+                              value_active_conn, value_inactive_meas};
+
+void step(Program& in, Value* pool, FuzzContext& context, zinpipe out, ParamTable local) {
   EvalContext* ctx = (in.byte() & 3) ? &context : nullptr;
   const uint8_t op = in.byte();
   Value* a = pick(in, pool);
-  switch (op % 24) {
+  switch (op % 29) {
     case 0: value_assign_int(a, in.small_int()); break;
     case 1: {
       double x = in.real();
@@ -305,7 +315,46 @@ void step(Program& in, Value* pool, FuzzContext& context, zinpipe out) {
       }
       break;
     case 22: value_copy(a, &context.known[in.byte() % 3]); break;
-    default: context.type_answer = in.text(); break;
+    case 23: context.type_answer = in.text(); break;
+    case 24: kInPlace[in.byte() % (sizeof kInPlace / sizeof kInPlace[0])](a, ctx); break;
+    case 25: kListFunctions[in.byte() % (sizeof kListFunctions / sizeof kListFunctions[0])](a); break;
+    case 26: {
+      // An argument list of copies of pool records, consumed by the function.
+      value_assign_list(a, list_from(in, pool));
+      switch (in.byte() % 6) {
+        case 0: value_substr(a, ctx); break;
+        case 1: value_index(a, ctx); break;
+        case 2: value_insertstr(a, ctx); break;
+        case 3: value_removestr(a, ctx); break;
+        case 4: value_elem(a); break;
+        default: value_repl_elem(a); break;
+      }
+      break;
+    }
+    case 27: {
+      const char* name = kParamNames[in.byte() % (sizeof kParamNames / sizeof kParamNames[0])];
+      ParamTable table = (in.byte() & 1) ? local : nullptr;
+      switch (in.byte() % 7) {
+        case 0: param_set(name, a, table, ctx); break;
+        case 1: param_read(name, a, table, ctx); break;
+        case 2: param_define_local(name, local, ctx); break;
+        case 3:
+          if (std::strcmp(name, "DATE") != 0) param_undef(name, table);  // the built-in stays for later inputs
+          break;
+        case 4: param_show(out, table); break;
+        case 5: {
+          int found_local = 0;
+          param_defined(name, table, &found_local);
+          param_linked(name, table);
+          param_read_only(name, table);
+          param_num_defined(table);
+          break;
+        }
+        default: param_set(name, a, local, ctx); break;
+      }
+      break;
+    }
+    default: kQueries[in.byte() % (sizeof kQueries / sizeof kQueries[0])](a, ctx); break;
   }
 }
 
@@ -329,10 +378,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Value pool[kPool];
   for (Value& v : pool) value_init(&v);
   zinpipe out = zinpipe_create_memory();
+  ParamTable local = param_init(1);
   {
     FuzzContext context;
     for (size_t steps = 0; steps < kMaxSteps && !in.done(); ++steps) {
-      step(in, pool, context, out);
+      step(in, pool, context, out, local);
       for (Value& v : pool) {
         if (!value_okay(&v)) fail("a record of the pool is no longer valid");
         if (weight(&v) > kMaxWeight) value_destroy(&v);
@@ -343,7 +393,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (zinpipe_memory_size(out) > 1 << 16) zinpipe_memory_clear(out);
     }
     for (Value& v : pool) value_destroy(&v);
+    for (const char* name : {"A", "B", "X_1"}) param_undef(name, nullptr);  // the next input starts afresh
   }
+  param_destroy(local);
   zindestroy(out);
   zinpipe_memory_clear(zinHisDev);
   check_stderr();

@@ -39,7 +39,7 @@ struct RecOperands {
 };
 
 // The eight-byte text of item i: "item0000", "item0001", ...
-inline void item_text(int i, char out[9]) { std::snprintf(out, 9, "item%04d", i % 10000); }
+inline void item_text(int i, char out[9]) { std::snprintf(out, 9, "item%04u", static_cast<unsigned>(i) % 10000u); }
 
 // n items, even ones reals with a unit, odd ones eight-byte strings.
 inline chain mixed_list(int n) {

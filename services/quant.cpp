@@ -180,7 +180,22 @@ int write_dim(Number* out, double rval, const Dim& d) noexcept {
 }
 
 // ---- The operations --------------------------------------------------------------------------
+// The two commonest sums, answered before the operands are read into Operand records, with
+// the results the general rules below give: two integers, and two reals of one named ptype
+// outside the temperature and pressure families (the sum of their SI magnitudes, shown like
+// the left one).
+bool same_plain_family_ptype(const Number& a, const Number& b) noexcept {
+  return a.ptype == b.ptype && a.ptype > 0 && a.ptype < kPtypeCount && a.ptype != kInteger &&
+         family_of(a.ptype) == 0;
+}
+
 int add_sub(const Number* a, const Number* b, Number* out, bool subtract) noexcept {
+  if (a != nullptr && b != nullptr && !a->is_bad && !b->is_bad) {
+    if (a->is_integer && b->is_integer)
+      return write_integer(out, int64_t{a->ival} + (subtract ? -int64_t{b->ival} : int64_t{b->ival}));
+    if (!a->is_integer && !b->is_integer && same_plain_family_ptype(*a, *b))
+      return write_real(out, a->rval + (subtract ? -1.0 : 1.0) * b->rval, a->ptype, a->uom);
+  }
   Operand l = read(a), r = read(b);
   if (l.kind == Kind::kBad || r.kind == Kind::kBad) return write_bad(out);
   double sign = subtract ? -1.0 : 1.0;

@@ -1,0 +1,26 @@
+// Private to the library: the validity test and the release of a record, inlined for the
+// types whose answer needs no look at anything but the record. Other types, and every
+// record that is not plainly valid, go to value_okay and zv::release, which stay the rule.
+#ifndef ZINVALUE_QUICK_H
+#define ZINVALUE_QUICK_H
+
+#include <cstring>
+
+#include <zinvalue/internal.h>
+
+namespace zv {
+
+// The same answer as value_okay (numbers are always valid).
+inline bool okay(Value* v) noexcept { return v->type == VALUE_NUMBER || value_okay(v) != 0; }
+
+// The same effect as zv::release: a number owns nothing, so it is only cleared.
+inline void release_quick(Value* v) noexcept {
+  if (v->type == VALUE_NUMBER)
+    std::memset(static_cast<void*>(v), 0, sizeof *v);
+  else
+    release(v);
+}
+
+}  // namespace zv
+
+#endif

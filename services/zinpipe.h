@@ -23,7 +23,13 @@
 //
 // zinHisDev is the history pipe: a text pipe on standard error until the host assigns
 // another handle. The default pipe is never released; a handle the host assigns stays the
-// host's to release.
+// host's to release. To catch the script messages the library writes:
+//   zinpipe saved = zinHisDev, caught = zinpipe_create_memory();
+//   zinHisDev = caught;  /* calls */  zinHisDev = saved;
+//   /* read zinpipe_memory_text(caught) */  zindestroy(caught);
+//
+// Standard output: zinpipe out = zinpipe_create_stream(stdout, "stdout"); print with
+// value_print(out, v) or zinprintf; zindestroy(out) leaves stdout open.
 #ifndef ZIN_SERVICES_ZINPIPE_H
 #define ZIN_SERVICES_ZINPIPE_H
 

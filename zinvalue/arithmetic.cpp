@@ -119,6 +119,7 @@ void binary(const BinaryOperator& row, Value* left, Value* right, Value* result,
     binary_in_place(row, left, right, result);
     return;
   }
+  if (!left || !right || !result) return;
   zv::TempValue a;
   zv::TempValue b;
   value_destroy(result);
@@ -133,6 +134,7 @@ void binary(const BinaryOperator& row, Value* left, Value* right, Value* result,
 // In place: the argument is left undefined when it does not convert, not unchanged.
 void unary(const UnaryFunction& row, Value* v, EvalContext* context) {
   ZV_CHECK(value_okay(v), row.bad_argument);
+  if (v == nullptr) return;
   zv::TempValue t;
   value_coerce(v, t.get(), VALUE_NUMBER, context);
   value_destroy(v);
@@ -203,7 +205,7 @@ void value_sqrt(Value* v, EvalContext* context) noexcept { unary(kUnary[kSqrt], 
 void value_exp(Value* v, EvalContext* context) noexcept { unary(kUnary[kExp], v, context); }
 
 // No validation of its own: a bad record is reported by the coercion and assignment it
-// goes through.
+// goes through; a null one, by the coercion and the release, which then do nothing.
 void value_int(Value* v, EvalContext* context) noexcept { round_to_int(v, context); }
 
 }  // extern "C"

@@ -11,7 +11,7 @@
 namespace zv {
 
 // The same answer as value_okay (numbers are always valid).
-inline bool okay(Value* v) noexcept { return v->type == VALUE_NUMBER || value_okay(v) != 0; }
+inline bool okay(Value* v) noexcept { return v != nullptr && (v->type == VALUE_NUMBER || value_okay(v) != 0); }
 
 // The same effect as zv::release: a number owns nothing, so it is only cleared.
 inline void release_quick(Value* v) noexcept {

@@ -52,3 +52,5 @@ zv_component(numtext  GROUP VALUE SOURCES zinvalue/numtext.cpp DEPS pattern)
 target_link_libraries(zvc_coerce PUBLIC zvc_numtext)
 zv_component(ops      GROUP VALUE SOURCES zinvalue/arithmetic.cpp zinvalue/logic.cpp zinvalue/uomops.cpp
                       DEPS coerce)
+zv_component(queries  GROUP VALUE SOURCES zinvalue/queries.cpp DEPS coerce)
+zv_component(files    GROUP VALUE SOURCES zinvalue/files.cpp DEPS coerce namefold)

@@ -354,9 +354,78 @@ ZIN_API void value_coerce_uom(Value* left, Value* right, Value* result, EvalCont
 
 // ---- Identifier and variable queries ----------------------------------------------------------
 
+// Each works in place and needs a context whenever the argument is an identifier
+// (value_query_variables always); without one nothing is asked. Result identifiers own
+// copies of the host's names, in the host's order; a name the host leaves without a NUL is
+// read up to 235 characters.
+// TRUE when the value is an identifier the context's is_defined accepts, else FALSE (a
+// string holding a defined name included: only identifiers are asked about).
+ZIN_API void value_defined(Value* v, EvalContext* context) noexcept;
+// A list of the identifiers named by the variables first_index..last_index that
+// lookup_variable gives (empty when it answers false or first > last); undefined when the
+// value is not an identifier.
+ZIN_API void value_variables(Value* v, EvalContext* context) noexcept;
+// A list of the identifiers of the variables that find_variables gives for the value's string
+// form (an identifier's own text, unresolved); empty when the value has no string form, no
+// set comes back or the set has no members. The set is released once.
+ZIN_API void value_query_variables(Value* v, EvalContext* context) noexcept;
+
 // ---- Model object queries ---------------------------------------------------------------------
 
+// Adds the names v contributes to a query text "name=A or name=B ...": a string, identifier
+// or glob its text, a list its items to any depth, any other value its string form. The
+// caller starts with a null buffer, a null end and a capacity 0; afterwards end points at the
+// text's NUL and capacity is the buffer's size. The buffer comes from the library's own
+// allocator: release it only with value_destroy_names_query (null is allowed). Returns 0,
+// with the buffer released, buffer null and capacity 0 (end then means nothing), when a name
+// has no string form, and also for a null argument (nothing changed then).
+ZIN_API uint8_t value_build_names_query(Value* v, char** buffer, char** end, int* capacity) noexcept;
+ZIN_API void value_destroy_names_query(char* buffer) noexcept;
+// The four by-variable queries: v holds the names (consumed) and receives a list of
+// identifiers, one per name the host returns. No names ask with "name=*.*". Names that do
+// not all convert ask nothing, nor does a call without a context; they and a false answer
+// give the empty list.
+ZIN_API void value_specgroups_by_var(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_measurements_by_var(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_connections_by_var(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_aliases_by_var(Value* v, EvalContext* context) noexcept;
+// The six state lists: whatever v held is destroyed and replaced by the list of identifiers
+// the host returns (empty on a false answer or without a context).
+ZIN_API void value_active_conn(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_inactive_conn(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_active_specgroups(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_inactive_specgroups(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_active_meas(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_inactive_meas(Value* v, EvalContext* context) noexcept;
+
 // ---- Files and pipes --------------------------------------------------------------------------
+
+// The record names the file and receives a pipe that owns the opened stream: a string is the
+// path, opened for writing; an identifier is a file name whose candidate paths (namefold)
+// are tried in turn for writing; a list of a string or identifier and a mode word (READ,
+// WRITE, APPEND, BINARY_READ, BINARY_WRITE, BINARY_APPEND, exact case) opens with that
+// mode, the reading modes of an identifier trying the existing files whose names differ only
+// in case. Failures write their message with strerror of the real error to the history pipe
+// ("Unable to open file %s for WRITE: %s", "Unable to open file: %s", "Unable to open file %s
+// for %s: %s", "Unable to allocate memory!") and leave the record undefined; a list that is
+// not a file and a known word, and any other type, leave it undefined without a message.
+// Nothing is left open by a failed attempt.
+ZIN_API void value_openfile(Value* v) noexcept;
+// The same with binary pipes: forms 1 and 2 open with "wb", and only READ, WRITE and APPEND
+// are known words. A path string that will not open is left in the record; the list form's
+// message is "Unable to open binary file %s for %s: %s"; a record of any other type is left
+// as it was.
+ZIN_API void value_openbinary(Value* v) noexcept;
+// A list of pipes becomes one tee pipe that owns them (an empty list, a tee of none). A record
+// that is not a list, or holds anything but pipes, is destroyed with every pipe in it.
+ZIN_API void value_opentee(Value* v) noexcept;
+// Replaces the value by a string copy of the description of the pipe it converts to (an
+// identifier is resolved through the context); undefined when it gives no pipe.
+ZIN_API void value_devinfo(Value* v, EvalContext* context) noexcept;
+// Closes every stream of the files this library opened that is still open (never a standard
+// stream or one a host keeps) and returns how many it closed. Their pipes stay valid but
+// closed: writes to them take nothing, and destroying them closes nothing again.
+ZIN_API int value_close_all_files_opened_by_zinvalue(void) noexcept;
 
 }  // extern "C"
 

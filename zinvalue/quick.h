@@ -4,6 +4,7 @@
 #ifndef ZINVALUE_QUICK_H
 #define ZINVALUE_QUICK_H
 
+#include <cstdlib>
 #include <cstring>
 
 #include <zinvalue/internal.h>
@@ -19,6 +20,16 @@ inline void release_quick(Value* v) noexcept {
     std::memset(static_cast<void*>(v), 0, sizeof *v);
   else
     release(v);
+}
+
+// A cleared record from the C heap, as list items are (null when the heap has none). Cleared
+// after malloc, with a barrier between: compilers fuse malloc and a clearing memset into
+// calloc, which glibc serves without its per-thread cache, at about twice the cost.
+inline Value* new_cleared_record() noexcept {
+  void* p = std::malloc(sizeof(Value));
+  if (p == nullptr) return nullptr;
+  __asm__ __volatile__("" : : "r"(p) : "memory");
+  return static_cast<Value*>(std::memset(p, 0, sizeof(Value)));
 }
 
 }  // namespace zv

@@ -226,9 +226,8 @@ void copy_valid_list(const Value& from, Value& to) noexcept {
   ch_top(from.list);
   for (int i = 0; i < count; ++i, ch_next(from.list)) {
     const auto* source = static_cast<const Value*>(ch_get(from.list));
-    auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
+    Value* item = zv::new_cleared_record();
     if (item == nullptr) continue;
-    value_init(item);
     item->type = source->type;
     copy_valid_payload(*source, *item);
     ch_addtoend(to.list, item);
@@ -243,12 +242,6 @@ void copy_valid_payload(const Value& from, Value& to) noexcept {
   }
   const TypeRule* rule = rule_of(from.type);
   if (rule != nullptr && rule->copy != nullptr) rule->copy(from, to);
-}
-
-void copy_valid_into(const Value* from, Value* to) noexcept {
-  value_destroy(to);
-  to->type = from->type;
-  copy_valid_payload(*from, *to);
 }
 
 void release_valid(Value* v) noexcept;
@@ -387,14 +380,22 @@ void value_assign_range(Value* v, int low, int high) noexcept {
 void value_copy(Value* source, Value* destination) noexcept {
   const bool source_ok = zv::okay(source);
   ZV_CHECK(source_ok, "!!! value_copy: src is bad value");
-  ZV_CHECK(value_okay(destination), "!!! value_copy: dest is bad value");
+  const bool destination_ok = zv::okay(destination);
+  ZV_CHECK(destination_ok, "!!! value_copy: dest is bad value");
   if (source == nullptr || destination == nullptr) return;
   if (source == destination) return;  // releasing the destination would lose the source
-  if (source_ok) {
-    copy_valid_into(source, destination);
-  } else {
+  if (!source_ok) {
     copy_into(source, destination);
+    return;
   }
+  // A valid destination would pass value_destroy's test as it passed the one above.
+  if (destination_ok) {
+    release_valid(destination);
+  } else {
+    value_destroy(destination);
+  }
+  destination->type = source->type;
+  copy_valid_payload(*source, *destination);
 }
 
 }  // extern "C"

@@ -324,6 +324,23 @@ bool comparable(const Number* a, const Number* b, double* x, double* y) noexcept
   return true;
 }
 
+// Two integers, or two reals of one ptype of the table, compare by their own magnitudes:
+// typed ones are of one dimension, plain ones plain, as comparable() would find after
+// decoding both. False for every other pair, which comparable() then decides.
+bool same_kind(const Number* a, const Number* b, double* x, double* y) noexcept {
+  if (a == nullptr || b == nullptr || a->is_bad || b->is_bad) return false;
+  if (a->is_integer && b->is_integer) {
+    *x = a->ival;
+    *y = b->ival;
+    return true;
+  }
+  if (a->is_integer || b->is_integer || a->ptype != b->ptype) return false;
+  if (static_cast<unsigned>(a->ptype) >= static_cast<unsigned>(kPtypeCount)) return false;
+  *x = a->rval;
+  *y = b->rval;
+  return true;
+}
+
 // Sums that keep the operands' common ptype and unit unchanged: every named ptype but the
 // absolute temperature and pressure (T + T is bad) and the integer type (its reals are plain).
 bool sum_keeps_ptype(int ptype) noexcept {
@@ -408,6 +425,7 @@ int qtGreater(const Number* a, const Number* b) noexcept {
 
 int qtEqual(const Number* a, const Number* b) noexcept {
   double x, y;
+  if (zv::same_kind(a, b, &x, &y)) return x == y;
   return zv::comparable(a, b, &x, &y) && x == y;
 }
 

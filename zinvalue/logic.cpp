@@ -131,27 +131,33 @@ bool lists_equal(chain a, chain b, EvalContext* context) {
   return true;
 }
 
+// The record has just been released: this is what value_assign_logical stores in it.
+void store_truth(Value* result, bool flag) {
+  result->logical = flag ? 1 : 0;
+  result->type = VALUE_LOGICAL;
+}
+
 // Same-type comparison of two resolved operands. Writes the result, or reports the types
 // that have no equality and leaves it undefined.
 void equal_same_type(Value* l, Value* r, Value* result, EvalContext* context) {
   switch (l->type) {
     case VALUE_NUMBER:
-      value_assign_logical(result, qtEqual(&l->number, &r->number) != 0);
+      store_truth(result, qtEqual(&l->number, &r->number) != 0);
       return;
     case VALUE_STRING:
     case VALUE_IDENTIFIER:
     case VALUE_REGEXP:
     case VALUE_GLOB:
-      if (has_text(*l) && has_text(*r)) value_assign_logical(result, std::strcmp(l->text, r->text) == 0);
+      if (has_text(*l) && has_text(*r)) store_truth(result, std::strcmp(l->text, r->text) == 0);
       return;
     case VALUE_LOGICAL:
-      value_assign_logical(result, (l->logical != 0) == (r->logical != 0));
+      store_truth(result, (l->logical != 0) == (r->logical != 0));
       return;
     case VALUE_RANGE:
-      value_assign_logical(result, l->range.low == r->range.low && l->range.high == r->range.high);
+      store_truth(result, l->range.low == r->range.low && l->range.high == r->range.high);
       return;
     case VALUE_LIST:
-      value_assign_logical(result, lists_equal(l->list, r->list, context));
+      store_truth(result, lists_equal(l->list, r->list, context));
       return;
     default:  // undefined (both resolved to nothing), pipe, enumeration, bounded number
       std::fputs("!! value_equal: Unexpected value type\n", stderr);
@@ -208,11 +214,13 @@ bool lists_equal_valid(chain a, chain b, EvalContext* context) {
   ch_top(a);
   ch_top(b);
   for (int i = 0; i < count && same; ++i, ch_next(a), ch_next(b)) {
-    zv::TempValue pair;
+    Value pair;
+    value_init(&pair);
     auto* left = static_cast<Value*>(ch_get(a));
     auto* right = static_cast<Value*>(ch_get(b));
-    if (!equal_valid(left, right, pair.get(), context)) equal(left, right, pair.get(), context);
-    same = pair->type == VALUE_LOGICAL && pair->logical;
+    if (!equal_valid(left, right, &pair, context)) equal(left, right, &pair, context);
+    same = pair.type == VALUE_LOGICAL && pair.logical;
+    zv::release_quick(&pair);
   }
   walk_to_end(a);
   walk_to_end(b);
@@ -229,7 +237,7 @@ bool equal_valid(Value* left, Value* right, Value* result, EvalContext* context)
   if (left->type == VALUE_UNDEFINED || right->type == VALUE_UNDEFINED) return true;
   if (left->type == right->type) {
     if (left->type == VALUE_LIST) {
-      value_assign_logical(result, lists_equal_valid(left->list, right->list, context));
+      store_truth(result, lists_equal_valid(left->list, right->list, context));
     } else {
       equal_same_type(left, right, result, context);
     }
@@ -241,7 +249,7 @@ bool equal_valid(Value* left, Value* right, Value* result, EvalContext* context)
   zv::TempValue t;
   const Number* a = nullptr;
   const Number* b = nullptr;
-  if (as_numbers(left, right, t.get(), context, &a, &b)) value_assign_logical(result, qtEqual(a, b) != 0);
+  if (as_numbers(left, right, t.get(), context, &a, &b)) store_truth(result, qtEqual(a, b) != 0);
   return true;
 }
 

@@ -14,9 +14,11 @@ namespace zv {
 // The same answer as value_okay (numbers are always valid).
 inline bool okay(Value* v) noexcept { return v != nullptr && (v->type == VALUE_NUMBER || value_okay(v) != 0); }
 
-// The same effect as zv::release: a number owns nothing, so it is only cleared.
+// The same effect as zv::release: a type that owns nothing is only cleared.
 inline void release_quick(Value* v) noexcept {
-  if (v->type == VALUE_NUMBER)
+  constexpr unsigned kOwnsNothing = 1u << VALUE_UNDEFINED | 1u << VALUE_NUMBER | 1u << VALUE_LOGICAL |
+                                    1u << VALUE_RANGE | 1u << VALUE_BOUNDEDNUMBER;
+  if (static_cast<unsigned>(v->type) <= VALUE_BOUNDEDNUMBER && (kOwnsNothing >> v->type & 1u) != 0)
     std::memset(static_cast<void*>(v), 0, sizeof *v);
   else
     release(v);

@@ -47,6 +47,9 @@ zv_component(core     GROUP VALUE SOURCES zinvalue/diag.cpp zinvalue/record.cpp 
                       DEPS chain zinpipe)
 zv_component(coerce   GROUP VALUE SOURCES zinvalue/coerce.cpp zinvalue/print.cpp
                       DEPS core pattern zinuom quant sxedit)
+# Number text read in one pass; the expressions it answers for stay beside it as the reference.
+zv_component(numtext  GROUP VALUE SOURCES zinvalue/numtext.cpp DEPS pattern)
+target_link_libraries(zvc_coerce PUBLIC zvc_numtext)
 zv_component(ops      GROUP VALUE SOURCES zinvalue/arithmetic.cpp zinvalue/logic.cpp zinvalue/uomops.cpp
                       DEPS coerce)
 zv_component(queries  GROUP VALUE SOURCES zinvalue/queries.cpp DEPS coerce)

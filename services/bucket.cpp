@@ -219,16 +219,14 @@ int bktDestroy(bucket table, bkt_release_fn release) noexcept {
 
 unsigned int bkt_pjw(const char* text) noexcept {
   if (text == nullptr) return 0;
-  // The classic step is h = (h << 4) + c, g = h & 0xF0000000, h ^= g >> 24, h &= ~g. Here
-  // the loop keeps u = h << 4 instead: with t = u + c the next u is (t << 4) with the top
-  // nibble of t folded into bits 8-11, which is one operation less on the chain that every
-  // byte waits for, and no branch.
-  unsigned int u = 0;
+  unsigned int h = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    unsigned int t = u + *p;
-    u = (t << 4) ^ ((t >> 20) & 0xF00u);
+    h = (h << 4) + *p;
+    unsigned int g = h & 0xF0000000u;
+    if (g) h ^= g >> 24;
+    h &= ~g;
   }
-  return u >> 4;
+  return h;
 }
 
 }  // extern "C"

@@ -1,0 +1,235 @@
+#include "builtins.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "value_slot.h"
+
+namespace zinsh {
+namespace {
+
+// ---- Adapters for the library's shapes --------------------------------------------------
+
+template <void (*F)(Value*) noexcept>
+void without_context(Value* v, EvalContext*) {
+  F(v);
+}
+
+template <ValueType kTarget>
+void coerce_to(Value* v, EvalContext* context) {
+  Slot result;
+  value_coerce(v, result.get(), kTarget, context);
+  value_copy(result.get(), v);
+}
+
+// The items of an argument list, in order; empty for a value that is no list.
+std::vector<Value*> items_of(Value* v) {
+  std::vector<Value*> out;
+  if (v->type != VALUE_LIST) return out;
+  for (ch_top(v->list); !ch_end(v->list); ch_next(v->list)) {
+    out.push_back(static_cast<Value*>(ch_get(v->list)));
+  }
+  return out;
+}
+
+// A pattern made from the text of a string: regexp('a+b') and glob('*.T').
+template <void (*Assign)(Value*, char*) noexcept>
+void pattern_from_text(Value* v, EvalContext* context) {
+  Slot text;
+  value_coerce(v, text.get(), VALUE_STRING, context);
+  if (text->type != VALUE_STRING) {
+    value_destroy(v);
+    return;
+  }
+  Assign(v, strdup(text->text));
+}
+
+// regexp() of a glob pattern is the library's translation; of text, the text itself.
+void make_regexp(Value* v, EvalContext* context) {
+  if (v->type == VALUE_GLOB) {
+    coerce_to<VALUE_REGEXP>(v, context);
+  } else {
+    pattern_from_text<value_assign_regexp>(v, context);
+  }
+}
+
+// ---- Enumerations and bounded numbers: records the host builds ------------------------------
+
+// enum('OFF', 'ON', ...) from the names as strings; enum(L) from a list of strings.
+void make_enum(Value* v, EvalContext* context) {
+  std::vector<Value*> args = v->type == VALUE_LIST ? items_of(v) : std::vector<Value*>{v};
+  bool one_list = args.size() == 1 && args[0]->type == VALUE_LIST;
+  std::vector<Value*> names = one_list ? items_of(args[0]) : args;
+  std::vector<Slot> texts(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    value_coerce(names[i], texts[i].get(), VALUE_STRING, context);
+    if (texts[i]->type != VALUE_STRING) {
+      value_destroy(v);
+      return;
+    }
+  }
+  if (names.empty()) {
+    value_destroy(v);
+    return;
+  }
+  if (one_list) {
+    chain strings = ch_create();
+    for (Slot& t : texts) ch_addtoend(strings, strdup(t->text));
+    value_assign_enum(v, strings);
+    return;
+  }
+  std::vector<const char*> array;
+  for (Slot& t : texts) array.push_back(t->text);
+  // The record is built as an empty enumeration that then takes its size and its names.
+  value_destroy(v);
+  v->type = VALUE_ENUMERATION;
+  value_setenum_size(v, static_cast<int>(array.size()));
+  value_assign_enum_as_char(v, array.data());
+}
+
+// enum_set(E, 2) selects by 0-based index, enum_set(E, 'ON') by name (any case).
+void enum_set(Value* v, EvalContext* context) {
+  std::vector<Value*> args = items_of(v);
+  if (args.size() != 2 || args[0]->type != VALUE_ENUMERATION) {
+    value_destroy(v);
+    return;
+  }
+  Slot e, choice;
+  value_copy(args[0], e.get());
+  value_coerce(args[1], choice.get(), VALUE_NUMBER, context);
+  if (choice->type == VALUE_NUMBER && choice->number.is_integer) {
+    value_enum_setvalue_asInt(e.get(), choice->number.ival);
+  } else {
+    value_coerce(args[1], choice.get(), VALUE_STRING, context);
+    if (choice->type == VALUE_STRING) value_enum_setvalue_asString(e.get(), choice->text);
+  }
+  value_copy(e.get(), v);
+}
+
+void enum_index(Value* v, EvalContext*) {
+  if (v->type != VALUE_ENUMERATION) {
+    value_destroy(v);
+    return;
+  }
+  value_assign_int(v, value_enum_getvalue_asInt(v));
+}
+
+void enum_name(Value* v, EvalContext*) {
+  if (v->type != VALUE_ENUMERATION) {
+    value_destroy(v);
+    return;
+  }
+  const char* name = value_enum_getvalue_asString(v);
+  value_assign_string(v, strdup(name ? name : ""));
+}
+
+// The number a bounded-number argument gives: false when it is none.
+bool number_arg(Value* arg, Slot& n, EvalContext* context) {
+  value_coerce(arg, n.get(), VALUE_NUMBER, context);
+  return n->type == VALUE_NUMBER && !n->number.is_bad;
+}
+
+using IntSetter = void (*)(Value*, int) noexcept;
+using RealSetter = void (*)(Value*, double) noexcept;
+
+// Hands a number to the setter of the bounded number's form: its integer for an integer
+// bounded number (a real is rounded by value_int), its SI magnitude for a real one.
+void set_bound(Value* b, Value* arg, IntSetter as_int, RealSetter as_real, EvalContext* context) {
+  Slot n;
+  if (!number_arg(arg, n, context)) return;
+  if (b->bounded.value.is_integer) {
+    if (!n->number.is_integer) value_int(n.get(), context);
+    as_int(b, n->number.ival);
+  } else {
+    as_real(b, n->number.is_integer ? n->number.ival : n->number.rval);
+  }
+}
+
+// bounded(x, low, high): a bounded number of x's form, unit and type.
+void make_bounded(Value* v, EvalContext* context) {
+  std::vector<Value*> args = items_of(v);
+  Slot x;
+  if (args.size() != 3 || !number_arg(args[0], x, context)) {
+    value_destroy(v);
+    return;
+  }
+  Value b;
+  value_init(&b);
+  b.bounded.value = b.bounded.lower = b.bounded.upper = x->number;
+  b.type = VALUE_BOUNDEDNUMBER;
+  set_bound(&b, args[1], boundednumSetLowerAsInt, boundednumSetLowerAsReal, context);
+  set_bound(&b, args[2], boundednumSetUpperAsInt, boundednumSetUpperAsReal, context);
+  value_copy(&b, v);
+}
+
+template <IntSetter AsInt, RealSetter AsReal>
+void bounded_change(Value* v, EvalContext* context) {
+  std::vector<Value*> args = items_of(v);
+  if (args.size() != 2 || args[0]->type != VALUE_BOUNDEDNUMBER) {
+    value_destroy(v);
+    return;
+  }
+  Slot b;
+  value_copy(args[0], b.get());
+  set_bound(b.get(), args[1], AsInt, AsReal, context);
+  value_copy(b.get(), v);
+}
+
+// ---- The table ---------------------------------------------------------------------------
+
+constexpr Args R = Args::kResolved;
+constexpr Args W = Args::kAsWritten;
+
+const Builtin kBuiltins[] = {
+    // Mathematical functions and rounding.
+    {"abs", "abs(x)", "absolute value", R, value_abs},
+    {"sqrt", "sqrt(x)", "square root (halves the dimension of a typed number)", R, value_sqrt},
+    {"exp", "exp(x)", "e to the power x", R, value_exp},
+    {"log", "log(x)", "natural logarithm", R, value_log},
+    {"log10", "log10(x)", "decimal logarithm", R, value_log10},
+    {"sin", "sin(x)", "sine (radians, or an ANGLE in any unit)", R, value_sin},
+    {"cos", "cos(x)", "cosine", R, value_cos},
+    {"tan", "tan(x)", "tangent", R, value_tan},
+    {"int", "int(x)", "nearest integer in the number's own unit, halves away from zero", R,
+     value_int},
+    // Types and conversions.
+    {"typeof", "typeof(x)", "the type of a value; for a name, what it names", W, value_typeof},
+    {"deref", "deref(NAME)", "what an identifier names (itself when it names nothing)", W,
+     value_deref},
+    {"number", "number(x)", "x converted to a number ('2.5 {KG}' reads its unit)", R,
+     coerce_to<VALUE_NUMBER>},
+    {"string", "string(x)", "x converted to a string", R, coerce_to<VALUE_STRING>},
+    {"logical", "logical(x)", "the truth of x", R, coerce_to<VALUE_LOGICAL>},
+    {"regexp", "regexp('text')", "a regular expression (of a glob: its translation)", R,
+     make_regexp},
+    {"glob", "glob('text')", "a glob pattern", R, pattern_from_text<value_assign_glob>},
+    // Enumerations and bounded numbers.
+    {"enum", "enum('A', 'B', ...)", "an enumeration of the names (or of a list of names)", R,
+     make_enum},
+    {"enum_set", "enum_set(e, i | 'NAME')", "e with element i (from 0) or NAME current", R,
+     enum_set},
+    {"enum_index", "enum_index(e)", "the index of e's current element, from 0", R, enum_index},
+    {"enum_name", "enum_name(e)", "the name of e's current element", R, enum_name},
+    {"bounded", "bounded(x, low, high)", "a bounded number (integer or real, as x is)", R,
+     make_bounded},
+    {"bounded_set", "bounded_set(b, x)", "b with the value x, when x lies within the bounds", R,
+     bounded_change<boundednumSetValAsInt, boundednumSetValAsReal>},
+    {"bounded_lower", "bounded_lower(b, x)", "b with the lower bound x (the value follows)", R,
+     bounded_change<boundednumSetLowerAsInt, boundednumSetLowerAsReal>},
+    {"bounded_upper", "bounded_upper(b, x)", "b with the upper bound x (the value follows)", R,
+     bounded_change<boundednumSetUpperAsInt, boundednumSetUpperAsReal>},
+};
+
+}  // namespace
+
+std::span<const Builtin> builtins() { return kBuiltins; }
+
+const Builtin* find_builtin(std::string_view name) {
+  for (const Builtin& b : kBuiltins) {
+    if (name == b.name) return &b;
+  }
+  return nullptr;
+}
+
+}  // namespace zinsh

@@ -334,7 +334,8 @@ void Interpreter::units(const std::string& ptype_name) {
   if (ptype_name.empty()) {
     for (int p = 0; p <= kLastPtype; ++p) {
       const char* name = zinuom_ptype_name(p);
-      if (name && ptab_num_units[p] > 0) zinprintf(out_, "%-28s %d units\n", name, ptab_num_units[p]);
+      int n = ptab_num_units[p];
+      if (name && n > 0) zinprintf(out_, "%-28s %d unit%s\n", name, n, n == 1 ? "" : "s");
     }
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "builtins.h"
@@ -79,7 +80,7 @@ const struct {
     {"x # UNIT", "show a number in another unit (bare name, 'text' or (expr))"},
     {"x ## 'UNIT'", "read an untyped number in a unit, or a typed one as untyped"},
     {"x ^ y", "power (right-associative)"},
-    {"2.5 {KG}  'text'  NAME  [a, b]  (expr)", "literals, identifiers, lists, grouping"},
+    {"2.5 {KG}  'text'  NAME  [a, b]  (x)", "literals, identifiers, lists, grouping"},
     {"&NAME  &<name>", "parameter references inside an identifier"},
 };
 
@@ -341,7 +342,7 @@ void Interpreter::units(const std::string& ptype_name) {
   }
   for (int p = 0; p <= kLastPtype; ++p) {
     const char* name = zinuom_ptype_name(p);
-    if (!name || ptype_name != name) continue;
+    if (!name || strcasecmp(ptype_name.c_str(), name) != 0) continue;
     zinprintf(out_, "%s:", name);
     size_t column = std::strlen(name) + 1;
     for (int u = 1; u <= ptab_num_units[p]; ++u) {

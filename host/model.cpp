@@ -109,6 +109,10 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
         index = name.substr(open);
         name = trim(name.substr(0, open));
       }
+      if (size_t blank = name.find_first_of(" \t"); blank != std::string_view::npos) {
+        return bad("expected '=' after the variable name, found " +
+                   found(trim(name.substr(blank))));
+      }
       if (!valid_name(name)) {
         return bad("expected a variable name such as FEED.T, found " + found(name));
       }
@@ -145,6 +149,15 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
       value_destroy(&literal);
       if (value.type != VALUE_NUMBER || value_text.find('\0') != std::string::npos) {
         return bad("expected a number such as 25 or 25 {C}, found " + found(value_text));
+      }
+      if (size_t brace = value_text.find('{'); brace != std::string::npos) {
+        std::string unit = value_text.substr(brace + 1, value_text.size() - brace - 2);
+        int ptype = 0, uom = 0;
+        zinuom_locate(unit.c_str(), &ptype, &uom);
+        if (uom == 0) {
+          value_destroy(&value);
+          return bad("expected a known unit, found " + found(unit));
+        }
       }
       int first = entry_count();
       if (index.empty()) {

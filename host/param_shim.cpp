@@ -8,6 +8,9 @@ namespace {
 
 struct Table {
   std::map<std::string, Value> entries;
+  ~Table() {
+    for (auto& e : entries) value_destroy(&e.second);
+  }
 };
 Table* global() {
   static Table g;
@@ -20,8 +23,6 @@ Table* of(ParamTable t) { return t ? reinterpret_cast<Table*>(t) : global(); }
 ParamTable param_init(int) { return reinterpret_cast<ParamTable>(new Table); }
 void param_destroy(ParamTable table) {
   Table* t = of(table);
-  for (auto& e : t->entries) value_destroy(&e.second);
-  t->entries.clear();
   if (table) delete t;
 }
 void param_set(const char* name, Value* value, ParamTable local, EvalContext*) {

@@ -8,7 +8,7 @@
 # turn with what they write joined; else the script's own name), NAME.status (the exit
 # statuses of those runs, separated by blanks; else 0), NAME.stdin (standard input) and
 # NAME.generate (a CMake script that writes input files into WORK_DIR first). The
-# script runs in an empty WORK_DIR with the test models (*.zm) beside it, so messages name it
+# script runs in an empty WORK_DIR with the files of data/ beside it, so messages name it
 # by its own name and the files it writes stay there. A WRAPPER (valgrind) reports its own
 # errors with exit status 99 into WORK_DIR/wrapper.log.
 foreach(var ZINSH SCRIPT EXPECTED WORK_DIR)
@@ -23,7 +23,7 @@ get_filename_component(models_dir ${CMAKE_CURRENT_LIST_FILE} DIRECTORY)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(COPY ${SCRIPT} DESTINATION ${WORK_DIR})
-file(GLOB models ${models_dir}/models/*.zm)
+file(GLOB models ${models_dir}/data/*)
 if(models)
   file(COPY ${models} DESTINATION ${WORK_DIR})
 endif()
@@ -32,12 +32,11 @@ if(EXISTS ${EXPECTED}.generate)
   include(${EXPECTED}.generate)
 endif()
 
-set(command_lines ${script_name})
+# Command lines are taken one by one from the text: as a CMake list, a '[' in a script would
+# keep the lines from splitting.
+set(args_text "${script_name}\n")
 if(EXISTS ${EXPECTED}.args)
   file(READ ${EXPECTED}.args args_text)
-  string(REPLACE ";" "\\;" args_text "${args_text}")  # a ';' belongs to the script text
-  string(REPLACE "\n" ";" command_lines "${args_text}")
-  list(FILTER command_lines EXCLUDE REGEX "^$")
 endif()
 set(input_option)
 if(EXISTS ${EXPECTED}.stdin)
@@ -53,7 +52,21 @@ endif()
 set(out)
 set(err)
 set(statuses)
-foreach(line IN LISTS command_lines)
+set(runs 0)
+while(NOT args_text STREQUAL "")
+  string(FIND "${args_text}" "\n" nl)
+  if(nl EQUAL -1)
+    set(line "${args_text}")
+    set(args_text "")
+  else()
+    string(SUBSTRING "${args_text}" 0 ${nl} line)
+    math(EXPR rest "${nl} + 1")
+    string(SUBSTRING "${args_text}" ${rest} -1 args_text)
+  endif()
+  if(line STREQUAL "")
+    continue()
+  endif()
+  math(EXPR runs "${runs} + 1")
   separate_arguments(args UNIX_COMMAND "${line}")
   execute_process(COMMAND ${wrapper} ${ZINSH} ${args}
                   WORKING_DIRECTORY ${WORK_DIR}
@@ -66,10 +79,9 @@ foreach(line IN LISTS command_lines)
   string(APPEND out "${run_out}")
   string(APPEND err "${run_err}")
   list(APPEND statuses ${status})
-endforeach()
+endwhile()
 list(JOIN statuses " " status)
 
-list(LENGTH command_lines runs)
 string(REPEAT "0 " ${runs} expected_status)
 string(STRIP "${expected_status}" expected_status)
 if(EXISTS ${EXPECTED}.status)

@@ -49,3 +49,5 @@ zv_component(coerce   GROUP VALUE SOURCES zinvalue/coerce.cpp zinvalue/print.cpp
                       DEPS core pattern zinuom quant sxedit)
 zv_component(ops      GROUP VALUE SOURCES zinvalue/arithmetic.cpp zinvalue/logic.cpp zinvalue/uomops.cpp
                       DEPS coerce)
+zv_component(queries  GROUP VALUE SOURCES zinvalue/queries.cpp DEPS coerce)
+zv_component(files    GROUP VALUE SOURCES zinvalue/files.cpp DEPS coerce namefold)

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@
 struct nf_iter {
   std::vector<std::string> paths;
   size_t next = 0;
+  // Why there are no paths at all (ENOENT, or why the directory could not be read); a
+  // caller that reports the error number after the first nf_next then tells the truth.
+  int none_error = 0;
 };
 
 namespace {
@@ -30,11 +34,16 @@ SplitName split(const char* name) {
 }
 
 // Entries of the directory that equal the last component without regard to case: the
-// exact one first, the others in byte order. A directory that cannot be read has none.
-std::vector<std::string> matching_entries(const SplitName& name) {
+// exact one first, the others in byte order. A directory that cannot be read has none, and
+// *error says why.
+std::vector<std::string> matching_entries(const SplitName& name, int* error) {
   std::vector<std::string> found;
+  *error = ENOENT;
   DIR* dir = opendir(name.directory.empty() ? "." : name.directory.c_str());
-  if (dir == nullptr) return found;
+  if (dir == nullptr) {
+    *error = errno;
+    return found;
+  }
   bool exact = false;
   while (const dirent* entry = readdir(dir)) {
     if (strcasecmp(entry->d_name, name.last.c_str()) != 0) continue;
@@ -52,7 +61,12 @@ std::vector<std::string> matching_entries(const SplitName& name) {
 nf_iter* existing(const char* name) {
   SplitName parts = split(name);
   auto iter = std::make_unique<nf_iter>();
-  for (const std::string& entry : matching_entries(parts)) iter->paths.push_back(parts.directory + entry);
+  int error = 0;
+  for (const std::string& entry : matching_entries(parts, &error)) iter->paths.push_back(parts.directory + entry);
+  if (iter->paths.empty()) {
+    iter->none_error = error;
+    errno = error;
+  }
   return iter.release();
 }
 
@@ -90,6 +104,7 @@ nf_iter* nf_newfile(const char* name) noexcept {
 }
 
 const char* nf_next(nf_iter* iter) noexcept {
+  if (iter != nullptr && iter->paths.empty() && iter->none_error != 0) errno = iter->none_error;
   if (iter == nullptr || iter->next >= iter->paths.size()) return nullptr;
   return iter->paths[iter->next++].c_str();
 }

@@ -10,9 +10,12 @@
 //     given (once only when the two are equal).
 // Both copy what they need, so the name may be freed at once; both give null only for a
 // null name (or an exhausted heap). A directory that cannot be read, or a name without a
-// match, gives an iterator with no paths. nf_next gives the next path (owned by the
-// iterator, valid until nf_destroy) or null when none is left; nf_next of a null iterator
-// gives null and nf_destroy of one does nothing.
+// match, gives an iterator with no paths; nf_existing then sets errno to say why (the
+// directory's error, else ENOENT), and so does every nf_next of that iterator, so that a
+// caller reporting strerror(errno) after the candidates run out reports the real reason.
+// nf_next gives the next path (owned by the iterator, valid until nf_destroy) or null when
+// none is left, and otherwise leaves errno alone; nf_next of a null iterator gives null and
+// nf_destroy of one does nothing.
 #ifndef ZIN_SERVICES_NAMEFOLD_H
 #define ZIN_SERVICES_NAMEFOLD_H
 

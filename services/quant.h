@@ -73,11 +73,7 @@
 #include <cstdint>
 
 #include <zinvalue/services/zinapi.h>
-
-// The marker ptypes and the integer ptype.
-constexpr int PTYPE_SSI = -151;
-constexpr int PTYPE_SI = -152;
-constexpr int PTYPE_INTEGER = 44;
+#include <zinvalue/services/zinuom.h>  // the ptype codes, PTYPE_INTEGER and the markers
 
 struct Number {
   int32_t ival;       // the value in integer form

@@ -6,6 +6,10 @@
 // usable from any static constructor in any order; its stream is looked up at write time
 // because stderr is not a constant expression. That core holds one count for the static
 // handle, which is never given up, so it is never released.
+//
+// Stream pipes that own their stream are also linked into one list, so that
+// zinpipe_close_owned_streams can reach them; a core leaves it when its stream is closed,
+// either with its last handle or by that call.
 #include <zinvalue/services/zinpipe.h>
 
 #include <climits>
@@ -33,6 +37,8 @@ struct PipeCore {
   char* owned_desc;       // malloc'd description holding the pipe's own copy of the name
   Memory memory;          // memory kind
   chain members;          // tee kind: owns the list and every handle in it
+  PipeCore* prev_owning;  // neighbours in the list of cores that own an open stream
+  PipeCore* next_owning;
 };
 
 }  // namespace
@@ -47,8 +53,11 @@ namespace {
 typedef int (*WriteFn)(PipeCore* core, const char* bytes, int count);
 typedef void (*ReleaseFn)(PipeCore* core);
 
+// A pipe whose stream has been closed under it (zinpipe_close_owned_streams) has none left
+// and refuses every write.
 int write_stream(PipeCore* core, const char* bytes, int count) {
   std::FILE* out = core->kind == Kind::kHistory ? stderr : core->stream;
+  if (out == nullptr) return -1;
   size_t n = static_cast<size_t>(count);
   // A stream may take the bytes into its buffer and fail to pass them on in the same call,
   // which only its error flag tells; clearing it first makes the answer this write's own.
@@ -90,9 +99,34 @@ int write_tee(PipeCore* core, const char* bytes, int count) {
   return result;
 }
 
+PipeCore* owning_streams = nullptr;  // head of the list of cores that own an open stream
+
+void track_owning(PipeCore* core) {
+  core->prev_owning = nullptr;
+  core->next_owning = owning_streams;
+  if (owning_streams) owning_streams->prev_owning = core;
+  owning_streams = core;
+}
+
+void untrack_owning(PipeCore* core) {
+  if (core->prev_owning)
+    core->prev_owning->next_owning = core->next_owning;
+  else if (owning_streams == core)
+    owning_streams = core->next_owning;
+  if (core->next_owning) core->next_owning->prev_owning = core->prev_owning;
+  core->prev_owning = core->next_owning = nullptr;
+}
+
+// The standard streams are never closed by the close-all, whoever handed them over.
+bool standard_stream(const std::FILE* stream) {
+  return stream == stdin || stream == stdout || stream == stderr;
+}
+
 void release_nothing(PipeCore*) {}
 void release_file(PipeCore* core) {
-  if (core->owns_stream) std::fclose(core->stream);
+  if (!core->owns_stream) return;
+  untrack_owning(core);
+  std::fclose(core->stream);
 }
 void release_memory(PipeCore* core) { std::free(core->memory.bytes); }
 void release_member(void* item) { zindestroy(static_cast<zinpipe>(item)); }
@@ -125,7 +159,7 @@ static_assert(rows_in_kind_order(), "kKinds rows must follow the Kind order");
 
 const KindRow& row_of(const PipeCore* core) { return kKinds[static_cast<size_t>(core->kind)]; }
 
-constinit PipeCore history_core{Kind::kHistory, 1, nullptr, false, nullptr, {}, nullptr};
+constinit PipeCore history_core{Kind::kHistory, 1, nullptr, false, nullptr, {}, nullptr, nullptr, nullptr};
 constinit zinpipe_s history_handle{&history_core};
 
 // A null pipe (also a null member of a tee) takes nothing and refuses nothing.
@@ -170,8 +204,10 @@ zinpipe new_pipe(PipeCore init, const char* prefix, const char* name) {
 }
 
 zinpipe stream_pipe(Kind kind, std::FILE* stream, const char* name, bool owns_stream) {
-  PipeCore init{kind, 0, stream, owns_stream, nullptr, {}, nullptr};
-  return new_pipe(init, row_of(&init).desc, name);
+  PipeCore init{kind, 0, stream, owns_stream, nullptr, {}, nullptr, nullptr, nullptr};
+  zinpipe pipe = new_pipe(init, row_of(&init).desc, name);
+  if (pipe != nullptr && owns_stream) track_owning(pipe->core);
+  return pipe;
 }
 
 char* tee_desc(int count) {
@@ -249,7 +285,7 @@ zinpipe zinpipe_create_stream(FILE* stream, const char* name) noexcept {
 }
 
 zinpipe zinpipe_create_tee(chain pipes) noexcept {
-  PipeCore init{Kind::kTee, 0, nullptr, false, tee_desc(ch_length(pipes)), {}, pipes};
+  PipeCore init{Kind::kTee, 0, nullptr, false, tee_desc(ch_length(pipes)), {}, pipes, nullptr, nullptr};
   if (init.owned_desc == nullptr) {
     release_tee(&init);
     return nullptr;
@@ -258,7 +294,7 @@ zinpipe zinpipe_create_tee(chain pipes) noexcept {
 }
 
 zinpipe zinpipe_create_memory(void) noexcept {
-  PipeCore init{Kind::kMemory, 0, nullptr, false, nullptr, {}, nullptr};
+  PipeCore init{Kind::kMemory, 0, nullptr, false, nullptr, {}, nullptr, nullptr, nullptr};
   return new_pipe(init, nullptr, nullptr);
 }
 
@@ -278,6 +314,23 @@ void zinpipe_memory_clear(zinpipe pipe) noexcept {
   Memory& m = pipe->core->memory;
   m.size = 0;
   if (m.bytes) m.bytes[0] = '\0';
+}
+
+int zinpipe_close_owned_streams(void) noexcept {
+  int closed = 0;
+  PipeCore* core = owning_streams;
+  while (core != nullptr) {
+    PipeCore* next = core->next_owning;
+    if (!standard_stream(core->stream)) {
+      untrack_owning(core);
+      std::fclose(core->stream);  // the stream is gone even when its last flush failed
+      core->stream = nullptr;
+      core->owns_stream = false;
+      ++closed;
+    }
+    core = next;
+  }
+  return closed;
 }
 
 }  // extern "C"

@@ -21,9 +21,22 @@
 // Writes to a tee reach every member, also after one has refused them; the tee then
 // reports -1. A null pipe takes nothing and reports 0 bytes written.
 //
+// The service keeps track of the stream pipes that own their stream (owns_stream non-zero),
+// which is how the value library opens its files. zinpipe_close_owned_streams closes
+// exactly those streams, except the standard ones, and leaves their pipes in place but
+// closed: a write to one then takes nothing and reports -1, its description stays, and its
+// last handle closes nothing again. Streams the caller keeps (owns_stream 0,
+// zinpipe_create_stream) are never touched.
+//
 // zinHisDev is the history pipe: a text pipe on standard error until the host assigns
 // another handle. The default pipe is never released; a handle the host assigns stays the
-// host's to release.
+// host's to release. To catch the script messages the library writes:
+//   zinpipe saved = zinHisDev, caught = zinpipe_create_memory();
+//   zinHisDev = caught;  /* calls */  zinHisDev = saved;
+//   /* read zinpipe_memory_text(caught) */  zindestroy(caught);
+//
+// Standard output: zinpipe out = zinpipe_create_stream(stdout, "stdout"); print with
+// value_print(out, v) or zinprintf; zindestroy(out) leaves stdout open.
 #ifndef ZIN_SERVICES_ZINPIPE_H
 #define ZIN_SERVICES_ZINPIPE_H
 
@@ -66,6 +79,9 @@ ZIN_API size_t zinpipe_memory_size(zinpipe pipe) noexcept;
 ZIN_API void zinpipe_memory_clear(zinpipe pipe) noexcept;
 // A text pipe over a stream the caller keeps open; never closes it.
 ZIN_API zinpipe zinpipe_create_stream(FILE* stream, const char* name) noexcept;
+// Closes the stream of every live pipe that owns one (never stdin, stdout or stderr) and
+// returns how many it closed; those pipes stay valid handles, closed as described above.
+ZIN_API int zinpipe_close_owned_streams(void) noexcept;
 
 }  // extern "C"
 

@@ -6,6 +6,8 @@
 // the text and look it up once more.
 #include <zinvalue/services/zinuom.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <zinvalue/services/zinuom_table.h>
@@ -180,6 +182,96 @@ int coercion_allowed(int from, int to) noexcept {
   return from == kUntyped && plain_dimensionless(to);
 }
 
+// ---- Shown digits ----------------------------------------------------------------------------
+// A magnitude shown in a unit is worked out from the SI magnitude in floating point, and both
+// the SI magnitude and the way back carry rounding in their last bits: 0 F came back as
+// 1.06581e-14 and 0.1 C as 0.100000000000023. The SI magnitude's last bit stands for
+// ulp(SI) * per / scale in the unit; with the last bits of the shown magnitude itself that is
+// the noise, and the shown magnitude becomes the decimal of the coarsest place that lies within
+// it. So a reading shows as it was typed, a conversion that is exact stays exact, and nothing
+// moves by more than the noise. A magnitude that no decimal well above the noise explains (the
+// usual result of arithmetic) is left as it is, and so are places finer than a double resolves
+// or beyond the exact powers of ten.
+//
+// On the path of every shown number, so it stays cheap: bit arithmetic for the last bits and
+// exponents, and one multiply and compare to turn away a magnitude that has nothing to round.
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPow10Down[] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                 1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+constexpr int kMaxPow10 = 22;
+// x + 1.5 * 2^52 - 1.5 * 2^52 is x rounded to a whole number for |x| < 2^51, without a call.
+constexpr double kRoundingShift = 6755399441055744.0;
+constexpr double kWhole = 2251799813685248.0;  // 2^51
+// Sixteen times the noise: a place this coarse meets the noise by chance one time in eight.
+constexpr int kChanceBits = 4;
+
+uint64_t bits_of(double x) noexcept {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+double last_bit(double x) noexcept {
+  uint64_t bits = bits_of(x) & 0x7fffffffffffffffu;
+  double magnitude, next;
+  std::memcpy(&magnitude, &bits, sizeof magnitude);
+  ++bits;
+  std::memcpy(&next, &bits, sizeof next);
+  return next - magnitude;
+}
+
+// The binary exponent of a finite, non-zero x: 2^e <= |x| < 2^(e + 1).
+int binary_exponent(double x) noexcept {
+  int biased = static_cast<int>((bits_of(x) >> 52) & 0x7ff);
+  return biased != 0 ? biased - 1023 : std::ilogb(x);
+}
+
+// floor(n * log10(2)) for the exponents of a double; the shift floors negative n too.
+int decimal_floor(int n) noexcept { return (n * 78913) >> 18; }
+
+// x rounded to a multiple of 10^place: that multiple's nearest double, and whether it lies
+// within the noise. The count of steps is only estimated (10^-place is inexact for a positive
+// place), and only a multiple that the estimate puts near is worked out exactly and checked.
+struct Rounded {
+  double value;
+  bool near;
+};
+
+Rounded round_at(double x, int place, double noise) noexcept {
+  const double per_unit = place < 0 ? kPow10[-place] : kPow10Down[place];
+  const double steps = x * per_unit;
+  if (!(std::fabs(steps) < kWhole)) return {x, false};
+  const double whole = steps + kRoundingShift - kRoundingShift;
+  if (!(std::fabs(whole - steps) <= 2 * noise * per_unit)) return {x, false};
+  const double value = place < 0 ? whole / kPow10[-place] : whole * kPow10[place];
+  return {value, std::fabs(value - x) <= noise};
+}
+
+// The one conversion with no rounding to undo: x * 1 / 1 with no origin and no gauge.
+bool identity(const UnitRow& row) noexcept {
+  return row.scale == 1 && row.per == 1 && row.origin == 0 && row.origin_si == 0 && !row.gauge;
+}
+
+double shown_digits(double shown, double si, const UnitRow& row) noexcept {
+  if (!std::isfinite(shown) || !std::isfinite(si)) return shown;
+  const double noise = last_bit(si) * row.per / row.scale + 2 * last_bit(shown);
+  if (!(std::fabs(shown) > noise)) return 0.0;
+  // The finest place looked at: far enough above the noise that meeting it means something.
+  const int finest = -decimal_floor(-(binary_exponent(noise) + 1 + kChanceBits));
+  if (finest > kMaxPow10 || finest < -kMaxPow10 || !round_at(shown, finest, noise).near)
+    return shown;
+  // From the leading digit's place down; the finest place meets the noise, so this ends.
+  for (int place = std::min(kMaxPow10, decimal_floor(binary_exponent(shown) + 1) + 1);
+       place >= finest; --place) {
+    const Rounded rounded = round_at(shown, place, noise);
+    if (rounded.near) return rounded.value;
+  }
+  return shown;
+}
+
 }  // namespace
 
 int unit_of_kind(int from_ptype, int from_uom, int to_ptype) noexcept {
@@ -223,7 +315,8 @@ double zinuom_si2pair(double si_magnitude, int ptype, int uom) noexcept {
   const zv::UnitRow* row = zv::unit_row(ptype, uom);
   if (row == nullptr) return si_magnitude;
   double from_origin = si_magnitude - (row->gauge ? ptab_ambient_pressure : 0.0) - row->origin_si;
-  return from_origin * row->per / row->scale + row->origin;
+  double shown = from_origin * row->per / row->scale + row->origin;
+  return zv::identity(*row) ? shown : zv::shown_digits(shown, si_magnitude, *row);
 }
 
 int zinuom_ptype_equal(int ptype_a, int ptype_b) noexcept { return zv::ptype_equal(ptype_a, ptype_b); }

@@ -47,6 +47,61 @@
 
 #include <zinvalue/services/zinapi.h>
 
+// ---- Property-type codes ------------------------------------------------------------------
+// The ptype of a Number, as value_assign_double(v, si_magnitude, ptype, uom) takes it. Codes
+// are stable: scripts and hosts store them, new ptypes take 46 and up. Unit 1 of each named
+// ptype is its SI unit (PA, K, KG/S, ...); zinuom_locate gives the code and unit of a name.
+constexpr int PTYPE_UNTYPED                   = 0;   // a plain number; its one unit is NONE
+constexpr int PTYPE_LENGTH                    = 1;
+constexpr int PTYPE_AREA                      = 2;
+constexpr int PTYPE_VOLUME                    = 3;
+constexpr int PTYPE_TIME                      = 4;
+constexpr int PTYPE_MASS                      = 5;
+constexpr int PTYPE_AMOUNT                    = 6;
+constexpr int PTYPE_TEMPERATURE               = 7;   // absolute; C and F count from the ice point
+constexpr int PTYPE_TEMPERATURE_DIFFERENCE    = 8;
+constexpr int PTYPE_INVERSE_TEMPERATURE       = 9;
+constexpr int PTYPE_ANGLE                     = 10;
+constexpr int PTYPE_FRACTION                  = 11;
+constexpr int PTYPE_FREQUENCY                 = 12;
+constexpr int PTYPE_VELOCITY                  = 13;
+constexpr int PTYPE_ACCELERATION              = 14;
+constexpr int PTYPE_FORCE                     = 15;
+constexpr int PTYPE_ENERGY                    = 16;
+constexpr int PTYPE_POWER                     = 17;
+constexpr int PTYPE_ELECTRIC_CURRENT          = 18;
+constexpr int PTYPE_ELECTRIC_POTENTIAL        = 19;
+constexpr int PTYPE_PRESSURE                  = 20;  // absolute; gauge units add the ambient
+constexpr int PTYPE_PRESSURE_DIFFERENCE       = 21;
+constexpr int PTYPE_PRESSURE_GRADIENT         = 22;
+constexpr int PTYPE_MASS_FLOW                 = 23;
+constexpr int PTYPE_MOLAR_FLOW                = 24;
+constexpr int PTYPE_VOLUME_FLOW               = 25;
+constexpr int PTYPE_DENSITY                   = 26;
+constexpr int PTYPE_MOLAR_DENSITY             = 27;
+constexpr int PTYPE_SPECIFIC_VOLUME           = 28;
+constexpr int PTYPE_MOLAR_VOLUME              = 29;
+constexpr int PTYPE_MOLECULAR_WEIGHT          = 30;
+constexpr int PTYPE_MASS_ENTHALPY             = 31;
+constexpr int PTYPE_MOLAR_ENTHALPY            = 32;
+constexpr int PTYPE_MASS_HEAT_CAPACITY        = 33;
+constexpr int PTYPE_MOLAR_HEAT_CAPACITY       = 34;
+constexpr int PTYPE_DYNAMIC_VISCOSITY         = 35;
+constexpr int PTYPE_KINEMATIC_VISCOSITY       = 36;
+constexpr int PTYPE_THERMAL_CONDUCTIVITY      = 37;
+constexpr int PTYPE_HEAT_TRANSFER_COEFFICIENT = 38;
+constexpr int PTYPE_UA                        = 39;
+constexpr int PTYPE_FOULING_FACTOR            = 40;
+constexpr int PTYPE_SURFACE_TENSION           = 41;
+constexpr int PTYPE_MASS_FLUX                 = 42;
+constexpr int PTYPE_HEAT_FLUX                 = 43;
+constexpr int PTYPE_INTEGER                   = 44;  // of every integer the library builds
+constexpr int PTYPE_MOLAR_FLUX                = 45;
+// Markers of a real with no unit of this service: a product or quotient whose dimension no
+// named ptype has (PTYPE_SI), an SI magnitude of unknown dimension (PTYPE_SSI).
+constexpr int PTYPE_SSI = -151;
+constexpr int PTYPE_SI = -152;
+
 extern "C" {
 
 // Unit counts indexed by the absolute value of a ptype, for every code up to 152.
@@ -61,7 +116,11 @@ ZIN_API int zinuom_locate(const char* text, int* ptype, int* uom) noexcept;
 // The unit's name, owned by the service and constant; null for an unknown ptype or unit
 // and for the markers.
 ZIN_API const char* zinuom_uom_name(int ptype, int uom) noexcept;
-// A magnitude in the unit as SI, and back; exact inverses but for rounding.
+// A magnitude in the unit as SI, and back; exact inverses but for rounding. A number in a
+// unit of one's choice: zinuom_locate("LB", &ptype, &uom), then zinuom_si2pair(n.rval,
+// ptype, uom), where the located ptype is the number's own (C locates as a TEMPERATURE: a
+// TEMPERATURE_DIFFERENCE read with it would gain the offset; the # operator picks the unit
+// of the number's own ptype).
 ZIN_API double zinuom_pair2si(double value, int ptype, int uom) noexcept;
 ZIN_API double zinuom_si2pair(double si_magnitude, int ptype, int uom) noexcept;
 ZIN_API int zinuom_ptype_equal(int ptype_a, int ptype_b) noexcept;

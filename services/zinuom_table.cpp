@@ -608,6 +608,80 @@ constexpr bool ptypes_in_order() {
 static_assert(rows_in_order(), "unit rows must be grouped by ptype with the SI unit first");
 static_assert(ptypes_in_order(), "ptype rows in code order, one product ptype per dimension");
 
+// The named codes of the public header against the rows they stand for: hosts pass them to
+// value_assign_double, so a code that drifted from its row would mislabel every such value.
+struct NamedCode {
+  int code;
+  const char* name;
+};
+constexpr NamedCode kNamedCodes[] = {
+    {PTYPE_UNTYPED, "UNTYPED"},
+    {PTYPE_LENGTH, "LENGTH"},
+    {PTYPE_AREA, "AREA"},
+    {PTYPE_VOLUME, "VOLUME"},
+    {PTYPE_TIME, "TIME"},
+    {PTYPE_MASS, "MASS"},
+    {PTYPE_AMOUNT, "AMOUNT"},
+    {PTYPE_TEMPERATURE, "TEMPERATURE"},
+    {PTYPE_TEMPERATURE_DIFFERENCE, "TEMPERATURE_DIFFERENCE"},
+    {PTYPE_INVERSE_TEMPERATURE, "INVERSE_TEMPERATURE"},
+    {PTYPE_ANGLE, "ANGLE"},
+    {PTYPE_FRACTION, "FRACTION"},
+    {PTYPE_FREQUENCY, "FREQUENCY"},
+    {PTYPE_VELOCITY, "VELOCITY"},
+    {PTYPE_ACCELERATION, "ACCELERATION"},
+    {PTYPE_FORCE, "FORCE"},
+    {PTYPE_ENERGY, "ENERGY"},
+    {PTYPE_POWER, "POWER"},
+    {PTYPE_ELECTRIC_CURRENT, "ELECTRIC_CURRENT"},
+    {PTYPE_ELECTRIC_POTENTIAL, "ELECTRIC_POTENTIAL"},
+    {PTYPE_PRESSURE, "PRESSURE"},
+    {PTYPE_PRESSURE_DIFFERENCE, "PRESSURE_DIFFERENCE"},
+    {PTYPE_PRESSURE_GRADIENT, "PRESSURE_GRADIENT"},
+    {PTYPE_MASS_FLOW, "MASS_FLOW"},
+    {PTYPE_MOLAR_FLOW, "MOLAR_FLOW"},
+    {PTYPE_VOLUME_FLOW, "VOLUME_FLOW"},
+    {PTYPE_DENSITY, "DENSITY"},
+    {PTYPE_MOLAR_DENSITY, "MOLAR_DENSITY"},
+    {PTYPE_SPECIFIC_VOLUME, "SPECIFIC_VOLUME"},
+    {PTYPE_MOLAR_VOLUME, "MOLAR_VOLUME"},
+    {PTYPE_MOLECULAR_WEIGHT, "MOLECULAR_WEIGHT"},
+    {PTYPE_MASS_ENTHALPY, "MASS_ENTHALPY"},
+    {PTYPE_MOLAR_ENTHALPY, "MOLAR_ENTHALPY"},
+    {PTYPE_MASS_HEAT_CAPACITY, "MASS_HEAT_CAPACITY"},
+    {PTYPE_MOLAR_HEAT_CAPACITY, "MOLAR_HEAT_CAPACITY"},
+    {PTYPE_DYNAMIC_VISCOSITY, "DYNAMIC_VISCOSITY"},
+    {PTYPE_KINEMATIC_VISCOSITY, "KINEMATIC_VISCOSITY"},
+    {PTYPE_THERMAL_CONDUCTIVITY, "THERMAL_CONDUCTIVITY"},
+    {PTYPE_HEAT_TRANSFER_COEFFICIENT, "HEAT_TRANSFER_COEFFICIENT"},
+    {PTYPE_UA, "UA"},
+    {PTYPE_FOULING_FACTOR, "FOULING_FACTOR"},
+    {PTYPE_SURFACE_TENSION, "SURFACE_TENSION"},
+    {PTYPE_MASS_FLUX, "MASS_FLUX"},
+    {PTYPE_HEAT_FLUX, "HEAT_FLUX"},
+    {PTYPE_INTEGER, "INTEGER"},
+    {PTYPE_MOLAR_FLUX, "MOLAR_FLUX"},
+};
+
+// Every row named once, each constant the code of the row of its own name.
+constexpr bool named_codes_match_rows() {
+  if (std::size(kNamedCodes) != static_cast<size_t>(kPtypeCount)) return false;
+  for (int i = 0; i < kPtypeCount; ++i) {
+    const NamedCode& named = kNamedCodes[i];
+    if (named.code != i || !same_text(kPtypeRows[i].name, named.name)) return false;
+  }
+  return true;
+}
+static_assert(named_codes_match_rows(), "a PTYPE_ constant and the unit table disagree");
+static_assert(PTYPE_TEMPERATURE == kTemperature && PTYPE_PRESSURE == kPressure &&
+                  PTYPE_TEMPERATURE_DIFFERENCE == kTemperatureDifference &&
+                  PTYPE_PRESSURE_DIFFERENCE == kPressureDifference && PTYPE_ANGLE == kAngle &&
+                  PTYPE_FRACTION == kFraction && PTYPE_INTEGER == kInteger &&
+                  PTYPE_UNTYPED == kUntyped,
+              "the service's own codes are the public ones");
+static_assert(PTYPE_SI < -kPtypeCount && PTYPE_SSI < -kPtypeCount && PTYPE_SI != PTYPE_SSI,
+              "the markers lie outside every named code");
+
 }  // namespace
 
 constexpr std::array<int16_t, kPtypeCount> kUnitCount = count_units();

@@ -79,6 +79,7 @@ void binary(const BinaryOperator& row, Value* left, Value* right, Value* result,
   ZV_CHECK(value_okay(left), row.bad_left);
   ZV_CHECK(value_okay(right), row.bad_right);
   ZV_CHECK(value_okay(result), row.bad_result);
+  if (!left || !right || !result) return;
   zv::TempValue a;
   zv::TempValue b;
   value_destroy(result);
@@ -93,6 +94,7 @@ void binary(const BinaryOperator& row, Value* left, Value* right, Value* result,
 // In place: the argument is left undefined when it does not convert, not unchanged.
 void unary(const UnaryFunction& row, Value* v, EvalContext* context) {
   ZV_CHECK(value_okay(v), row.bad_argument);
+  if (v == nullptr) return;
   zv::TempValue t;
   value_coerce(v, t.get(), VALUE_NUMBER, context);
   value_destroy(v);
@@ -163,7 +165,7 @@ void value_sqrt(Value* v, EvalContext* context) noexcept { unary(kUnary[kSqrt], 
 void value_exp(Value* v, EvalContext* context) noexcept { unary(kUnary[kExp], v, context); }
 
 // No validation of its own: a bad record is reported by the coercion and assignment it
-// goes through.
+// goes through; a null one, by the coercion and the release, which then do nothing.
 void value_int(Value* v, EvalContext* context) noexcept { round_to_int(v, context); }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 //
 // Nothing is kept between calls: each reading of text compiles its expressions, matches
 // them once and frees them again (the expression service is free to make compiling cheap).
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -121,6 +122,18 @@ bool fits_int32(const char* text, int32_t* out) noexcept {
   return true;
 }
 
+// A magnitude beyond the range of a double ('1e400', or a reading that overflows on its way
+// to SI) has no usable value: it reads as a bad number rather than as an infinity that would
+// pass for a good one.
+void assign_reading(Value* result, double magnitude, int ptype, int uom) noexcept {
+  if (std::isfinite(magnitude)) {
+    value_assign_double(result, magnitude, ptype, uom);
+    return;
+  }
+  const Number bad{0, 0.0, static_cast<int16_t>(ptype), static_cast<int16_t>(uom), 0, 1};
+  value_assign_number(result, &bad);
+}
+
 // Integer text that does not fit 32 bits is read as the real it writes (untyped, as real
 // text is) instead of wrapping to an unrelated integer.
 void read_integer_text(const char* text, Value* result) noexcept {
@@ -128,19 +141,19 @@ void read_integer_text(const char* text, Value* result) noexcept {
   if (fits_int32(text, &n)) {
     value_assign_int(result, n);
   } else {
-    value_assign_double(result, std::strtod(text, nullptr), 0, 0);
+    assign_reading(result, std::strtod(text, nullptr), 0, 0);
   }
 }
 
 void read_real_text(const char* text, Value* result) noexcept {
   if (!std::strpbrk(text, "dD")) {
-    value_assign_double(result, std::strtod(text, nullptr), 0, 0);
+    assign_reading(result, std::strtod(text, nullptr), 0, 0);
     return;
   }
   ScratchText copy(text, std::strlen(text));
   if (!copy.data()) return;
   exponent_letter_to_e(copy.data());
-  value_assign_double(result, std::strtod(copy.data(), nullptr), 0, 0);
+  assign_reading(result, std::strtod(copy.data(), nullptr), 0, 0);
 }
 
 // The match spans of the unit expression locate the number and the unit text inside the
@@ -162,7 +175,7 @@ void read_unit_text(const char* text, const pat_regexp& spans, Value* result) no
   int uom = 0;
   zinuom_locate(unit, &ptype, &uom);  // unknown text leaves unit 0, which converts as SI
   const double magnitude = zinuom_pair2si(std::strtod(number, nullptr), ptype, uom);
-  value_assign_double(result, magnitude, ptype, uom);
+  assign_reading(result, magnitude, ptype, uom);
 }
 
 // ---- Number text and truth ------------------------------------------------------------------
@@ -368,13 +381,13 @@ extern "C" {
 
 void value_deref(Value* v, EvalContext* context) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_deref: bad argument");
-  deref(v, context);
+  if (v) deref(v, context);
 }
 
 void value_coerce(Value* source, Value* result, int target_type, EvalContext* context) noexcept {
   ZV_CHECK(value_okay(source), "!!! value_coerce: arg is a bad value");
   ZV_CHECK(value_okay(result), "!!! value_coerce: result is a bad value");
-  coerce(source, result, target_type, context);
+  if (source && result) coerce(source, result, target_type, context);
 }
 
 }  // extern "C"

@@ -5,7 +5,8 @@
 // A failed check is reported and the operation goes on with the record's enumeration or
 // bounded-number fields whatever its type. The one exception is the item list: it is
 // walked only in a record that is an enumeration, since other types hold a real or a text
-// at that offset, never a list handle.
+// at that offset, never a list handle. A null record draws the validity line alone (it has
+// no type to be wrong) and nothing is read or written through it.
 #include <strings.h>
 
 #include <cstdint>
@@ -122,87 +123,93 @@ extern "C" {
 void value_assign_enum(Value* v, chain items) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_enum: bad value type");
   ZV_CHECK(items != nullptr, "!!! value_assign_enum: NULL list pointer");
+  if (v == nullptr) {  // the list was given up with the call, strings and all
+    ch_destroy(items, value_destroy_enum_item);
+    return;
+  }
   take_items(v, items);
 }
 
 void value_setenum_size(Value* v, int count) noexcept {
-  ZV_CHECK(v->type == VALUE_ENUMERATION, "!!! value_setenum_size: value not an enum_value");
-  v->enumeration.count = count;
+  ZV_CHECK(v && v->type == VALUE_ENUMERATION, "!!! value_setenum_size: value not an enum_value");
+  if (v) v->enumeration.count = count;
 }
 
 void value_assign_enum_as_char(Value* v, const char* const* names) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_enum_as_char: bad value type");
   ZV_CHECK(names != nullptr, "!!! value_assign_enum_as_char: NULL names pointer");
-  copy_names(v, names);
+  if (v) copy_names(v, names);
 }
 
 void value_enum_setvalue_asInt(Value* v, int index) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_enum_setvalue_asInt: bad value type");
-  ZV_CHECK(v->type == VALUE_ENUMERATION, "!!! value_enum_setvalue_asInt: value not an enum_value");
-  select_index(v, index);
+  ZV_CHECK(!v || v->type == VALUE_ENUMERATION,
+           "!!! value_enum_setvalue_asInt: value not an enum_value");
+  if (v) select_index(v, index);
 }
 
 void value_enum_setvalue_asString(Value* v, const char* name) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_enum_setvalue_asString: bad value type");
-  ZV_CHECK(v->type == VALUE_ENUMERATION,
+  ZV_CHECK(!v || v->type == VALUE_ENUMERATION,
            "!!! value_enum_setvalue_asString: value not an enum_value");
-  select_name(v, name);
+  if (v) select_name(v, name);
 }
 
 int value_enum_getvalue_asInt(Value* v) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_enum_getvalue_asInt: bad value type");
-  ZV_CHECK(v->type == VALUE_ENUMERATION, "!!! value_enum_getvalue_asInt: value not an enum_value");
-  return v->enumeration.current;
+  ZV_CHECK(!v || v->type == VALUE_ENUMERATION,
+           "!!! value_enum_getvalue_asInt: value not an enum_value");
+  return v ? v->enumeration.current : 0;
 }
 
 // The string stays the value's: valid until the value is released or its items replaced.
 const char* value_enum_getvalue_asString(Value* v) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_enum_getvalue_asString: bad value type");
-  ZV_CHECK(v->type == VALUE_ENUMERATION,
+  ZV_CHECK(!v || v->type == VALUE_ENUMERATION,
            "!!! value_enum_getvalue_asString: value not an enum_value");
-  return current_name(*v);
+  return v ? current_name(*v) : nullptr;
 }
 
 void boundednumSetValAsInt(Value* v, int n) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetValAsInt: bad value type");
-  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+  ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetValAsInt: value not an boundednumber_value");
-  set_bounded<int32_t, Target::kValue>(v, n);
+  if (v) set_bounded<int32_t, Target::kValue>(v, n);
 }
 
 void boundednumSetValAsReal(Value* v, double x) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetValAsReal: bad value type");
-  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+  ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetValAsReal: value not an boundednumber_value");
-  set_bounded<double, Target::kValue>(v, x);
+  if (v) set_bounded<double, Target::kValue>(v, x);
 }
 
 void boundednumSetLowerAsInt(Value* v, int n) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetLowerAsInt: bad value type");
-  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+  ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetLowerAsInt: value not an boundednumber_value");
-  set_bounded<int32_t, Target::kLower>(v, n);
+  if (v) set_bounded<int32_t, Target::kLower>(v, n);
 }
 
 void boundednumSetLowerAsReal(Value* v, double x) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetLowerAsReal: bad value type");
-  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+  ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetLowerAsReal: value not an boundednumber_value");
-  set_bounded<double, Target::kLower>(v, x);
+  if (v) set_bounded<double, Target::kLower>(v, x);
 }
 
 void boundednumSetUpperAsInt(Value* v, int n) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetUpperAsInt: bad value type");
-  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+  ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetUpperAsInt: value not an boundednumber_value");
-  set_bounded<int32_t, Target::kUpper>(v, n);
+  if (v) set_bounded<int32_t, Target::kUpper>(v, n);
 }
 
 void boundednumSetUpperAsReal(Value* v, double x) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetUpperAsReal: bad value type");
-  ZV_CHECK(v->type == VALUE_BOUNDEDNUMBER,
+  ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetUpperAsReal: value not an boundednumber_value");
-  set_bounded<double, Target::kUpper>(v, x);
+  if (v) set_bounded<double, Target::kUpper>(v, x);
 }
 
 }  // extern "C"

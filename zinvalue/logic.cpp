@@ -23,6 +23,11 @@ void check_operands(const Checks& texts, Value* left, Value* right, Value* resul
   ZV_CHECK(value_okay(result), texts.bad_result);
 }
 
+// A null record has been reported by the checks; the operation then touches nothing.
+bool all_present(const Value* left, const Value* right, const Value* result) {
+  return left != nullptr && right != nullptr && result != nullptr;
+}
+
 // ---- and, or -------------------------------------------------------------------------------
 
 // The operand value that decides on its own: FALSE for and, TRUE for or. A decided left
@@ -103,15 +108,18 @@ void compare_order(Order order, Value* left, Value* right, Value* result, EvalCo
 // ---- equal -------------------------------------------------------------------------------------
 
 // Lists of the same length are equal when every pair of items is; a pair that compares as
-// anything but TRUE (FALSE or undefined) decides.
+// anything but TRUE (FALSE or undefined) decides. A null item (only in an invalid list) is
+// equal to nothing, not even to another null item.
 bool lists_equal(chain a, chain b, EvalContext* context) {
   if (ch_length(a) != ch_length(b)) return false;
-  zv::TempValue pair;
   ch_top(a);
   ch_top(b);
   for (; !ch_end(a); ch_next(a), ch_next(b)) {
-    value_equal(static_cast<Value*>(ch_get(a)), static_cast<Value*>(ch_get(b)), pair.get(),
-                context);
+    auto* left = static_cast<Value*>(ch_get(a));
+    auto* right = static_cast<Value*>(ch_get(b));
+    if (left == nullptr || right == nullptr) return false;
+    zv::TempValue pair;
+    value_equal(left, right, pair.get(), context);
     if (pair->type != VALUE_LOGICAL || !pair->logical) return false;
   }
   return true;
@@ -176,14 +184,20 @@ void equal(Value* left, Value* right, Value* result, EvalContext* context) {
 // ---- concatenation -----------------------------------------------------------------------------
 
 // Appends a deep copy of every item of source to target. False when an item record could not
-// be had; target then holds the items copied so far.
+// be had; target then holds the items copied so far. A null item (only in an invalid list)
+// stays a null item, as value_copy keeps it.
 bool append_copies(chain source, chain target) {
   ch_top(source);
   for (; !ch_end(source); ch_next(source)) {
+    auto* source_item = static_cast<Value*>(ch_get(source));
+    if (source_item == nullptr) {
+      ch_addtoend(target, nullptr);
+      continue;
+    }
     auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
     if (item == nullptr) return false;
     value_init(item);
-    value_copy(static_cast<Value*>(ch_get(source)), item);
+    value_copy(source_item, item);
     ch_addtoend(target, item);
   }
   return true;
@@ -220,6 +234,7 @@ extern "C" {
 void value_not(Value* argument, Value* result, EvalContext* context) noexcept {
   ZV_CHECK(value_okay(argument), "!!! value_not: argument is a bad value");
   ZV_CHECK(value_okay(result), "!!! value_not: result is a bad value");
+  if (argument == nullptr || result == nullptr) return;
   zv::TempValue t;
   value_destroy(result);
   value_coerce(argument, t.get(), VALUE_LOGICAL, context);
@@ -231,6 +246,7 @@ void value_and(Value* left, Value* right, Value* result, EvalContext* context) n
                   "!!! value_and: right hand side is a bad value",
                   "!!! value_and: result is a bad value"},
                  left, right, result);
+  if (!all_present(left, right, result)) return;
   short_circuit(0, left, right, result, context);
 }
 
@@ -239,6 +255,7 @@ void value_or(Value* left, Value* right, Value* result, EvalContext* context) no
                   "!!! value_or: right hand side is a bad value",
                   "!!! value_or: result is a bad value"},
                  left, right, result);
+  if (!all_present(left, right, result)) return;
   short_circuit(1, left, right, result, context);
 }
 
@@ -247,6 +264,7 @@ void value_less(Value* left, Value* right, Value* result, EvalContext* context) 
                   "!!! value_less: right hand side is a bad value",
                   "!!! value_less: result is a bad value"},
                  left, right, result);
+  if (!all_present(left, right, result)) return;
   compare_order(Order::kLess, left, right, result, context);
 }
 
@@ -255,6 +273,7 @@ void value_greater(Value* left, Value* right, Value* result, EvalContext* contex
                   "!!! value_greater: right hand side is a bad value",
                   "!!! value_greater: result is a bad value"},
                  left, right, result);
+  if (!all_present(left, right, result)) return;
   compare_order(Order::kGreater, left, right, result, context);
 }
 
@@ -263,6 +282,7 @@ void value_equal(Value* left, Value* right, Value* result, EvalContext* context)
                   "!!! value_equal: right hand side is a bad value",
                   "!!! value_equal: result is a bad value"},
                  left, right, result);
+  if (!all_present(left, right, result)) return;
   equal(left, right, result, context);
 }
 
@@ -271,6 +291,7 @@ void value_concat(Value* left, Value* right, Value* result, EvalContext* context
                   "!!! value_concat: right hand side is a bad value",
                   "!!! value_concat: result is a bad value"},
                  left, right, result);
+  if (!all_present(left, right, result)) return;
   concat(left, right, result, context);
 }
 

@@ -104,8 +104,15 @@ void print_logical(zinpipe pipe, Value* v) noexcept {
   }
 }
 void print_pipe(zinpipe pipe, Value* v) noexcept { write_raw(pipe, zindesc(v->pipe)); }
+// A null item (only in a list that failed the validity test) holds nothing: it shows as an
+// undefined value does.
 void print_list(zinpipe pipe, Value* v) noexcept {
-  print_bracketed(pipe, v->list, [pipe](void* item) { value_print(pipe, static_cast<Value*>(item)); });
+  print_bracketed(pipe, v->list, [pipe](void* item) {
+    if (item == nullptr)
+      print_undefined(pipe, nullptr);
+    else
+      value_print(pipe, static_cast<Value*>(item));
+  });
 }
 void print_range(zinpipe pipe, Value* v) noexcept {
   zinprintf(pipe, "%d : %d", v->range.low, v->range.high);
@@ -210,9 +217,16 @@ extern "C" {
 
 void value_print(zinpipe pipe, Value* v) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_print: bad value type");  // reported, then printed anyway
-  print_value(pipe, v);
+  if (v) print_value(pipe, v);
 }
 
-void value_typeof(Value* v, EvalContext* context) noexcept { type_of(v, context); }
+// A null record is reported by the assignment that would have written the answer.
+void value_typeof(Value* v, EvalContext* context) noexcept {
+  if (v == nullptr) {
+    value_assign_id(v, nullptr);
+    return;
+  }
+  type_of(v, context);
+}
 
 }  // extern "C"

@@ -191,6 +191,14 @@ void store_range(Value* v, int low, int high) noexcept {
   v->range.high = high;
 }
 
+// A null record has nowhere to keep what it was handed; the text is released instead, since
+// the caller gave it up with the call.
+bool refused(Value* v, char* text) noexcept {
+  if (v != nullptr) return false;
+  std::free(text);
+  return true;
+}
+
 // The destination is released before the source is read.
 void copy_into(const Value* from, Value* to) noexcept {
   value_destroy(to);
@@ -213,16 +221,19 @@ void release(Value* v) noexcept {
 
 extern "C" {
 
-void value_init(Value* v) noexcept { std::memset(v, 0, sizeof *v); }
+void value_init(Value* v) noexcept {
+  if (v) std::memset(v, 0, sizeof *v);
+}
 
 int value_okay(Value* v) noexcept {
+  if (v == nullptr) return 0;
   const TypeRule* rule = rule_of(v->type);
   return rule != nullptr && rule->valid(*v) ? 1 : 0;
 }
 
 void value_destroy(Value* v) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_destroy: bad value type");
-  zv::release(v);
+  if (v) zv::release(v);
 }
 
 // The item record itself came from the C heap when it was put in the list.
@@ -236,46 +247,58 @@ void value_destroy_enum_item(void* item) noexcept { std::free(item); }
 
 void value_assign_string(Value* v, char* text) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_string: bad value type");
+  if (refused(v, text)) return;
   store_text(v, VALUE_STRING, text);
 }
 
 void value_assign_id(Value* v, char* text) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_id: bad value type");
+  if (refused(v, text)) return;
   store_text(v, VALUE_IDENTIFIER, text);
 }
 
 void value_assign_regexp(Value* v, char* text) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_regexp: bad value type");
+  if (refused(v, text)) return;
   store_text(v, VALUE_REGEXP, text);
 }
 
 void value_assign_glob(Value* v, char* text) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_glob: bad value type");
+  if (refused(v, text)) return;
   store_text(v, VALUE_GLOB, text);
 }
 
 void value_assign_number(Value* v, const Number* number) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_number: bad value type");
+  if (v == nullptr || number == nullptr) return;
   store_number(v, *number);
 }
 
 void value_assign_double(Value* v, double rval, int ptype, int uom) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_double: bad value type");
+  if (v == nullptr) return;
   store_number(v, Number{0, rval, static_cast<int16_t>(ptype), static_cast<int16_t>(uom), 0, 0});
 }
 
 void value_assign_int(Value* v, int ival) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_int: bad value type");
+  if (v == nullptr) return;
   store_number(v, Number{ival, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0});
 }
 
 void value_assign_logical(Value* v, int flag) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_logical: bad value type");
+  if (v == nullptr) return;
   store_logical(v, flag);
 }
 
 void value_assign_pipe(Value* v, zinpipe pipe) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_pipe: bad value_type");
+  if (v == nullptr) {  // the handle was given up with the call
+    zindestroy(pipe);
+    return;
+  }
   store_pipe(v, pipe);
 }
 
@@ -283,17 +306,23 @@ void value_assign_pipe(Value* v, zinpipe pipe) noexcept {
 void value_assign_list(Value* v, chain list) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_list: bad value type");
   ZV_CHECK(list != nullptr, "!!! value_assign_list: NULL list pointer");
+  if (v == nullptr) {  // the list was given up with the call, items and all
+    ch_destroy(list, value_destroy_list_item);
+    return;
+  }
   store_list(v, list);
 }
 
 void value_assign_range(Value* v, int low, int high) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_range: bad value type");
+  if (v == nullptr) return;
   store_range(v, low, high);
 }
 
 void value_copy(Value* source, Value* destination) noexcept {
   ZV_CHECK(value_okay(source), "!!! value_copy: src is bad value");
   ZV_CHECK(value_okay(destination), "!!! value_copy: dest is bad value");
+  if (source == nullptr || destination == nullptr) return;
   if (source == destination) return;  // releasing the destination would lose the source
   copy_into(source, destination);
 }

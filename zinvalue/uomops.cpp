@@ -65,6 +65,29 @@ int unit_named(int ptype, int lu, const char* text) {
   return 0;
 }
 
+// A pure number has the dimension of a fraction; the probe for untyped stands on it.
+constexpr int kFractionPtype = 11;
+
+// The number service keeps the dimension of a PTYPE_SI real in its ival (0 when it is
+// unknown). Such a number may only be relabelled to a ptype of that same dimension, and the
+// service tells which through a comparison: numbers of different dimensions are never equal.
+// Untyped is a pure number here, so only a dimensionless one may drop to it.
+bool dimension_fits(const Number& num, int ptype) {
+  if (num.ptype != PTYPE_SI || num.is_integer || num.ival == 0) return true;
+  Number kept = num;
+  kept.rval = 1.0;
+  kept.is_bad = 0;
+  const Number probe{0, 1.0, static_cast<int16_t>(ptype == 0 ? kFractionPtype : ptype), 1, 0, 0};
+  return qtEqual(&kept, &probe) != 0;
+}
+
+// A null record is reported as an invalid one is (a null operand converts to nothing, a null
+// result fails value_destroy's test) and no record is written: with a null operand the result
+// is left as it was.
+bool releases_result(const Value* left, const Value* right, const Value* result) {
+  return result == nullptr || (left != nullptr && right != nullptr);
+}
+
 // #: both operands are converted before the result is destroyed, so the result may be
 // either of them. After the number is copied in, a failure leaves it unchanged.
 void change_uom(Value* left, Value* right, Value* result, EvalContext* context) {
@@ -73,7 +96,7 @@ void change_uom(Value* left, Value* right, Value* result, EvalContext* context) 
   zv::TempValue b;
   value_coerce(left, a.get(), VALUE_NUMBER, context);
   value_coerce(right, b.get(), VALUE_STRING, context);  // an identifier gives its own name
-  value_destroy(result);
+  if (releases_result(left, right, result)) value_destroy(result);
   bool left_bad = a->type == VALUE_UNDEFINED;
   // An invalid string without a text copies as one: it names no unit either.
   bool right_bad = b->type == VALUE_UNDEFINED || b->text == nullptr;
@@ -82,6 +105,7 @@ void change_uom(Value* left, Value* right, Value* result, EvalContext* context) 
                         " right hand side undefined or not UOM");
     return;
   }
+  if (result == nullptr) return;
   value_copy(a.get(), result);
   const char* text = b->text;
   int lp = 0;
@@ -98,7 +122,7 @@ void change_uom(Value* left, Value* right, Value* result, EvalContext* context) 
       num.uom = static_cast<int16_t>(unit);
     else
       unable_to_change_line(text, printed);
-  } else if (zinuom_coercion_allowed(num.ptype, lp)) {
+  } else if (zinuom_coercion_allowed(num.ptype, lp) && dimension_fits(num, lp)) {
     num.ptype = static_cast<int16_t>(lp);  // relabelled: the SI magnitude stays
     num.uom = static_cast<int16_t>(lu);
   } else {
@@ -112,15 +136,16 @@ void coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) 
   PrintedOperand printed(left, result);
   zv::TempValue n;
   value_coerce(left, n.get(), VALUE_NUMBER, context);
-  value_destroy(result);
+  if (releases_result(left, right, result)) value_destroy(result);
   bool left_bad = n->type == VALUE_UNDEFINED;
   // Neither converted nor resolved; an invalid string without a text has no unit to name.
-  bool right_bad = right->type != VALUE_STRING || right->text == nullptr;
+  bool right_bad = right == nullptr || right->type != VALUE_STRING || right->text == nullptr;
   if (left_bad || right_bad) {
     bad_expression_line("!! bad ## expression:", left_bad, right_bad,
                         " right hand side undefined or wrong type");
     return;
   }
+  if (result == nullptr) return;
   const char* text = right->text;
   int lp = 0;
   int lu = 0;
@@ -142,6 +167,8 @@ void coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) 
     else
       value_assign_double(result, zinuom_si2pair(x, num.ptype, num.uom), 0, 1);
   }
+  // A bad number stays bad whichever way it is relabelled.
+  if (num.is_bad && result->type == VALUE_NUMBER) result->number.is_bad = 1;
 }
 
 }  // namespace

@@ -9,6 +9,23 @@
 // Operators take their operands, a separate result record and an EvalContext (null where
 // allowed); they destroy the result's old contents first and leave it VALUE_UNDEFINED when
 // the operands do not fit. No call throws; every exported function is noexcept.
+//
+// For a host. The headers are C++20; the functions have C linkage (the EvalContext family
+// are C++ classes). Link zinvalue::zinvalue (CMake) or `pkg-config --libs zinvalue`.
+//   - Magnitudes: a real's rval is always SI (kg, Pa, K, m3/s); ptype (PTYPE_... in
+//     <zinvalue/services/zinuom.h>) is its physical kind and uom only the unit it is shown
+//     in. To read it in a unit of your choice: zinuom_locate("LB", &ptype, &uom), then
+//     zinuom_si2pair(v.number.rval, ptype, uom).
+//   - Printing: value_print(pipe, v) writes the script form with no line end. Standard
+//     output is zinpipe_create_stream(stdout, "stdout"); zinpipe_create_memory() keeps the
+//     text for zinpipe_memory_text().
+//   - Two kinds of report. A bad argument (an invalid or null record: a host fault) draws
+//     "Assertion '<message>' failed in zinvalue/zinvalue:<line>" on standard error and the
+//     call carries on. Messages about what a script asked ("!! unknown UOM ...") go to the
+//     pipe zinHisDev: assign your own pipe to it to catch them, and put the old one back.
+//   - A null Value* draws the line an invalid record in its place draws, and no record is
+//     written; what an assignment was handed over is released. Predicates and getters then
+//     answer 0 or null.
 #ifndef ZINVALUE_ZINVALUE_H
 #define ZINVALUE_ZINVALUE_H
 
@@ -127,6 +144,11 @@ class VariableDirectory {
   ~VariableDirectory() = default;
 };
 
+// A host derives from EvalContext and overrides what it answers; resolve_identifier alone
+// makes identifiers in expressions work. It is handed a cleared record that the library
+// owns and releases: assign the value the name stands for (a copy, since the record is given
+// away), or leave it undefined for a name the host does not know. Calls come only from inside
+// the library call the context was passed to; nothing is kept afterwards.
 class EvalContext {
  public:
   virtual void reserved_0() {}
@@ -170,29 +192,41 @@ ZIN_API extern const char* const value_type_names[12];
 
 // ---- Lifecycle, validity, assignment and copying -----------------------------------------
 
+// Clears every byte: VALUE_UNDEFINED. Releases nothing, so only for records that own nothing
+// (before first use, or after value_destroy).
 ZIN_API void value_init(Value* v) noexcept;
 // 1 when the record is valid by the rule of its type (lists are checked item by item).
 ZIN_API int value_okay(Value* v) noexcept;
+// Releases everything the value owns (text, pipe handle, list and items) and clears it.
 ZIN_API void value_destroy(Value* v) noexcept;
 // Per-item release functions for lists of heap Values and enumerations of heap strings;
 // null is a no-op.
 ZIN_API void value_destroy_list_item(void* item) noexcept;
 ZIN_API void value_destroy_enum_item(void* item) noexcept;
-// The value takes over text (from the C heap); it is not copied.
+// Every assignment releases the record's old contents first. The four text assignments
+// take over text (from the C heap: the value will free it); it is not copied.
 ZIN_API void value_assign_string(Value* v, char* text) noexcept;
 ZIN_API void value_assign_id(Value* v, char* text) noexcept;
 ZIN_API void value_assign_regexp(Value* v, char* text) noexcept;
 ZIN_API void value_assign_glob(Value* v, char* text) noexcept;
+// Copies the Number; the caller keeps its own.
 ZIN_API void value_assign_number(Value* v, const Number* number) noexcept;
+// A real: rval is the SI magnitude, ptype a PTYPE_ code, uom the unit it is shown in (1 is
+// the SI unit; zinuom_locate finds others). 1 bar: value_assign_double(v, 1e5,
+// PTYPE_PRESSURE, uom), uom located from "BAR". Not converted: rval is stored as given.
 ZIN_API void value_assign_double(Value* v, double rval, int ptype, int uom) noexcept;
+// An integer of ptype PTYPE_INTEGER.
 ZIN_API void value_assign_int(Value* v, int ival) noexcept;
+// Any non-zero flag is stored as 1.
 ZIN_API void value_assign_logical(Value* v, int flag) noexcept;
 // The value takes over the handle.
 ZIN_API void value_assign_pipe(Value* v, zinpipe pipe) noexcept;
-// The value takes over the list and every item in it (heap Values).
+// The value takes over the list and every item in it: Values from the C heap (malloc),
+// cleared and filled like any record; value_destroy frees them.
 ZIN_API void value_assign_list(Value* v, chain list) noexcept;
 ZIN_API void value_assign_range(Value* v, int low, int high) noexcept;
 // Deep copy; the destination is released first (a record copied onto itself is left as is).
+// The source is only read; the two share nothing afterwards.
 ZIN_API void value_copy(Value* source, Value* destination) noexcept;
 
 // ---- Enumerations and bounded numbers -----------------------------------------------------
@@ -200,13 +234,17 @@ ZIN_API void value_copy(Value* source, Value* destination) noexcept;
 // Takes over the list and its heap strings.
 ZIN_API void value_assign_enum(Value* v, chain items) noexcept;
 ZIN_API void value_setenum_size(Value* v, int count) noexcept;
-// Copies count names from the array, count being the record's own (set by value_setenum_size).
+// Copies count names from the array, count being the record's own (set by value_setenum_size);
+// the caller keeps the array and its strings.
 ZIN_API void value_assign_enum_as_char(Value* v, const char* const* names) noexcept;
 ZIN_API void value_enum_setvalue_asInt(Value* v, int index) noexcept;
 ZIN_API void value_enum_setvalue_asString(Value* v, const char* name) noexcept;
 ZIN_API int value_enum_getvalue_asInt(Value* v) noexcept;
 // The current element's string, owned by the value.
 ZIN_API const char* value_enum_getvalue_asString(Value* v) noexcept;
+// Bounded numbers of the matching form only (integer or real); reals are SI magnitudes, as
+// in value_assign_double. A new value outside the bounds is ignored; a moved bound pulls the
+// value inside.
 ZIN_API void boundednumSetValAsInt(Value* v, int n) noexcept;
 ZIN_API void boundednumSetValAsReal(Value* v, double x) noexcept;
 ZIN_API void boundednumSetLowerAsInt(Value* v, int n) noexcept;
@@ -233,7 +271,8 @@ ZIN_API void value_deref(Value* v, EvalContext* context) noexcept;
 // it writes (strtod of the text, which may be infinite) rather than wrapping.
 //   A real becomes "%.15g {UNIT}" in its display unit ("{SI}", "{SSI}" for the markers; an
 // empty unit, "2.5 {}", when the unit service names none, as for a ptype or unit it does not
-// know). The text is never cut short, however long the unit's name.
+// know). The text is never cut short, however long the unit's name. The source is only
+// read; the result is the caller's to destroy.
 ZIN_API void value_coerce(Value* source, Value* result, int target_type, EvalContext* context) noexcept;
 // Writes the value's printed form; no line end. A real prints as "%g {UNIT}" in its display
 // unit ("{}" when the unit service names no unit; an untyped real shows the service's name
@@ -253,6 +292,12 @@ ZIN_API void value_print(zinpipe pipe, Value* v) noexcept;
 ZIN_API void value_typeof(Value* v, EvalContext* context) noexcept;
 
 // ---- Operators ------------------------------------------------------------------------------
+// Operands are only read; the result is the caller's record. The arithmetic and logical
+// operators destroy the result before they read the operands, so the result must be a record
+// of its own. An operand fits when it converts by value_coerce: numbers, number text
+// ('2.5 {KG}') and identifiers the context resolves to either (a null context resolves
+// nothing). Units are the number service's (quant.h): 2.5 {KG} + 500 {G} is 3 {KG}, FEED
+// (KG/S) * 1 {H} is a mass. What does not fit leaves the result undefined, silently.
 
 ZIN_API void value_add(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
 ZIN_API void value_subtract(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
@@ -260,7 +305,8 @@ ZIN_API void value_mult(Value* left, Value* right, Value* result, EvalContext* c
 ZIN_API void value_divide(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
 ZIN_API void value_power(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
 
-// One-argument functions work in place.
+// One-argument functions work in place: the argument becomes the result, or undefined when
+// it does not convert to a number.
 ZIN_API void value_negate(Value* v, EvalContext* context) noexcept;
 ZIN_API void value_abs(Value* v, EvalContext* context) noexcept;
 ZIN_API void value_log(Value* v, EvalContext* context) noexcept;
@@ -280,8 +326,22 @@ ZIN_API void value_greater(Value* left, Value* right, Value* result, EvalContext
 ZIN_API void value_equal(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
 ZIN_API void value_concat(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
 
-// The # and ## unit operators.
+// # : left is anything that converts to a number; right a string or an identifier whose text
+// names a unit, in the case written ('LB'). The result (which may be either operand) is the
+// left number shown in that unit, its SI magnitude unchanged; a unit of another ptype is
+// taken only where zinuom_coercion_allowed relabels (TEMPERATURE to its difference, a
+// marker to a named ptype, any ptype to untyped NONE). When it does not fit, a line goes to
+// zinHisDev: for a left that is no number or a right that is no text, "!! bad #
+// expression: ..." and the result undefined; for an unknown or incompatible unit, "!!
+// unknown UOM ..." or "!! unable to change the UOM of ..." and the result the left number
+// unchanged.
 ZIN_API void value_change_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
+// ## : right must be a string value (not an identifier) naming a unit. An untyped left is
+// read as a magnitude in that unit and becomes typed: '2.0' ## 'BAR' is 2e5 Pa shown in BAR.
+// A typed left with an untyped unit ('NONE') becomes the plain magnitude in its own display
+// unit: (2.5 {KG} # 'LB') ## 'NONE' is 5.51156. Every failure leaves the result undefined
+// with a line on zinHisDev: "!! bad ## expression: ...", "!! unknown UOM ...", or "Bad ##
+// expression: both sides are untyped." / "... typed." (an integer counts as typed).
 ZIN_API void value_coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
 
 // ---- String functions -----------------------------------------------------------------------
@@ -294,9 +354,78 @@ ZIN_API void value_coerce_uom(Value* left, Value* right, Value* result, EvalCont
 
 // ---- Identifier and variable queries ----------------------------------------------------------
 
+// Each works in place and needs a context whenever the argument is an identifier
+// (value_query_variables always); without one nothing is asked. Result identifiers own
+// copies of the host's names, in the host's order; a name the host leaves without a NUL is
+// read up to 235 characters.
+// TRUE when the value is an identifier the context's is_defined accepts, else FALSE (a
+// string holding a defined name included: only identifiers are asked about).
+ZIN_API void value_defined(Value* v, EvalContext* context) noexcept;
+// A list of the identifiers named by the variables first_index..last_index that
+// lookup_variable gives (empty when it answers false or first > last); undefined when the
+// value is not an identifier.
+ZIN_API void value_variables(Value* v, EvalContext* context) noexcept;
+// A list of the identifiers of the variables that find_variables gives for the value's string
+// form (an identifier's own text, unresolved); empty when the value has no string form, no
+// set comes back or the set has no members. The set is released once.
+ZIN_API void value_query_variables(Value* v, EvalContext* context) noexcept;
+
 // ---- Model object queries ---------------------------------------------------------------------
 
+// Adds the names v contributes to a query text "name=A or name=B ...": a string, identifier
+// or glob its text, a list its items to any depth, any other value its string form. The
+// caller starts with a null buffer, a null end and a capacity 0; afterwards end points at the
+// text's NUL and capacity is the buffer's size. The buffer comes from the library's own
+// allocator: release it only with value_destroy_names_query (null is allowed). Returns 0,
+// with the buffer released, buffer null and capacity 0 (end then means nothing), when a name
+// has no string form, and also for a null argument (nothing changed then).
+ZIN_API uint8_t value_build_names_query(Value* v, char** buffer, char** end, int* capacity) noexcept;
+ZIN_API void value_destroy_names_query(char* buffer) noexcept;
+// The four by-variable queries: v holds the names (consumed) and receives a list of
+// identifiers, one per name the host returns. No names ask with "name=*.*". Names that do
+// not all convert ask nothing, nor does a call without a context; they and a false answer
+// give the empty list.
+ZIN_API void value_specgroups_by_var(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_measurements_by_var(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_connections_by_var(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_aliases_by_var(Value* v, EvalContext* context) noexcept;
+// The six state lists: whatever v held is destroyed and replaced by the list of identifiers
+// the host returns (empty on a false answer or without a context).
+ZIN_API void value_active_conn(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_inactive_conn(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_active_specgroups(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_inactive_specgroups(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_active_meas(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_inactive_meas(Value* v, EvalContext* context) noexcept;
+
 // ---- Files and pipes --------------------------------------------------------------------------
+
+// The record names the file and receives a pipe that owns the opened stream: a string is the
+// path, opened for writing; an identifier is a file name whose candidate paths (namefold)
+// are tried in turn for writing; a list of a string or identifier and a mode word (READ,
+// WRITE, APPEND, BINARY_READ, BINARY_WRITE, BINARY_APPEND, exact case) opens with that
+// mode, the reading modes of an identifier trying the existing files whose names differ only
+// in case. Failures write their message with strerror of the real error to the history pipe
+// ("Unable to open file %s for WRITE: %s", "Unable to open file: %s", "Unable to open file %s
+// for %s: %s", "Unable to allocate memory!") and leave the record undefined; a list that is
+// not a file and a known word, and any other type, leave it undefined without a message.
+// Nothing is left open by a failed attempt.
+ZIN_API void value_openfile(Value* v) noexcept;
+// The same with binary pipes: forms 1 and 2 open with "wb", and only READ, WRITE and APPEND
+// are known words. A path string that will not open is left in the record; the list form's
+// message is "Unable to open binary file %s for %s: %s"; a record of any other type is left
+// as it was.
+ZIN_API void value_openbinary(Value* v) noexcept;
+// A list of pipes becomes one tee pipe that owns them (an empty list, a tee of none). A record
+// that is not a list, or holds anything but pipes, is destroyed with every pipe in it.
+ZIN_API void value_opentee(Value* v) noexcept;
+// Replaces the value by a string copy of the description of the pipe it converts to (an
+// identifier is resolved through the context); undefined when it gives no pipe.
+ZIN_API void value_devinfo(Value* v, EvalContext* context) noexcept;
+// Closes every stream of the files this library opened that is still open (never a standard
+// stream or one a host keeps) and returns how many it closed. Their pipes stay valid but
+// closed: writes to them take nothing, and destroying them closes nothing again.
+ZIN_API int value_close_all_files_opened_by_zinvalue(void) noexcept;
 
 }  // extern "C"
 

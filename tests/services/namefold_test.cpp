@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,35 @@ TEST_F(NameFold, ExistingWithoutDirectoryLooksInTheWorkingDirectory) {
   ASSERT_EQ(chdir(saved), 0);
   EXPECT_EQ(found, std::vector<std::string>{"other"});
   EXPECT_EQ(none, std::vector<std::string>{});
+}
+
+TEST_F(NameFold, NoCandidateSaysWhyInErrno) {
+  struct Case {
+    const char* label;
+    std::string name;
+    int error;
+  } cases[] = {
+      {"no such name", dir_ + "/MISSING", ENOENT},
+      {"no such folder", dir_ + "/missing_dir/X", ENOENT},
+      {"a file as the folder", dir_ + "/other/X", ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    errno = 0;
+    nf_iter* iter = nf_existing(c.name.c_str());
+    EXPECT_EQ(errno, c.error);
+    errno = 0;  // a caller may have done other things since
+    EXPECT_EQ(nf_next(iter), nullptr);
+    EXPECT_EQ(errno, c.error);
+    nf_destroy(iter);
+  }
+  // Candidates that run out leave errno to the caller's last attempt.
+  nf_iter* iter = nf_existing((dir_ + "/OTHER").c_str());
+  ASSERT_NE(nf_next(iter), nullptr);
+  errno = EACCES;
+  EXPECT_EQ(nf_next(iter), nullptr);
+  EXPECT_EQ(errno, EACCES);
+  nf_destroy(iter);
 }
 
 TEST(NameFoldNewFile, LowerCaseFirstThenAsGiven) {

@@ -1,5 +1,6 @@
 #include <zinvalue/services/zinpipe.h>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -274,6 +275,66 @@ TEST(ZinPipe, RefusedWritesReportMinusOne) {
   EXPECT_EQ(zinprintf(pipe, "%s", "abc"), -1);
   EXPECT_EQ(zinwrite(pipe, nullptr, 2), -1);
   zindestroy(pipe);
+}
+
+TEST(ZinPipe, CloseOwnedStreamsClosesExactlyTheOwnedOnes) {
+  Recorder owned_a, owned_b, kept, gone;
+  zinpipe a = create_ascii_stream_zinpipe(recording_stream(&owned_a), "a", 1);
+  zinpipe a_clone = clonePipe(a);
+  zinpipe b = create_binary_stream_zinpipe(recording_stream(&owned_b), "b", 1);
+  std::FILE* kept_stream = recording_stream(&kept);
+  zinpipe k = create_ascii_stream_zinpipe(kept_stream, "k", 0);
+  zinpipe s = zinpipe_create_stream(kept_stream, "s");
+  zinpipe m = zinpipe_create_memory();
+  zindestroy(create_ascii_stream_zinpipe(recording_stream(&gone), "gone", 1));  // closed already
+  chain members = ch_create();
+  ch_addtoend(members, clonePipe(b));
+  ch_addtoend(members, clonePipe(m));
+  zinpipe tee = zinpipe_create_tee(members);
+
+  EXPECT_EQ(zinpipe_close_owned_streams(), 2);
+  EXPECT_EQ(owned_a.closes, 1);
+  EXPECT_EQ(owned_b.closes, 1);
+  EXPECT_EQ(gone.closes, 1);
+  EXPECT_EQ(kept.closes, 0);
+
+  // Closed pipes refuse writes and keep their descriptions; the rest carry on.
+  EXPECT_EQ(zinwrite(a, "x", 1), -1);
+  EXPECT_EQ(zinprintf(a_clone, "%d", 1), -1);
+  EXPECT_EQ(zinwrite(b, "x", 1), -1);
+  EXPECT_EQ(zinwrite(tee, "t", 1), -1);  // its memory member still gets the byte
+  EXPECT_STREQ(zinpipe_memory_text(m), "t");
+  EXPECT_STREQ(zindesc(a), "text file pipe on a");
+  EXPECT_EQ(zinwrite(k, "k", 1), 1);
+  EXPECT_EQ(zinwrite(s, "s", 1), 1);
+  EXPECT_EQ(owned_a.bytes, "");
+  EXPECT_EQ(kept.bytes, "ks");
+  EXPECT_EQ(zinpipe_close_owned_streams(), 0);
+
+  for (zinpipe p : {a, a_clone, b, k, s, m, tee}) zindestroy(p);
+  EXPECT_EQ(owned_a.closes, 1) << "destruction closes nothing again";
+  EXPECT_EQ(owned_b.closes, 1);
+  EXPECT_EQ(kept.closes, 0);
+  std::fclose(kept_stream);
+
+  // Pipes made after a close-all are tracked as before.
+  Recorder later;
+  zinpipe l = create_ascii_stream_zinpipe(recording_stream(&later), "later", 1);
+  EXPECT_EQ(zinpipe_close_owned_streams(), 1);
+  EXPECT_EQ(later.closes, 1);
+  zindestroy(l);
+  EXPECT_EQ(later.closes, 1);
+}
+
+TEST(ZinPipe, CloseOwnedStreamsNeverClosesAStandardStream) {
+  // A pipe told it owns standard input keeps it through the close-all (and closes it only
+  // with its last handle, which this test never gives up before the end).
+  const int descriptor_flags = fcntl(0, F_GETFD);
+  zinpipe in = create_ascii_stream_zinpipe(stdin, "stdin", 1);
+  EXPECT_EQ(zinpipe_close_owned_streams(), 0);
+  EXPECT_EQ(fcntl(0, F_GETFD), descriptor_flags);
+  EXPECT_STREQ(zindesc(in), "text file pipe on stdin");
+  zindestroy(in);
 }
 
 TEST(ZinPipe, HistoryPipeDefaultsToStandardErrorAndIsNeverReleased) {

@@ -362,6 +362,47 @@ TEST_F(Coerce, NumbersWithUnits) {
   expect_quiet();
 }
 
+// A magnitude beyond the double range has no usable value: the reading is a bad number
+// (keeping the unit it was read in), so its text form is nothing and it prints as bad. The
+// edges of the range read as they are.
+TEST_F(Coerce, OverflowingRealTextIsABadNumber) {
+  struct Case {
+    const char* label;
+    const char* text;
+    bool bad;
+    int ptype, uom;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"exponent past the range", "1e400", true, 0, 0, "!!!Bad Number!!!"},
+      {"negative", "-1e400", true, 0, 0, "!!!Bad Number!!!"},
+      {"d exponent", "1d400", true, 0, 0, "!!!Bad Number!!!"},
+      {"with a unit", "1e400 {KG}", true, 5, 1, "!!!Bad Number!!!"},
+      {"a finite reading that overflows in SI", "1e308 {KM}", true, 1, 4, "!!!Bad Number!!!"},
+      {"the largest double reads as itself", "1.7976931348623157e308", false, 0, 0,
+       "1.79769e+308 {NONE}"},
+      {"underflow is no overflow: zero", "1e-400", false, 0, 0, "0 {NONE}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Val source;
+    value_assign_string(source.get(), strdup(c.text));
+    Val number;
+    value_coerce(source.get(), number.get(), VALUE_NUMBER, nullptr);
+    ASSERT_EQ(number->type, VALUE_NUMBER);
+    EXPECT_EQ(number->number.is_bad, c.bad ? 1 : 0);
+    EXPECT_EQ(number->number.is_integer, 0);
+    EXPECT_EQ(number->number.ptype, c.ptype);
+    EXPECT_EQ(number->number.uom, c.uom);
+    EXPECT_TRUE(std::isfinite(number->number.rval));
+    Val text;
+    value_coerce(number.get(), text.get(), VALUE_STRING, nullptr);
+    EXPECT_EQ(text->type, c.bad ? VALUE_UNDEFINED : VALUE_STRING);
+    EXPECT_EQ(zvtest::printed(number.get()), c.printed);
+  }
+  expect_quiet();
+}
+
 TEST_F(Coerce, UnknownUnitIsUnitZeroAndSilent) {
   int ptype = -1;
   int uom = -1;
@@ -374,15 +415,14 @@ TEST_F(Coerce, UnknownUnitIsUnitZeroAndSilent) {
 TEST_F(Coerce, LongAndBinaryTexts) {
   const std::string digits(100000, '9');
   const std::string zeros(100000, '0');
-  const double huge = std::numeric_limits<double>::infinity();
   std::string binary;
   for (int i = 0; i < 100000; ++i) binary += static_cast<char>(0x80 + i % 128);
   const std::vector<TextCase> cases = {
-      {"100 kB of digits reads as a real", digits, real_text(huge)},
-      {"negative 100 kB of digits", "-" + digits, real_text(-huge)},
+      {"100 kB of digits overflow: a bad number", digits, "bad"},
+      {"negative 100 kB of digits", "-" + digits, "bad"},
       {"100 kB of leading zeros before an integer", zeros + "42", int_text(42)},
       {"100 kB of decimals", "0." + std::string(100000, '5'), real_text(5.0 / 9.0)},
-      {"100 kB of digits with a unit", digits + " {KG}", unit_real(huge, "KG")},
+      {"100 kB of digits with a unit", digits + " {KG}", "bad"},
       {"100 kB of zeros with an exponent", zeros + "1d2", real_text(100)},
       {"100 kB unit text", "1 {" + std::string(100000, 'K') + "}", unit_real(1, std::string(100000, 'K').c_str())},
       {"100 kB of bytes above 127", binary, "undefined"},

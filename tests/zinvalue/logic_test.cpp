@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -579,6 +580,99 @@ TEST_F(Logic, InvalidRecordsAreReportedInOrderAndTheOperationCarriesOn) {
 }
 
 }  // namespace
+
+// A list a host built by hand may hold a null item. It is reported as invalid wherever it is
+// validated, never read through, and equal to nothing, not even to another null item; joined,
+// it stays a null item, as a copy keeps it.
+chain with_null_at(std::vector<Maker> makers, size_t null_at) {
+  chain items = ch_create();
+  for (size_t i = 0; i <= makers.size(); ++i) {
+    if (i == null_at) ch_addtoend(items, nullptr);
+    if (i < makers.size()) {
+      Value* item = zvtest::heap_value();
+      makers[i](item);
+      ch_addtoend(items, item);
+    }
+  }
+  return items;
+}
+
+// Releases a list that fails the validity test without the report its release would draw.
+void release_by_hand(Value* v) {
+  if (v->type == VALUE_LIST) ch_destroy(v->list, value_destroy_list_item);
+  value_init(v);
+}
+
+TEST_F(Logic, ListsWithANullItemAreReportedAndNeverReadThrough) {
+  const std::string kEqualLeft = "!!! value_equal: left hand side is a bad value";
+  const std::string kEqualRight = "!!! value_equal: right hand side is a bad value";
+  struct Row {
+    const char* label;
+    std::function<chain()> left, right;
+    std::vector<std::string> lines;
+  };
+  auto null_2 = [] { return with_null_at({int2}, 0); };
+  auto two_null = [] { return with_null_at({int2}, 1); };
+  auto two_three = [] { return list_of({int2, int3}); };
+  auto nested_null = [] {
+    chain outer = ch_create();
+    Value* inner = zvtest::heap_value();
+    value_assign_list(inner, with_null_at({}, 0));
+    ch_addtoend(outer, inner);
+    return outer;
+  };
+  // The copies that equal makes and resolves report an invalid operand once more each.
+  const std::string kCopy = "!!! value_copy: src is bad value";
+  const std::string kDeref = "!!! value_deref: bad argument";
+  const std::vector<std::string> both = {kEqualLeft, kEqualRight, kCopy, kCopy, kDeref, kDeref};
+  // Nested, the copies also copy the invalid inner lists, the inner pair is compared in turn,
+  // and releasing the copies reports their invalid items.
+  const std::string kDestroy = "!!! value_destroy: bad value type";
+  std::vector<std::string> twice = {kEqualLeft, kEqualRight, kCopy, kCopy, kCopy, kCopy, kDeref, kDeref};
+  twice.insert(twice.end(), both.begin(), both.end());
+  twice.insert(twice.end(), {kDestroy, kDestroy});
+  const Row rows[] = {
+      {"null items in the same place", two_null, two_null, both},
+      {"a null item on the left", null_2, two_three, {kEqualLeft, kCopy, kDeref}},
+      {"a null item on the right", two_three, two_null, {kEqualRight, kCopy, kDeref}},
+      {"nested null items: the inner lists draw their lines too", nested_null, nested_null, twice},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Value left = zvtest::fresh(), right = zvtest::fresh();
+    value_assign_list(&left, row.left());
+    value_assign_list(&right, row.right());
+    Val result;
+    zvtest::StderrCapture err;
+    value_equal(&left, &right, result.get(), &context);
+    EXPECT_TRUE(lines_are(err.text(), row.lines));
+    expect_truth(result.get(), kFalse);
+    release_by_hand(&left);
+    release_by_hand(&right);
+  }
+  {
+    SCOPED_TRACE("concat keeps the null items of both, in order");
+    Value left = zvtest::fresh(), right = zvtest::fresh(), result = zvtest::fresh();
+    value_assign_list(&left, with_null_at({int2}, 1));
+    value_assign_list(&right, with_null_at({int3}, 0));
+    zvtest::StderrCapture err;
+    value_concat(&left, &right, &result, &context);
+    EXPECT_TRUE(lines_are(err.text(), {"!!! value_concat: left hand side is a bad value",
+                                       "!!! value_concat: right hand side is a bad value",
+                                       "!!! value_copy: src is bad value"}));
+    ASSERT_EQ(result.type, VALUE_LIST);
+    std::vector<std::string> items;
+    for (ch_top(result.list); !ch_end(result.list); ch_next(result.list)) {
+      auto* item = static_cast<Value*>(ch_get(result.list));
+      items.push_back(item == nullptr ? "null" : printed(item));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"2", "null", "null", "3"}));
+    EXPECT_EQ(ch_length(right.list), 2) << "the right list is left as it was";
+    release_by_hand(&left);
+    release_by_hand(&right);
+    release_by_hand(&result);
+  }
+}
 
 TEST_F(Logic, InvalidTextRecordsWithANullTextGiveUndefinedWithoutACrash) {
   // A string or identifier record whose text is null is reported, and then fits no operator.

@@ -183,6 +183,24 @@ TEST_F(Print, BadItemIsReportedByTheListAndByItself) {
   static_cast<Value*>(ch_get(v->list))->type = VALUE_UNDEFINED;
 }
 
+// A null item can only be in a list a host built by hand; the list fails the validity test
+// and the item shows as an undefined value would. The list is released by hand: its own
+// release would report it once more.
+TEST_F(Print, NullItemIsReportedByTheListAndPrintedAsUndefined) {
+  chain items = zvtest::list_of({[](Value* i) { value_assign_int(i, 1); }});
+  ch_addtoend(items, nullptr);
+  chain inner = ch_create();
+  ch_addtoend(inner, nullptr);
+  Value* nested = zvtest::heap_value();
+  value_assign_list(nested, inner);
+  ch_addtoend(items, nested);
+  Value v = zvtest::fresh();
+  value_assign_list(&v, items);
+  EXPECT_EQ(printed(&v), "[ 1 , !!!UNDEFINED!!! , [ !!!UNDEFINED!!! ] ]");
+  EXPECT_TRUE(lines_are(err.text(), {kBadValue, kBadValue}));  // the list, then the inner list
+  ch_destroy(items, value_destroy_list_item);
+}
+
 // ---- Type names ---------------------------------------------------------------------------
 
 struct TypeCase {

@@ -183,6 +183,62 @@ TEST_F(UomOps, ChangeUomShowsTheNumberInItsNewUnit) {
   EXPECT_STREQ(shown->text, "2500 {G}");
 }
 
+// The number service keeps a PTYPE_SI product's dimension in its ival, five bits per exponent
+// of M L T Θ N I, biased by 16 (0 is an unknown dimension).
+int32_t packed(std::vector<int> exponents) {
+  exponents.resize(6, 0);
+  int32_t p = 0;
+  for (int i = 0; i < 6; ++i) p |= (exponents[i] + 16) << (5 * i);
+  return p;
+}
+void marker(Value* v, int ptype, int32_t dimension) {
+  value_assign_double(v, 2.0, ptype, 0);
+  v->number.ival = dimension;
+}
+void kg_m(Value* v) {  // 1 {M} * 2 {KG}: no ptype has the dimension, the service keeps it
+  Val m, mass;
+  text(m.get(), "1 {M}");
+  text(mass.get(), "2 {KG}");
+  value_mult(m.get(), mass.get(), v, nullptr);
+}
+void si_mass(Value* v) { marker(v, PTYPE_SI, packed({1})); }
+void si_pure(Value* v) { marker(v, PTYPE_SI, packed({})); }
+void si_unknown(Value* v) { marker(v, PTYPE_SI, 0); }
+void ssi(Value* v) { marker(v, PTYPE_SSI, 0); }
+void u_S(Value* v) { text(v, "S"); }
+void u_LB(Value* v) { text(v, "LB"); }
+
+TEST_F(UomOps, ChangeUomKeepsADimensionTheServiceKnows) {
+  constexpr int kTime = 4, kUnitS = 1;
+  {
+    Val product;
+    kg_m(product.get());
+    ASSERT_EQ(product->number.ptype, PTYPE_SI);
+    ASSERT_EQ(product->number.ival, packed({1, 1})) << "the product's dimension, as kept";
+  }
+  const Row rows[] = {
+      {"a product is not a mass", kg_m, u_KG, "!! unable to change the UOM of 2 {si} to {KG}\n",
+       real(2.0, PTYPE_SI, 0)},
+      {"nor a time", kg_m, u_S, "!! unable to change the UOM of 2 {si} to {S}\n",
+       real(2.0, PTYPE_SI, 0)},
+      {"nor a pure number", kg_m, u_NONE, "!! unable to change the UOM of 2 {si} to {NONE}\n",
+       real(2.0, PTYPE_SI, 0)},
+      {"the dimension of a mass takes KG", si_mass, u_KG, "", real(2.0, kMass, kUnitKg)},
+      {"and any unit of a mass", si_mass, u_LB, "", real(2.0, kMass, kUnitLb)},
+      {"but no length", si_mass, u_M, "!! unable to change the UOM of 2 {si} to {M}\n",
+       real(2.0, PTYPE_SI, 0)},
+      {"a pure number may drop to untyped", si_pure, u_NONE, "", real(2.0, 0, kUnitNone)},
+      {"an unknown dimension takes any ptype", si_unknown, u_S, "", real(2.0, kTime, kUnitS)},
+      {"so does the SSI marker", ssi, u_S, "", real(2.0, kTime, kUnitS)},
+  };
+  for (const Row& row : rows) {
+    run(value_change_uom, row);
+    Operands o(row.left, row.right);
+    value_change_uom(o.left(), o.right(), o.result(), &context);
+    EXPECT_EQ(o.result()->number.ival, o.left()->number.ival) << row.label << ": ival untouched";
+  }
+}
+
 // ---- ## -------------------------------------------------------------------------------------------
 
 TEST_F(UomOps, CoerceUomMovesNumbersBetweenUntypedAndTyped) {
@@ -212,6 +268,50 @@ TEST_F(UomOps, CoerceUomMovesNumbersBetweenUntypedAndTyped) {
        kNothing},
   };
   for (const Row& row : rows) run(value_coerce_uom, row);
+}
+
+// A bad number stays bad through ##: a bad real of the right ptype and unit, printed as bad.
+TEST_F(UomOps, CoerceUomCarriesTheBadFlag) {
+  auto quotient = [](Value* v) {  // 1.0 / 0: the number service's bad number, untyped
+    Val one, zero;
+    value_assign_double(one.get(), 1.0, 0, 0);
+    value_assign_int(zero.get(), 0);
+    value_divide(one.get(), zero.get(), v, nullptr);
+  };
+  auto overflow = [](Value* v) { text(v, "1e400"); };
+  auto bad_kg = [](Value* v) {
+    kg(v);
+    v->number.is_bad = 1;
+  };
+  struct Case {
+    const char* label;
+    zvtest::Make left;
+    Maker right;
+    int ptype, uom;
+  };
+  const Case cases[] = {
+      {"(1.0 / 0) ## KG", quotient, u_KG, kMass, kUnitKg},
+      {"'1e400' ## KG", overflow, u_KG, kMass, kUnitKg},
+      {"a bad mass ## NONE", bad_kg, u_NONE, 0, kUnitNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Operands o(c.left, c.right);
+    history.clear();
+    value_coerce_uom(o.left(), o.right(), o.result(), &context);
+    EXPECT_EQ(history.text(), "");
+    ASSERT_EQ(o.result()->type, VALUE_NUMBER);
+    EXPECT_EQ(o.result()->number.is_bad, 1);
+    EXPECT_EQ(o.result()->number.is_integer, 0);
+    EXPECT_EQ(o.result()->number.ptype, c.ptype);
+    EXPECT_EQ(o.result()->number.uom, c.uom);
+    EXPECT_EQ(zvtest::printed(o.result()), "!!!Bad Number!!!");
+  }
+  Operands both_untyped(quotient, u_NONE);
+  history.clear();
+  value_coerce_uom(both_untyped.left(), both_untyped.right(), both_untyped.result(), &context);
+  EXPECT_EQ(history.text(), "Bad ## expression: both sides are untyped.\n");
+  expect_value(both_untyped.result(), kNothing);
 }
 
 TEST_F(UomOps, CoerceUomWithTheResultAsAnOperand) {

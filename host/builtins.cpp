@@ -176,10 +176,32 @@ void bounded_change(Value* v, EvalContext* context) {
   value_copy(b.get(), v);
 }
 
+// ---- Queries and files whose result is no value of their own -------------------------------
+
+// names_query(x): the "name=A or name=B" text the by-variable queries would ask with.
+void names_query(Value* v, EvalContext*) {
+  char* buffer = nullptr;
+  char* end = nullptr;
+  int capacity = 0;
+  uint8_t ok = value_build_names_query(v, &buffer, &end, &capacity);
+  if (ok && buffer) {
+    value_assign_string(v, strdup(buffer));
+  } else if (ok) {
+    value_assign_string(v, strdup(""));
+  } else {
+    value_destroy(v);
+  }
+  value_destroy_names_query(buffer);
+}
+
+// closeall(): the number of streams closed.
+void close_all(Value* v, EvalContext*) { value_assign_int(v, value_close_all_files_opened_by_zinvalue()); }
+
 // ---- The table ---------------------------------------------------------------------------
 
 constexpr Args R = Args::kResolved;
 constexpr Args W = Args::kAsWritten;
+constexpr Args N = Args::kResolvedWhenNamed;
 
 const Builtin kBuiltins[] = {
     // Mathematical functions and rounding.
@@ -219,6 +241,40 @@ const Builtin kBuiltins[] = {
      bounded_change<boundednumSetLowerAsInt, boundednumSetLowerAsReal>},
     {"bounded_upper", "bounded_upper(b, x)", "b with the upper bound x (the value follows)", R,
      bounded_change<boundednumSetUpperAsInt, boundednumSetUpperAsReal>},
+    // Questions about names and the model.
+    {"defined", "defined(NAME)", "TRUE when the name is a parameter or a part of the model", W,
+     value_defined},
+    {"variables", "variables(NAME)", "the model variables a name stands for", W, value_variables},
+    {"query_variables", "query_variables('GLOB')", "the model variables whose names match", W,
+     value_query_variables},
+    {"names_query", "names_query(names, ...)", "the query text the by-variable queries ask with",
+     W, names_query},
+    {"specgroups_by_var", "specgroups_by_var(vars, ...)", "specification groups of the variables",
+     W, value_specgroups_by_var},
+    {"measurements_by_var", "measurements_by_var(vars, ...)", "measurements of the variables", W,
+     value_measurements_by_var},
+    {"connections_by_var", "connections_by_var(vars, ...)", "connections of the variables", W,
+     value_connections_by_var},
+    {"aliases_by_var", "aliases_by_var(vars, ...)", "aliases of the variables", W,
+     value_aliases_by_var},
+    {"active_conn", "active_conn()", "the active connections", W, value_active_conn},
+    {"inactive_conn", "inactive_conn()", "the inactive connections", W, value_inactive_conn},
+    {"active_specgroups", "active_specgroups()", "the active specification groups", W,
+     value_active_specgroups},
+    {"inactive_specgroups", "inactive_specgroups()", "the inactive specification groups", W,
+     value_inactive_specgroups},
+    {"active_meas", "active_meas()", "the active measurements", W, value_active_meas},
+    {"inactive_meas", "inactive_meas()", "the inactive measurements", W, value_inactive_meas},
+    // Files and pipes.
+    {"openfile", "openfile(file[, MODE])", "a text pipe on a file ('path' or NAME; WRITE ...)", N,
+     without_context<value_openfile>},
+    {"openbinary", "openbinary(file[, MODE])", "a binary pipe on a file", N,
+     without_context<value_openbinary>},
+    {"opentee", "opentee(pipe, ...)", "one pipe that writes to all of them", R,
+     without_context<value_opentee>},
+    {"devinfo", "devinfo(pipe)", "the description of a pipe", R, value_devinfo},
+    {"closeall", "closeall()", "close every file the library opened; how many it closed", W,
+     close_all},
 };
 
 }  // namespace

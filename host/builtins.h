@@ -14,7 +14,9 @@ namespace zinsh {
 // functions that work on values get their top-level identifier arguments resolved first;
 // functions that ask about names (typeof, defined, the model queries, files named by an
 // identifier) get them as written.
-enum class Args { kResolved, kAsWritten };
+// Files are named by a path string or by an identifier the library looks up in any case, so
+// an identifier there is resolved only when it names a parameter or a model variable.
+enum class Args { kResolved, kAsWritten, kResolvedWhenNamed };
 
 struct Builtin {
   const char* name;

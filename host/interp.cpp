@@ -228,10 +228,11 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
 Value* Interpreter::call(const Expr& e, Value* out) {
   const Builtin& fn = *e.builtin;
   auto argument = [&](const Expr& arg, Value* into) {
-    if (fn.args == Args::kResolved) {
-      eval_resolved(arg, into);
-    } else {
-      eval_into(arg, into);
+    eval_into(arg, into);
+    if (into->type != VALUE_IDENTIFIER || fn.args == Args::kAsWritten) return;
+    if (fn.args == Args::kResolved || scopes_.is_parameter(into->text) ||
+        model_.is_variable(into->text)) {
+      value_deref(into, &context_);
     }
   };
   value_destroy(out);

@@ -83,7 +83,7 @@ class Lexer {
       advance();
       return make(Tok::kOp, std::string(1, c), line, col);
     }
-    return make(Tok::kError, "unexpected character '" + printable(std::string_view(&c, 1)) + "'",
+    return make(Tok::kError, cat("unexpected character '", printable(std::string_view(&c, 1)), "'"),
                 line, col);
   }
 
@@ -191,9 +191,9 @@ class Lexer {
     if (pos_ == start) {
       std::string op = last_;
       last_.clear();
-      if (c == '\n' || c == ';' || !more()) return make(Tok::kError, "expected a unit after '" + op + "'", line, col);
-      return make(Tok::kError, "expected a unit after '" + op + "', found '" +
-                                   printable(std::string_view(&c, 1)) + "'",
+      if (c == '\n' || c == ';' || !more()) return make(Tok::kError, cat("expected a unit after '", op, "'"), line, col);
+      return make(Tok::kError, cat("expected a unit after '", op, "', found '",
+                                   printable(std::string_view(&c, 1)), "'"),
                   line, col);
     }
     return make(Tok::kUnit, std::string(s_.substr(start, pos_ - start)), line, col);
@@ -233,8 +233,8 @@ std::string describe(const Token& token) {
   switch (token.kind) {
     case Tok::kEnd: return "end of input";
     case Tok::kNewline: return token.text == ";" ? "';'" : "end of line";
-    case Tok::kString: return "string '" + printable(token.text) + "'";
-    default: return "'" + printable(token.text) + "'";
+    case Tok::kString: return cat("string '", printable(token.text), "'");
+    default: return cat("'", printable(token.text), "'");
   }
 }
 

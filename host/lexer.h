@@ -32,6 +32,15 @@ std::vector<Token> tokenize(std::string_view text);
 // A token as a syntax error names it: "'then'", "end of line", "end of input".
 std::string describe(const Token& token);
 
+// Joins message parts. Messages are built with this rather than with + on string literals
+// and temporaries, which g++ 12 at -O3 mistakes for overlapping copies.
+template <typename... Parts>
+std::string cat(const Parts&... parts) {
+  std::string out;
+  ((out += parts), ...);
+  return out;
+}
+
 // Bytes as a message shows them: printable ASCII as it stands, others as \xNN, cut after
 // max_bytes with "...".
 std::string printable(std::string_view bytes, size_t max_bytes = 24);

@@ -28,7 +28,11 @@ std::string_view first_word(std::string_view& rest) {
 }
 
 std::string found(std::string_view text) {
-  return text.empty() ? "the end of the line" : "'" + printable(text, 40) + "'";
+  if (text.empty()) return "the end of the line";
+  std::string quoted(1, '\'');
+  quoted += printable(text, 40);
+  quoted += '\'';
+  return quoted;
 }
 
 // A glob pattern compiled by the pattern service, through the string-edit translation.
@@ -81,7 +85,7 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
   clear();
   int line_no = 0;
   auto bad = [&](const std::string& what) {
-    error = file_name + ":" + std::to_string(line_no) + ": " + what;
+    error = cat(file_name, ":", std::to_string(line_no), ": ", what);
     clear();
     return false;
   };
@@ -110,11 +114,11 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
         name = trim(name.substr(0, open));
       }
       if (size_t blank = name.find_first_of(" \t"); blank != std::string_view::npos) {
-        return bad("expected '=' after the variable name, found " +
-                   found(trim(name.substr(blank))));
+        return bad(cat("expected '=' after the variable name, found ",
+                   found(trim(name.substr(blank)))));
       }
       if (!valid_name(name)) {
-        return bad("expected a variable name such as FEED.T, found " + found(name));
+        return bad(cat("expected a variable name such as FEED.T, found ", found(name)));
       }
       long low = 0, high = -1;
       if (!index.empty()) {
@@ -127,10 +131,10 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
           high = std::strtol(start, &end, 10);
           ok = end != start && std::strcmp(end, "]") == 0 && low <= high && low >= 0;
         }
-        if (!ok) return bad("expected an index range such as [1..20], found " + found(index));
+        if (!ok) return bad(cat("expected an index range such as [1..20], found ", found(index)));
         if (high - low + 1 > kMaxIndexCount) {
-          return bad("expected at most " + std::to_string(kMaxIndexCount) +
-                     " indexes, found " + found(index));
+          return bad(cat("expected at most ", std::to_string(kMaxIndexCount), " indexes, found ",
+                     found(index)));
         }
       }
       if (eq == std::string_view::npos) {
@@ -138,7 +142,7 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
       }
       std::string key(name);
       if (variable_by_name_.count(key) || entry_by_name_.count(key)) {
-        return bad("expected a new variable name, found " + found(name) + " a second time");
+        return bad(cat("expected a new variable name, found ", found(name), " a second time"));
       }
       std::string value_text(trim(rest.substr(eq + 1)));
       Value literal, value;
@@ -148,7 +152,7 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
       value_coerce(&literal, &value, VALUE_NUMBER, nullptr);
       value_destroy(&literal);
       if (value.type != VALUE_NUMBER || value_text.find('\0') != std::string::npos) {
-        return bad("expected a number such as 25 or 25 {C}, found " + found(value_text));
+        return bad(cat("expected a number such as 25 or 25 {C}, found ", found(value_text)));
       }
       if (size_t brace = value_text.find('{'); brace != std::string::npos) {
         std::string unit = value_text.substr(brace + 1, value_text.size() - brace - 2);
@@ -156,7 +160,7 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
         zinuom_locate(unit.c_str(), &ptype, &uom);
         if (uom == 0) {
           value_destroy(&value);
-          return bad("expected a known unit, found " + found(unit));
+          return bad(cat("expected a known unit, found ", found(unit)));
         }
       }
       int first = entry_count();
@@ -165,7 +169,7 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
         entries_.push_back(Entry{key, value});
       } else {
         for (long i = low; i <= high; ++i) {
-          std::string entry = key + "[" + std::to_string(i) + "]";
+          std::string entry = cat(key, "[", std::to_string(i), "]");
           entry_by_name_[entry] = entry_count();
           Entry e{entry, {}};
           value_init(&e.value);
@@ -185,23 +189,23 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
                                              : ObjectKind::kConnection;
       std::string_view name = first_word(rest);
       if (!valid_name(name)) {
-        return bad("expected a " + std::string(kind) + " name, found " + found(name));
+        return bad(cat("expected a ", std::string(kind), " name, found ", found(name)));
       }
       if (object_by_name_.count(std::string(name))) {
-        return bad("expected a new name, found " + found(name) + " a second time");
+        return bad(cat("expected a new name, found ", found(name), " a second time"));
       }
       std::string_view state = first_word(rest);
       if (state != "active" && state != "inactive") {
-        return bad("expected 'active' or 'inactive', found " + found(state));
+        return bad(cat("expected 'active' or 'inactive', found ", found(state)));
       }
       std::string_view colon = first_word(rest);
-      if (colon != ":") return bad("expected ':' and the variables, found " + found(colon));
+      if (colon != ":") return bad(cat("expected ':' and the variables, found ", found(colon)));
       Object obj{k, std::string(name), state == "active", {}};
       while (!rest.empty()) {
         std::string var(first_word(rest));
         int first = 0, last = 0;
         if (!entries_of(var, first, last)) {
-          return bad("expected a variable of the model, found " + found(var));
+          return bad(cat("expected a variable of the model, found ", found(var)));
         }
         obj.variables.push_back(var);
       }
@@ -215,25 +219,25 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
       size_t eq = rest.find('=');
       std::string_view name = trim(rest.substr(0, eq));
       if (!valid_name(name)) {
-        return bad("expected an alias name, found " + found(name));
+        return bad(cat("expected an alias name, found ", found(name)));
       }
       if (eq == std::string_view::npos) return bad("expected '=' and a variable after the alias name");
       std::string target(trim(rest.substr(eq + 1)));
       int first = 0, last = 0;
       if (!entries_of(target, first, last)) {
-        return bad("expected a variable of the model, found " + found(target));
+        return bad(cat("expected a variable of the model, found ", found(target)));
       }
       std::string key(name);
       if (alias_by_name_.count(key) || is_variable(key)) {
-        return bad("expected a new name, found " + found(name) + " a second time");
+        return bad(cat("expected a new name, found ", found(name), " a second time"));
       }
       alias_by_name_[key] = static_cast<int>(aliases_.size());
       aliases_.push_back(Alias{key, target});
       continue;
     }
 
-    return bad("expected 'variable', 'specgroup', 'measurement', 'connection' or 'alias', found " +
-               found(kind));
+    return bad(cat("expected 'variable', 'specgroup', 'measurement', 'connection' or 'alias', found ",
+               found(kind)));
   }
   return true;
 }

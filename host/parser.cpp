@@ -43,7 +43,7 @@ class Parser {
    public:
     explicit Nest(Parser& p) : p_(p) {
       if (++p_.depth_ > kMaxNesting) {
-        p_.fail("nesting deeper than " + std::to_string(kMaxNesting) + " levels");
+        p_.fail(cat("nesting deeper than ", std::to_string(kMaxNesting), " levels"));
       }
     }
     ~Nest() { --p_.depth_; }
@@ -64,7 +64,7 @@ class Parser {
   [[noreturn]] void fail(const std::string& expected) {
     const Token& at = peek();
     if (at.kind == Tok::kError) throw SyntaxError{at, at.text};
-    throw SyntaxError{at, expected + ", found " + describe(at)};
+    throw SyntaxError{at, cat(expected, ", found ", describe(at))};
   }
   bool is_op(const char* op, size_t ahead = 0) const {
     const Token& tok = peek(ahead);
@@ -74,11 +74,11 @@ class Parser {
     return peek().kind == Tok::kIdent && peek().text == word;
   }
   void expect_op(const char* op, const std::string& why) {
-    if (!is_op(op)) fail("expected '" + std::string(op) + "'" + why);
+    if (!is_op(op)) fail(cat("expected '", std::string(op), "'", why));
     take();
   }
   void expect_word(const char* word, const std::string& why) {
-    if (!is_word(word)) fail("expected '" + std::string(word) + "'" + why);
+    if (!is_word(word)) fail(cat("expected '", std::string(word), "'", why));
     take();
   }
 
@@ -107,7 +107,7 @@ class Parser {
   std::string name(const char* after) {
     const Token& tok = peek();
     if (tok.kind != Tok::kIdent || is_keyword(tok.text)) {
-      fail("expected a name after '" + std::string(after) + "'");
+      fail(cat("expected a name after '", std::string(after), "'"));
     }
     return take().text;
   }
@@ -124,7 +124,7 @@ class Parser {
     if (peek().kind == Tok::kEnd || peek().kind == Tok::kError) {
       if (peek().kind == Tok::kError) fail("");
       incomplete_ = true;
-      fail("expected 'end' to close '" + opener.text + "' on line " + std::to_string(opener.line));
+      fail(cat("expected 'end' to close '", opener.text, "' on line ", std::to_string(opener.line)));
     }
   }
 
@@ -224,6 +224,13 @@ class Parser {
     e->column = at.column;
     return e;
   }
+  // The text of a literal with its minus (built up, since g++ 12 at -O3 takes an insert at
+  // the front for an overlapping copy).
+  static std::string negated(const std::string& text) {
+    std::string out("-");
+    out += text;
+    return out;
+  }
   static ExprPtr measured(ExprPtr e) {
     for (const ExprPtr& operand : e->operands) e->height = std::max(e->height, operand->height + 1);
     return e;
@@ -232,8 +239,8 @@ class Parser {
     ExprPtr e = node(ExprKind::kBinary, at);
     e->height = std::max(left->height, right->height) + 1;
     if (e->height > kMaxExpressionDepth) {
-      throw SyntaxError{at, "expression deeper than " + std::to_string(kMaxExpressionDepth) +
-                                " operators"};
+      throw SyntaxError{at, cat("expression deeper than ", std::to_string(kMaxExpressionDepth),
+                                " operators")};
     }
     e->op = op;
     e->operands.push_back(std::move(left));
@@ -338,7 +345,7 @@ class Parser {
     // number service refuses for an absolute temperature). Not before ^: -2^2 is -(2^2).
     if (peek().kind == Tok::kNumber && !is_op("^", 1)) {
       Token literal = take();
-      literal.text.insert(0, "-");
+      literal.text = negated(literal.text);
       return unit_operators(number(literal, at));
     }
     ExprPtr e = node(ExprKind::kUnary, at);
@@ -365,7 +372,7 @@ class Parser {
       } else if (is_op("(")) {
         right = primary();
       } else {
-        fail("expected a unit after '" + at.text + "'");
+        fail(cat("expected a unit after '", at.text, "'"));
       }
       left = binary(op, at, std::move(left), std::move(right));
     }
@@ -387,7 +394,7 @@ class Parser {
     Token at = take();
     if (peek().kind == Tok::kNumber && !is_op("^", 1)) {
       Token literal = take();
-      literal.text.insert(0, "-");
+      literal.text = negated(literal.text);
       return number(literal, at);
     }
     ExprPtr e = node(ExprKind::kUnary, at);
@@ -405,14 +412,14 @@ class Parser {
     value_coerce(&text, &e->constant, VALUE_NUMBER, nullptr);
     value_destroy(&text);
     if (e->constant.type != VALUE_NUMBER) {
-      throw SyntaxError{literal, "the number " + describe(literal) + " is not understood"};
+      throw SyntaxError{literal, cat("the number ", describe(literal), " is not understood")};
     }
     size_t brace = literal.text.find('{');
     if (brace != std::string::npos) {
       std::string unit = literal.text.substr(brace + 1, literal.text.size() - brace - 2);
       int ptype = 0, uom = 0;
       zinuom_locate(unit.c_str(), &ptype, &uom);
-      if (uom == 0) throw SyntaxError{literal, "unknown unit '" + printable(unit) + "'"};
+      if (uom == 0) throw SyntaxError{literal, cat("unknown unit '", printable(unit), "'")};
     }
     return e;
   }
@@ -444,7 +451,7 @@ class Parser {
         if (tok.text == "(") {
           take();
           ExprPtr e = expression();
-          expect_op(")", " to close '(' on line " + std::to_string(tok.line));
+          expect_op(")", cat(" to close '(' on line ", std::to_string(tok.line)));
           return e;
         }
         if (tok.text == "[") return list();
@@ -465,14 +472,14 @@ class Parser {
         e->operands.push_back(expression());
       }
     }
-    expect_op("]", " to close '[' on line " + std::to_string(open.line));
+    expect_op("]", cat(" to close '[' on line ", std::to_string(open.line)));
     return measured(std::move(e));
   }
 
   ExprPtr call() {
     Token fn = take();
     const Builtin* builtin = find_builtin(fn.text);
-    if (!builtin) throw SyntaxError{fn, "unknown built-in '" + printable(fn.text) + "'"};
+    if (!builtin) throw SyntaxError{fn, cat("unknown built-in '", printable(fn.text), "'")};
     ExprPtr e = node(ExprKind::kCall, fn);
     e->builtin = builtin;
     e->text = fn.text;
@@ -484,7 +491,7 @@ class Parser {
         e->operands.push_back(expression());
       }
     }
-    expect_op(")", " to close '" + fn.text + "(' on line " + std::to_string(open.line));
+    expect_op(")", cat(" to close '", fn.text, "(' on line ", std::to_string(open.line)));
     return measured(std::move(e));
   }
 

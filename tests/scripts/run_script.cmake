@@ -7,7 +7,8 @@
 # a missing file means nothing is written), NAME.args (command lines, one a line, each run in
 # turn with what they write joined; else the script's own name), NAME.status (the exit
 # statuses of those runs, separated by blanks; else 0), NAME.stdin (standard input) and
-# NAME.generate (a CMake script that writes input files into WORK_DIR first). The
+# NAME.generate (a CMake script that writes input files into WORK_DIR first); each
+# NAME.file.F holds what the script must leave in the file F. The
 # script runs in an empty WORK_DIR with the files of data/ beside it, so messages name it
 # by its own name and the files it writes stay there. A WRAPPER (valgrind) reports its own
 # errors with exit status 99 into WORK_DIR/wrapper.log.
@@ -101,6 +102,22 @@ foreach(stream out err)
     execute_process(COMMAND diff -u expected.${stream} actual.${stream}
                     WORKING_DIRECTORY ${WORK_DIR} OUTPUT_VARIABLE difference)
     string(APPEND failures "standard ${stream} differs:\n${difference}\n")
+  endif()
+endforeach()
+file(GLOB expected_files ${EXPECTED}.file.*)
+foreach(expected_file IN LISTS expected_files)
+  get_filename_component(expected_name ${EXPECTED} NAME)
+  get_filename_component(file_name ${expected_file} NAME)
+  string(LENGTH "${expected_name}.file." prefix_length)
+  string(SUBSTRING "${file_name}" ${prefix_length} -1 written)
+  if(NOT EXISTS ${WORK_DIR}/${written})
+    string(APPEND failures "the script wrote no file ${written}\n")
+    continue()
+  endif()
+  execute_process(COMMAND diff -u ${expected_file} ${WORK_DIR}/${written}
+                  OUTPUT_VARIABLE difference RESULT_VARIABLE differs)
+  if(differs)
+    string(APPEND failures "file ${written} differs:\n${difference}\n")
   endif()
 endforeach()
 if(NOT status STREQUAL expected_status)

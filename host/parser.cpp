@@ -87,10 +87,7 @@ class Parser {
     Block out;
     for (;;) {
       while (peek().kind == Tok::kNewline) take();
-      if (peek().kind == Tok::kEnd || peek().kind == Tok::kError) {
-        if (peek().kind == Tok::kError || end_words.size() != 0) return out;
-        return out;
-      }
+      if (peek().kind == Tok::kEnd || peek().kind == Tok::kError) return out;
       for (const char* w : end_words) {
         if (is_word(w)) return out;
       }
@@ -122,8 +119,6 @@ class Parser {
   void close_block(Block& into, const Token& opener, std::initializer_list<const char*> end_words) {
     into = block(end_words);
     if (peek().kind == Tok::kEnd || peek().kind == Tok::kError) {
-      if (peek().kind == Tok::kError) fail("");
-      incomplete_ = true;
       fail(cat("expected 'end' to close '", opener.text, "' on line ", std::to_string(opener.line)));
     }
   }
@@ -498,9 +493,6 @@ class Parser {
   std::vector<Token> t_;
   size_t pos_ = 0;
   int depth_ = 0;
-
- public:
-  bool incomplete_ = false;
 };
 
 }  // namespace

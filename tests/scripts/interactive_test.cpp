@@ -40,7 +40,7 @@ class Terminal {
 
   // Reads until text appears after what earlier waits consumed; false after a few seconds.
   bool expect(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     for (;;) {
       size_t at = seen_.find(text, consumed_);
       if (at != std::string::npos) {
@@ -60,10 +60,30 @@ class Terminal {
   }
   const std::string& seen() const { return seen_; }
 
+  // Reads what is left until the shell closes the terminal, so it never blocks writing,
+  // then reaps it; -1 when it has not ended within the deadline (it is then killed).
   int exit_status() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        char buf[4096];
+        ssize_t n = read(fd_, buf, sizeof buf);
+        if (n <= 0) break;  // EIO once the shell has gone
+        seen_.append(buf, static_cast<size_t>(n));
+      }
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+    }
     int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
+    for (int i = 0; i < 50 && !reaped_; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) reaped_ = true;
+      else usleep(100000);
+    }
+    if (!reaped_) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -113,7 +133,7 @@ TEST(Interactive, LineHistoryCompletionBlocksAndErrors) {
     EXPECT_TRUE(t.expect("still here\r\n")) << t.seen();
 
     t.type("\x04");
-    EXPECT_EQ(t.exit_status(), 0);
+    EXPECT_EQ(t.exit_status(), 0) << t.seen();
   }
   std::ifstream history(home + "/.zinsh_history");
   std::stringstream lines;

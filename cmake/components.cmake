@@ -47,7 +47,16 @@ zv_component(core     GROUP VALUE SOURCES zinvalue/diag.cpp zinvalue/record.cpp 
                       DEPS chain zinpipe)
 zv_component(coerce   GROUP VALUE SOURCES zinvalue/coerce.cpp zinvalue/print.cpp
                       DEPS core pattern zinuom quant sxedit)
+# Number text read in one pass; the expressions it answers for stay beside it as the reference.
+zv_component(numtext  GROUP VALUE SOURCES zinvalue/numtext.cpp DEPS pattern)
+target_link_libraries(zvc_coerce PUBLIC zvc_numtext)
 zv_component(ops      GROUP VALUE SOURCES zinvalue/arithmetic.cpp zinvalue/logic.cpp zinvalue/uomops.cpp
                       DEPS coerce)
 zv_component(queries  GROUP VALUE SOURCES zinvalue/queries.cpp DEPS coerce)
 zv_component(files    GROUP VALUE SOURCES zinvalue/files.cpp DEPS coerce namefold)
+zv_component(builtins GROUP VALUE SOURCES zinvalue/strings.cpp zinvalue/lists.cpp
+                      DEPS coerce)
+zv_component(expand   GROUP VALUE SOURCES zinvalue/expand.cpp
+                      DEPS builtins)
+zv_component(params   GROUP VALUE SOURCES zinvalue/params.cpp
+                      DEPS core bucket sxedit zinuom)

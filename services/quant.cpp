@@ -180,7 +180,22 @@ int write_dim(Number* out, double rval, const Dim& d) noexcept {
 }
 
 // ---- The operations --------------------------------------------------------------------------
+// The two commonest sums, answered before the operands are read into Operand records, with
+// the results the general rules below give: two integers, and two reals of one named ptype
+// outside the temperature and pressure families (the sum of their SI magnitudes, shown like
+// the left one).
+bool same_plain_family_ptype(const Number& a, const Number& b) noexcept {
+  return a.ptype == b.ptype && a.ptype > 0 && a.ptype < kPtypeCount && a.ptype != kInteger &&
+         family_of(a.ptype) == 0;
+}
+
 int add_sub(const Number* a, const Number* b, Number* out, bool subtract) noexcept {
+  if (a != nullptr && b != nullptr && !a->is_bad && !b->is_bad) {
+    if (a->is_integer && b->is_integer)
+      return write_integer(out, int64_t{a->ival} + (subtract ? -int64_t{b->ival} : int64_t{b->ival}));
+    if (!a->is_integer && !b->is_integer && same_plain_family_ptype(*a, *b))
+      return write_real(out, a->rval + (subtract ? -1.0 : 1.0) * b->rval, a->ptype, a->uom);
+  }
   Operand l = read(a), r = read(b);
   if (l.kind == Kind::kBad || r.kind == Kind::kBad) return write_bad(out);
   double sign = subtract ? -1.0 : 1.0;
@@ -309,6 +324,23 @@ bool comparable(const Number* a, const Number* b, double* x, double* y) noexcept
   return true;
 }
 
+// Two integers, or two reals of one ptype of the table, compare by their own magnitudes:
+// typed ones are of one dimension, plain ones plain, as comparable() would find after
+// decoding both. False for every other pair, which comparable() then decides.
+bool same_kind(const Number* a, const Number* b, double* x, double* y) noexcept {
+  if (a == nullptr || b == nullptr || a->is_bad || b->is_bad) return false;
+  if (a->is_integer && b->is_integer) {
+    *x = a->ival;
+    *y = b->ival;
+    return true;
+  }
+  if (a->is_integer || b->is_integer || a->ptype != b->ptype) return false;
+  if (static_cast<unsigned>(a->ptype) >= static_cast<unsigned>(kPtypeCount)) return false;
+  *x = a->rval;
+  *y = b->rval;
+  return true;
+}
+
 // Sums that keep the operands' common ptype and unit unchanged: every named ptype but the
 // absolute temperature and pressure (T + T is bad) and the integer type (its reals are plain).
 bool sum_keeps_ptype(int ptype) noexcept {
@@ -393,6 +425,7 @@ int qtGreater(const Number* a, const Number* b) noexcept {
 
 int qtEqual(const Number* a, const Number* b) noexcept {
   double x, y;
+  if (zv::same_kind(a, b, &x, &y)) return x == y;
   return zv::comparable(a, b, &x, &y) && x == y;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include <zinvalue/internal.h>
+#include <zinvalue/numtext.h>
+#include <zinvalue/quick.h>
 
 namespace {
 
@@ -72,13 +74,51 @@ constexpr bool unary_rows_in_order() {
 }
 static_assert(unary_rows_in_order(), "kUnary rows must follow UnaryOp");
 
+// Numbers and text are read where they stand, without the coercion's temporaries: a number
+// converts to a copy of itself and text is read as the coercion reads it, and with all three
+// records valid none of the coercion's own checks could report. Identifiers (resolved through
+// the context), other types and invalid records go the whole way below.
+bool readable_in_place(const Value* v) { return v->type == VALUE_NUMBER || v->type == VALUE_STRING; }
+
+// The operand as value_coerce to a number gives it; false when it gives nothing (also for the
+// result record itself, undefined by now).
+bool operand_number(const Value* v, Number* out) {
+  if (v->type == VALUE_NUMBER) {
+    *out = v->number;
+    return true;
+  }
+  if (v->type != VALUE_STRING) return false;
+  zv::TempValue scratch;
+  zv::text_to_number(v->text, scratch.get(), zv::kNumberExpressions);
+  *out = scratch->number;
+  return scratch->type == VALUE_NUMBER;
+}
+
+void binary_in_place(const BinaryOperator& row, Value* left, Value* right, Value* result) {
+  zv::release_quick(result);  // valid, so value_destroy would report nothing
+  Number x;
+  Number y;
+  if (!operand_number(left, &x) || !operand_number(right, &y)) return;
+  Number out{};
+  row.compute(&x, &y, &out);
+  result->number = out;  // the record is cleared: this is what value_assign_number stores
+  result->type = VALUE_NUMBER;
+}
+
 // The result is destroyed before the operands are read: an operand that is also the result
 // record is undefined by the time it is converted.
 void binary(const BinaryOperator& row, Value* left, Value* right, Value* result,
             EvalContext* context) {
-  ZV_CHECK(value_okay(left), row.bad_left);
-  ZV_CHECK(value_okay(right), row.bad_right);
-  ZV_CHECK(value_okay(result), row.bad_result);
+  const bool left_ok = zv::okay(left);
+  ZV_CHECK(left_ok, row.bad_left);
+  const bool right_ok = zv::okay(right);
+  ZV_CHECK(right_ok, row.bad_right);
+  const bool result_ok = zv::okay(result);
+  ZV_CHECK(result_ok, row.bad_result);
+  if (left_ok && right_ok && result_ok && readable_in_place(left) && readable_in_place(right)) {
+    binary_in_place(row, left, right, result);
+    return;
+  }
   if (!left || !right || !result) return;
   zv::TempValue a;
   zv::TempValue b;

@@ -1,8 +1,9 @@
 // The coercion matrix, text read as numbers, numbers written as text, truth, and identifier
 // resolution through the evaluation context.
 //
-// Nothing is kept between calls: each reading of text compiles its expressions, matches
-// them once and frees them again (the expression service is free to make compiling cheap).
+// Nothing is kept between calls. Text is read by the form the three number expressions give
+// it, which numtext.cpp finds in one pass; expressions handed in by a caller other than the
+// fixed ones are compiled, matched once and freed again.
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -11,25 +12,10 @@
 #include <cstring>
 
 #include <zinvalue/internal.h>
+#include <zinvalue/numtext.h>
 
 namespace zv {
 
-// The three forms a number text may take, tried in this order. A parameter of the reader
-// rather than a constant inside it, so that the report of an expression that will not
-// compile can be exercised with a real compile failure.
-struct NumberExpressions {
-  const char* integer;
-  const char* real;
-  const char* with_unit;  // sub-expressions: 1 number, 2 mantissa, 3 exponent, 4 unit text
-};
-
-extern const NumberExpressions kNumberExpressions = {
-    "^\\-?[0-9]+$",
-    "^\\-?(([0-9]+\\.?[dDeE][+-]?[0-9]+)|([0-9]*\\.[0-9]+([dDeE][+-]?[0-9]+)?))$",
-    "^(\\-?([0-9]+\\.?[0-9]*|\\.[0-9]+)([dDeE][+-]?[0-9]+)?) *{([^}]*)}$",
-};
-
-void text_to_number(const char* text, Value* result, const NumberExpressions& expressions) noexcept;
 char* heap_printf(const char* format, ...) noexcept __attribute__((format(printf, 1, 2)));
 double display_magnitude(double rval, int ptype, int uom, int base_uom) noexcept;
 const char* unit_name(int ptype, int uom) noexcept;
@@ -158,11 +144,17 @@ void read_real_text(const char* text, Value* result) noexcept {
 
 // The match spans of the unit expression locate the number and the unit text inside the
 // subject; both are cut out of one copy of it.
+void read_unit_parts(const char* text, size_t number_end, size_t unit_start, size_t unit_end,
+                     Value* result) noexcept;
+
 void read_unit_text(const char* text, const pat_regexp& spans, Value* result) noexcept {
   if (!spans.endp[1] || !spans.startp[4] || !spans.endp[4]) return;
-  const size_t number_end = static_cast<size_t>(spans.endp[1] - text);
-  const size_t unit_start = static_cast<size_t>(spans.startp[4] - text);
-  const size_t unit_end = static_cast<size_t>(spans.endp[4] - text);
+  read_unit_parts(text, static_cast<size_t>(spans.endp[1] - text), static_cast<size_t>(spans.startp[4] - text),
+                  static_cast<size_t>(spans.endp[4] - text), result);
+}
+
+void read_unit_parts(const char* text, size_t number_end, size_t unit_start, size_t unit_end,
+                     Value* result) noexcept {
   ScratchText copy(text, std::strlen(text));
   char* number = copy.data();
   if (!number) return;
@@ -316,6 +308,18 @@ void deref(Value* v, EvalContext* context) noexcept {
 namespace zv {
 
 void text_to_number(const char* text, Value* result, const NumberExpressions& expressions) noexcept {
+  // The fixed expressions always compile, and their answer is found without them.
+  if (&expressions == &kNumberExpressions) {
+    const NumberShape shape = number_shape(text);
+    switch (shape.form) {
+      case NumberForm::kInteger: read_integer_text(text, result); return;
+      case NumberForm::kReal: read_real_text(text, result); return;
+      case NumberForm::kWithUnit:
+        read_unit_parts(text, shape.number_end, shape.unit_start, shape.unit_end, result);
+        return;
+      case NumberForm::kNone: return;
+    }
+  }
   {
     CompiledExpression integer(expressions.integer);
     if (!integer) {

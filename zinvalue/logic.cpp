@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <zinvalue/internal.h>
+#include <zinvalue/quick.h>
 
 namespace {
 
@@ -17,10 +18,15 @@ struct Checks {
   const char* bad_result;
 };
 
-void check_operands(const Checks& texts, Value* left, Value* right, Value* result) {
-  ZV_CHECK(value_okay(left), texts.bad_left);
-  ZV_CHECK(value_okay(right), texts.bad_right);
-  ZV_CHECK(value_okay(result), texts.bad_result);
+// True when all three records passed.
+bool check_operands(const Checks& texts, Value* left, Value* right, Value* result) {
+  const bool left_ok = zv::okay(left);
+  ZV_CHECK(left_ok, texts.bad_left);
+  const bool right_ok = zv::okay(right);
+  ZV_CHECK(right_ok, texts.bad_right);
+  const bool result_ok = zv::okay(result);
+  ZV_CHECK(result_ok, texts.bad_result);
+  return left_ok && right_ok && result_ok;
 }
 
 // A null record has been reported by the checks; the operation then touches nothing.
@@ -126,27 +132,33 @@ bool lists_equal(chain a, chain b, EvalContext* context) {
   return true;
 }
 
+// The record has just been released: this is what value_assign_logical stores in it.
+void store_truth(Value* result, bool flag) {
+  result->logical = flag ? 1 : 0;
+  result->type = VALUE_LOGICAL;
+}
+
 // Same-type comparison of two resolved operands. Writes the result, or reports the types
 // that have no equality and leaves it undefined.
 void equal_same_type(Value* l, Value* r, Value* result, EvalContext* context) {
   switch (l->type) {
     case VALUE_NUMBER:
-      value_assign_logical(result, qtEqual(&l->number, &r->number) != 0);
+      store_truth(result, qtEqual(&l->number, &r->number) != 0);
       return;
     case VALUE_STRING:
     case VALUE_IDENTIFIER:
     case VALUE_REGEXP:
     case VALUE_GLOB:
-      if (has_text(*l) && has_text(*r)) value_assign_logical(result, std::strcmp(l->text, r->text) == 0);
+      if (has_text(*l) && has_text(*r)) store_truth(result, std::strcmp(l->text, r->text) == 0);
       return;
     case VALUE_LOGICAL:
-      value_assign_logical(result, (l->logical != 0) == (r->logical != 0));
+      store_truth(result, (l->logical != 0) == (r->logical != 0));
       return;
     case VALUE_RANGE:
-      value_assign_logical(result, l->range.low == r->range.low && l->range.high == r->range.high);
+      store_truth(result, l->range.low == r->range.low && l->range.high == r->range.high);
       return;
     case VALUE_LIST:
-      value_assign_logical(result, lists_equal(l->list, r->list, context));
+      store_truth(result, lists_equal(l->list, r->list, context));
       return;
     default:  // undefined (both resolved to nothing), pipe, enumeration, bounded number
       std::fputs("!! value_equal: Unexpected value type\n", stderr);
@@ -180,6 +192,83 @@ void equal(Value* left, Value* right, Value* result, EvalContext* context) {
   const Number* b = nullptr;
   if (as_numbers(l.get(), r.get(), t.get(), context, &a, &b))
     value_assign_logical(result, qtEqual(a, b) != 0);
+}
+
+// ---- Valid operands read in place ----------------------------------------------------------
+// With all three records valid and no identifier to resolve, the copies that equal and concat
+// make of their operands are exact copies that resolution leaves alone, and none of the checks
+// inside copying, resolving or coercing them could report: the operands are read where they
+// stand instead. Identifiers, invalid records and a result that is also an operand take the
+// whole way. Every walk over an operand's list still runs to its end, as the copy's did.
+
+bool equal_valid(Value* left, Value* right, Value* result, EvalContext* context);
+
+void walk_to_end(chain list) {
+  while (!ch_end(list)) ch_next(list);
+}
+
+// Items of valid lists are valid: each pair is compared without the checks of value_equal.
+bool lists_equal_valid(chain a, chain b, EvalContext* context) {
+  const int count = ch_length(a);
+  if (count != ch_length(b)) return false;
+  bool same = true;
+  ch_top(a);
+  ch_top(b);
+  for (int i = 0; i < count && same; ++i, ch_next(a), ch_next(b)) {
+    Value pair;
+    value_init(&pair);
+    auto* left = static_cast<Value*>(ch_get(a));
+    auto* right = static_cast<Value*>(ch_get(b));
+    if (!equal_valid(left, right, &pair, context)) equal(left, right, &pair, context);
+    same = pair.type == VALUE_LOGICAL && pair.logical;
+    zv::release_quick(&pair);
+  }
+  walk_to_end(a);
+  walk_to_end(b);
+  return same;
+}
+
+// False, having touched nothing, when the operands need the whole way. A list compared with
+// itself (one cursor for both sides) needs it too.
+bool equal_valid(Value* left, Value* right, Value* result, EvalContext* context) {
+  if (left == result || right == result) return false;
+  if (left->type == VALUE_IDENTIFIER || right->type == VALUE_IDENTIFIER) return false;
+  if (left->type == VALUE_LIST && right->type == VALUE_LIST && left->list == right->list) return false;
+  zv::release_quick(result);
+  if (left->type == VALUE_UNDEFINED || right->type == VALUE_UNDEFINED) return true;
+  if (left->type == right->type) {
+    if (left->type == VALUE_LIST) {
+      store_truth(result, lists_equal_valid(left->list, right->list, context));
+    } else {
+      equal_same_type(left, right, result, context);
+    }
+    return true;
+  }
+  bool number_and_string = (left->type == VALUE_NUMBER && right->type == VALUE_STRING) ||
+                           (left->type == VALUE_STRING && right->type == VALUE_NUMBER);
+  if (!number_and_string) return true;
+  zv::TempValue t;
+  const Number* a = nullptr;
+  const Number* b = nullptr;
+  if (as_numbers(left, right, t.get(), context, &a, &b)) store_truth(result, qtEqual(a, b) != 0);
+  return true;
+}
+
+// Two strings are joined straight from their texts.
+bool concat_valid(Value* left, Value* right, Value* result) {
+  if (left == result || right == result) return false;
+  if (left->type != VALUE_STRING || right->type != VALUE_STRING) return false;
+  zv::release_quick(result);
+  const size_t left_len = std::strlen(left->text);
+  const size_t right_len = std::strlen(right->text);
+  auto* joined = static_cast<char*>(std::malloc(left_len + right_len + 1));
+  ZV_CHECK(joined != nullptr, "!!! value_concat: string concat failed in malloc");
+  if (joined == nullptr) return true;
+  std::memcpy(joined, left->text, left_len);
+  std::memcpy(joined + left_len, right->text, right_len + 1);
+  result->text = joined;  // the record is cleared: this is what value_assign_string stores
+  result->type = VALUE_STRING;
+  return true;
 }
 
 // ---- concatenation -----------------------------------------------------------------------------
@@ -279,20 +368,22 @@ void value_greater(Value* left, Value* right, Value* result, EvalContext* contex
 }
 
 void value_equal(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
-  check_operands({"!!! value_equal: left hand side is a bad value",
+  const bool valid = check_operands({"!!! value_equal: left hand side is a bad value",
                   "!!! value_equal: right hand side is a bad value",
                   "!!! value_equal: result is a bad value"},
                  left, right, result);
   if (!all_present(left, right, result)) return;
+  if (valid && equal_valid(left, right, result, context)) return;
   equal(left, right, result, context);
 }
 
 void value_concat(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
-  check_operands({"!!! value_concat: left hand side is a bad value",
+  const bool valid = check_operands({"!!! value_concat: left hand side is a bad value",
                   "!!! value_concat: right hand side is a bad value",
                   "!!! value_concat: result is a bad value"},
                  left, right, result);
   if (!all_present(left, right, result)) return;
+  if (valid && concat_valid(left, right, result)) return;
   concat(left, right, result, context);
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include <zinvalue/internal.h>
+#include <zinvalue/quick.h>
 
 // Entry 3 is spelled as hosts and their scripts have always seen it.
 extern "C" const char* const value_type_names[12] = {
@@ -44,11 +45,15 @@ bool has_pipe(const Value& v) noexcept { return v.pipe != nullptr; }
 bool enumeration_valid(const Value& v) noexcept { return v.enumeration.count != 0; }
 
 // A null item is as invalid as an item that fails its own rule.
+// Counted by ch_length rather than asking ch_end at every step: the same walk, one call less
+// per item.
 bool list_valid(const Value& v) noexcept {
   if (v.list == nullptr) return false;
-  for (ch_top(v.list); !ch_end(v.list); ch_next(v.list)) {
+  const int count = ch_length(v.list);
+  ch_top(v.list);
+  for (int i = 0; i < count; ++i, ch_next(v.list)) {
     auto* item = static_cast<Value*>(ch_get(v.list));
-    if (item == nullptr || !value_okay(item)) return false;
+    if (item == nullptr || !zv::okay(item)) return false;
   }
   return true;
 }
@@ -199,12 +204,85 @@ bool refused(Value* v, char* text) noexcept {
   return true;
 }
 
-// The destination is released before the source is read.
-void copy_into(const Value* from, Value* to) noexcept {
-  value_destroy(to);
+void copy_payload(const Value* from, Value* to) noexcept {
   to->type = from->type;
   const TypeRule* rule = rule_of(from->type);
   if (rule != nullptr && rule->copy != nullptr) rule->copy(*from, *to);
+}
+
+// True when record is an item of v's list or of a list nested in it at any depth: releasing
+// v would free it.
+bool owns_record(const Value& v, const Value* record) noexcept {
+  if (v.type != VALUE_LIST || v.list == nullptr) return false;
+  for (ch_top(v.list); !ch_end(v.list); ch_next(v.list)) {
+    auto* item = static_cast<const Value*>(ch_get(v.list));
+    if (item == record) return true;
+    if (item != nullptr && owns_record(*item, record)) return true;
+  }
+  return false;
+}
+
+// The destination is released before the source is read, unless the source is one of the
+// destination's own items: it is then copied aside first, and the copy moved in.
+void copy_into(const Value* from, Value* to) noexcept {
+  if (owns_record(*to, from)) {
+    Value scratch;
+    value_init(&scratch);
+    copy_payload(from, &scratch);
+    value_destroy(to);
+    std::memcpy(static_cast<void*>(to), &scratch, sizeof scratch);
+    return;
+  }
+  value_destroy(to);
+  copy_payload(from, to);
+}
+
+// ---- Records known to be valid -----------------------------------------------------------
+// A record that has passed value_okay holds only valid items at every depth, so the checks
+// that copying or releasing its items would make cannot report: these skip them. Records
+// that failed the test go the checked way above, which reports each invalid item.
+
+void copy_valid_payload(const Value& from, Value& to) noexcept;
+
+void copy_valid_list(const Value& from, Value& to) noexcept {
+  to.list = ch_create();
+  if (to.list == nullptr) return;
+  const int count = ch_length(from.list);
+  ch_top(from.list);
+  for (int i = 0; i < count; ++i, ch_next(from.list)) {
+    const auto* source = static_cast<const Value*>(ch_get(from.list));
+    Value* item = zv::new_cleared_record();
+    if (item == nullptr) continue;
+    item->type = source->type;
+    copy_valid_payload(*source, *item);
+    ch_addtoend(to.list, item);
+  }
+}
+
+// `to` is cleared and carries the source's type code already.
+void copy_valid_payload(const Value& from, Value& to) noexcept {
+  if (from.type == VALUE_LIST) {
+    copy_valid_list(from, to);
+    return;
+  }
+  const TypeRule* rule = rule_of(from.type);
+  if (rule != nullptr && rule->copy != nullptr) rule->copy(from, to);
+}
+
+void release_valid(Value* v) noexcept;
+
+void release_valid_item(void* item) noexcept {
+  release_valid(static_cast<Value*>(item));
+  std::free(item);
+}
+
+void release_valid(Value* v) noexcept {
+  if (v->type == VALUE_LIST) {
+    ch_destroy(v->list, release_valid_item);
+    value_init(v);
+    return;
+  }
+  zv::release_quick(v);
 }
 
 }  // namespace
@@ -232,8 +310,13 @@ int value_okay(Value* v) noexcept {
 }
 
 void value_destroy(Value* v) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_destroy: bad value type");
-  if (v) zv::release(v);
+  const bool ok = zv::okay(v);
+  ZV_CHECK(ok, "!!! value_destroy: bad value type");
+  if (ok) {
+    release_valid(v);
+  } else if (v) {
+    zv::release(v);
+  }
 }
 
 // The item record itself came from the C heap when it was put in the list.
@@ -320,11 +403,39 @@ void value_assign_range(Value* v, int low, int high) noexcept {
 }
 
 void value_copy(Value* source, Value* destination) noexcept {
-  ZV_CHECK(value_okay(source), "!!! value_copy: src is bad value");
-  ZV_CHECK(value_okay(destination), "!!! value_copy: dest is bad value");
+  const bool source_ok = zv::okay(source);
+  ZV_CHECK(source_ok, "!!! value_copy: src is bad value");
+  const bool destination_ok = zv::okay(destination);
+  ZV_CHECK(destination_ok, "!!! value_copy: dest is bad value");
   if (source == nullptr || destination == nullptr) return;
   if (source == destination) return;  // releasing the destination would lose the source
-  copy_into(source, destination);
+  if (!source_ok) {
+    copy_into(source, destination);
+    return;
+  }
+  // The source may be one of the destination's own items, which releasing the destination
+  // would free: it is then copied aside first, and the copy moved in.
+  Value scratch;
+  const bool inside = owns_record(*destination, source);
+  Value* target = inside ? &scratch : destination;
+  if (inside) {
+    value_init(&scratch);
+  } else if (destination_ok) {
+    // A valid destination would pass value_destroy's test as it passed the one above.
+    release_valid(destination);
+  } else {
+    value_destroy(destination);
+  }
+  target->type = source->type;
+  copy_valid_payload(*source, *target);
+  if (inside) {
+    if (destination_ok) {
+      release_valid(destination);
+    } else {
+      value_destroy(destination);
+    }
+    std::memcpy(static_cast<void*>(destination), &scratch, sizeof scratch);
+  }
 }
 
 }  // extern "C"

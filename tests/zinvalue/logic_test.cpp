@@ -391,6 +391,45 @@ TEST_F(Logic, EqualWithItsResultAsAnOperandIsUndefined) {
   expect_truth(x.get(), kNone);
 }
 
+// Lists compared item by item where they stand: the same list on both sides, identifiers
+// among the items (resolved, left item first), and cursors left past the end as a full walk
+// leaves them, whether the walk found a difference at the first pair or none.
+void list_ids(Value* v) { value_assign_list(v, list_of({id_four, id_t, int2})); }
+void list_values(Value* v) { value_assign_list(v, list_of({int4, yes, int2})); }
+void list_3_ab(Value* v) { value_assign_list(v, list_of({int3, s_ab})); }
+
+TEST_F(Logic, EqualWalksListsInPlace) {
+  using Names = std::vector<std::string>;
+  {
+    SCOPED_TRACE("one list on both sides");
+    Val x, result;
+    list_nested(x.get());
+    value_equal(x.get(), x.get(), result.get(), &context);
+    expect_truth(result.get(), kTrue);
+  }
+  struct Row {
+    const char* label;
+    Maker left;
+    Maker right;
+    Truth expected;
+    Names resolved;
+  } rows[] = {
+      {"identifier items resolved in order", list_ids, list_values, kTrue, {"FOUR", "T"}},
+      {"first pair differs", list_3_ab, list_2_ab, kFalse, {}},
+      {"no pair differs", list_2_ab, list_2_ab, kTrue, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Operands o(row.left, row.right);
+    context.resolved.clear();
+    value_equal(o.left(), o.right(), o.result(), &context);
+    expect_truth(o.result(), row.expected);
+    EXPECT_EQ(context.resolved, row.resolved);
+    EXPECT_NE(ch_end(o.left()->list), 0);
+    EXPECT_NE(ch_end(o.right()->list), 0);
+  }
+}
+
 // ---- concatenation -----------------------------------------------------------------------------
 
 TEST_F(Logic, ConcatJoinsTextsOfWhatConvertsToString) {
@@ -476,8 +515,8 @@ TEST_F(Logic, ConcatOfAListWithItselfAndWithItsResult) {
   }
 }
 
-// The joined text cannot be had: the address space is limited so that the operands and
-// their converted copies fit and the join does not. Runs in a child process.
+// The joined text cannot be had: the address space is limited so that the operands fit and
+// the join does not. Runs in a child process.
 bool address_space_limits_hold() {
 #if defined(__SANITIZE_ADDRESS__)
   return false;
@@ -501,14 +540,14 @@ int concat_beyond_the_address_space() {
   value_assign_string(&left, strdup(big.c_str()));
   value_assign_string(&right, strdup(big.c_str()));
   std::string().swap(big);
-  // Room for the two converted copies (2 x 64 MiB) and some slack, not also for the join.
+  // Room for some slack (64 MiB), not for the join (2 x 64 MiB).
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
   unsigned long pages = 0;
   if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) return 3;
   std::fclose(statm);
   rlimit limit{};
   getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + 3 * kHalf;
+  limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + kHalf;
   if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
   value_concat(&left, &right, &result, nullptr);
   return result.type == VALUE_UNDEFINED ? 0 : 1;

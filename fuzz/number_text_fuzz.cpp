@@ -1,0 +1,25 @@
+// Fuzzes the reading of number text: the input up to its first NUL byte is the text. The
+// one-pass reader must find the same form as the three number expressions matched by the
+// expression service, with the same number and unit spans, and every span inside the text.
+// Not part of the default build (the staged headers come from a configured build tree):
+//   clang++ -std=c++20 -g -fsanitize=fuzzer,address -I. -Ibuild/dev/include \
+//     fuzz/number_text_fuzz.cpp zinvalue/numtext.cpp services/pattern.cpp
+#include <zinvalue/numtext.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);  // c_str() stops at a NUL
+  const zv::NumberShape fast = zv::number_shape(text.c_str());
+  const zv::NumberShape slow = zv::number_shape_by_expressions(text.c_str());
+  if (!(fast == slow)) std::abort();
+  if (fast.form == zv::NumberForm::kWithUnit) {
+    const size_t length = std::string(text.c_str()).size();
+    if (!(fast.number_end < fast.unit_start && fast.unit_start <= fast.unit_end && fast.unit_end < length))
+      std::abort();
+  }
+  return 0;
+}

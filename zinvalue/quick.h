@@ -1,0 +1,39 @@
+// Private to the library: the validity test and the release of a record, inlined for the
+// types whose answer needs no look at anything but the record. Other types, and every
+// record that is not plainly valid, go to value_okay and zv::release, which stay the rule.
+#ifndef ZINVALUE_QUICK_H
+#define ZINVALUE_QUICK_H
+
+#include <cstdlib>
+#include <cstring>
+
+#include <zinvalue/internal.h>
+
+namespace zv {
+
+// The same answer as value_okay (numbers are always valid).
+inline bool okay(Value* v) noexcept { return v != nullptr && (v->type == VALUE_NUMBER || value_okay(v) != 0); }
+
+// The same effect as zv::release: a type that owns nothing is only cleared.
+inline void release_quick(Value* v) noexcept {
+  constexpr unsigned kOwnsNothing = 1u << VALUE_UNDEFINED | 1u << VALUE_NUMBER | 1u << VALUE_LOGICAL |
+                                    1u << VALUE_RANGE | 1u << VALUE_BOUNDEDNUMBER;
+  if (static_cast<unsigned>(v->type) <= VALUE_BOUNDEDNUMBER && (kOwnsNothing >> v->type & 1u) != 0)
+    std::memset(static_cast<void*>(v), 0, sizeof *v);
+  else
+    release(v);
+}
+
+// A cleared record from the C heap, as list items are (null when the heap has none). Cleared
+// after malloc, with a barrier between: compilers fuse malloc and a clearing memset into
+// calloc, which glibc serves without its per-thread cache, at about twice the cost.
+inline Value* new_cleared_record() noexcept {
+  void* p = std::malloc(sizeof(Value));
+  if (p == nullptr) return nullptr;
+  __asm__ __volatile__("" : : "r"(p) : "memory");
+  return static_cast<Value*>(std::memset(p, 0, sizeof(Value)));
+}
+
+}  // namespace zv
+
+#endif

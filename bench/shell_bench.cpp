@@ -15,12 +15,9 @@
 
 #include "interp.h"
 #include "model.h"
-#include "param_shim.h"
 #include "parser.h"
 
 namespace {
-
-using namespace zinsh::shim;
 
 constexpr int kSteps = 1000000;
 
@@ -40,7 +37,7 @@ void BM_ShellLoop(benchmark::State& state) {
   zinsh::ParseResult parsed = zinsh::parse(kScript);
   for (auto _ : state) {
     zinsh::Interpreter interp(model, out);
-    interp.run(parsed.statements);
+    interp.run(parsed.statements, "loop");
   }
   state.counters["ns_per_step"] = benchmark::Counter(
       double(kSteps) * double(state.iterations()),

@@ -194,6 +194,31 @@ void names_query(Value* v, EvalContext*) {
   value_destroy_names_query(buffer);
 }
 
+// ---- Parameters ----------------------------------------------------------------------------
+
+// linked(NAME) and read_only(NAME): a parameter's flags, as a logical.
+template <int (*Flag)(const char*, ParamTable) noexcept>
+void parameter_flag(Value* v, EvalContext* context) {
+  Slot name;
+  value_coerce(v, name.get(), VALUE_STRING, context);
+  value_assign_logical(v, name->type == VALUE_STRING && Flag(name->text, nullptr));
+}
+
+// parameters(): the names of the global parameters, as identifiers in the table's order.
+void parameters(Value* v, EvalContext*) {
+  chain names = ch_create();
+  param_iterate(names, nullptr, [](void* list, const char* name) {
+    Value* item = static_cast<Value*>(std::malloc(sizeof(Value)));
+    value_init(item);
+    value_assign_id(item, strdup(name));
+    ch_addtoend(static_cast<chain>(list), item);
+    return 0;
+  });
+  value_assign_list(v, names);
+}
+
+void num_defined(Value* v, EvalContext*) { value_assign_int(v, param_num_defined(nullptr)); }
+
 // closeall(): the number of streams closed.
 void close_all(Value* v, EvalContext*) { value_assign_int(v, value_close_all_files_opened_by_zinvalue()); }
 
@@ -215,10 +240,31 @@ const Builtin kBuiltins[] = {
     {"tan", "tan(x)", "tangent", R, value_tan},
     {"int", "int(x)", "nearest integer in the number's own unit, halves away from zero", R,
      value_int},
+    // String functions.
+    {"length", "length(s)", "the length of the string form, in bytes", R, value_length},
+    {"tolower", "tolower(s)", "the string form in lower case", R, value_tolower},
+    {"toupper", "toupper(s)", "the string form in upper case", R, value_toupper},
+    {"substr", "substr(s, pos[, len])", "len bytes from pos (from 1; -1 is the last)", R,
+     value_substr},
+    {"index", "index(s, sub[, pos])", "where the last sub at or after pos begins, or 0", R,
+     value_index},
+    {"insertstr", "insertstr(s, sub, pos)", "s with sub put before the byte at pos", R,
+     value_insertstr},
+    {"removestr", "removestr(s, pos, len)", "s without len bytes from pos", R, value_removestr},
+    // List functions.
+    {"head", "head(list)", "the first item", R, without_context<value_head>},
+    {"tail", "tail(list)", "every item but the first", R, without_context<value_tail>},
+    {"list_num", "list_num(list)", "the number of items", R, without_context<value_list_num>},
+    {"elem", "elem(list, n)", "item n (from 1)", R, without_context<value_elem>},
+    {"repl_elem", "repl_elem(list, n, x)", "the list with item n replaced by x", R,
+     without_context<value_repl_elem>},
     // Types and conversions.
     {"typeof", "typeof(x)", "the type of a value; for a name, what it names", W, value_typeof},
     {"deref", "deref(NAME)", "what an identifier names (itself when it names nothing)", W,
      value_deref},
+    {"string2id", "string2id(x)", "an identifier of the upper-cased text, & references expanded",
+     R, value_string2id},
+    {"id2string", "id2string(NAME)", "the identifier's name as a string", W, value_id2string},
     {"number", "number(x)", "x converted to a number ('2.5 {KG}' reads its unit)", R,
      coerce_to<VALUE_NUMBER>},
     {"string", "string(x)", "x converted to a string", R, coerce_to<VALUE_STRING>},
@@ -241,6 +287,13 @@ const Builtin kBuiltins[] = {
      bounded_change<boundednumSetLowerAsInt, boundednumSetLowerAsReal>},
     {"bounded_upper", "bounded_upper(b, x)", "b with the upper bound x (the value follows)", R,
      bounded_change<boundednumSetUpperAsInt, boundednumSetUpperAsReal>},
+    // Parameters.
+    {"linked", "linked(NAME)", "TRUE for a linked parameter (P_AMB, DATE, SCRIPT, LINE)", W,
+     parameter_flag<param_linked>},
+    {"read_only", "read_only(NAME)", "TRUE for a read-only parameter", W,
+     parameter_flag<param_read_only>},
+    {"parameters", "parameters()", "the names of the global parameters", W, parameters},
+    {"num_defined", "num_defined()", "the number of global parameters", W, num_defined},
     // Questions about names and the model.
     {"defined", "defined(NAME)", "TRUE when the name is a parameter or a part of the model", W,
      value_defined},

@@ -6,8 +6,8 @@ namespace zinsh {
 
 // A local parameter, then a global one, then a variable of the model.
 void ShellContext::resolve_identifier(const char* name, Value* result) {
-  if (!name || scopes_.read(name, result)) return;
-  model_.read(name, result);
+  if (!name || scopes_.read(name, result) || model_.read(name, result)) return;
+  scopes_.read_unknown(name, result);
 }
 
 void ShellContext::identifier_type(const char* name, Value* type) {

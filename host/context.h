@@ -31,12 +31,17 @@ class ShellContext final : public EvalContext {
   bool active_measurements(NameVector* names) override;
   bool inactive_measurements(NameVector* names) override;
 
+  // Linked parameters get the line of the statement running.
+  int link_argument() override { return line_; }
+  void set_line(int line) { line_ = line; }
+
   Model& model() { return model_; }
   Scopes& scopes() { return scopes_; }
 
  private:
   Model& model_;
   Scopes& scopes_;
+  int line_ = 0;
 };
 
 }  // namespace zinsh

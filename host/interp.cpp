@@ -14,6 +14,8 @@ volatile std::sig_atomic_t g_interrupted = 0;
 
 namespace {
 
+std::string g_source;  // what SCRIPT reads: the name of the text being run
+
 using BinaryFn = void (*)(Value*, Value*, Value*, EvalContext*) noexcept;
 
 // The operators that are one library call each, by Op.
@@ -90,11 +92,23 @@ Interpreter::Interpreter(Model& model, zinpipe out)
     : model_(model), context_(model, scopes_), out_(out) {
   scopes_.set_context(&context_);
   scopes_.enter();  // the scripts' own scope, for local at the top level
+  // Two read-only parameters of the shell's own, read through their getters: the script
+  // running and the line of the statement (the context's link argument).
+  if (!param_defined("SCRIPT", nullptr, nullptr)) {
+    param_create_linked("SCRIPT", 1, VALUE_STRING, nullptr, [](Value* v, int) {
+      value_assign_string(v, strdup(g_source.c_str()));
+    });
+  }
+  if (!param_defined("LINE", nullptr, nullptr)) {
+    param_create_linked("LINE", 1, VALUE_NUMBER, nullptr,
+                        [](Value* v, int line) { value_assign_int(v, line); });
+  }
 }
 
 Interpreter::~Interpreter() = default;
 
-void Interpreter::run(const Block& statements) {
+void Interpreter::run(const Block& statements, const std::string& source) {
+  g_source = source;
   for (const StmtPtr& s : statements) exec(*s);
 }
 
@@ -106,7 +120,7 @@ void Interpreter::exec_block(const Block& block) {
 // Identifiers with & references are expanded each time they are evaluated, since the
 // parameters they name change. Null when the expansion fails.
 char* Interpreter::expand(const std::string& written) {
-  return strdup(written.c_str());
+  return zinidex_expand_params(written.c_str(), &context_);
 }
 
 std::string Interpreter::target_name(const std::string& written, bool has_reference) {
@@ -263,6 +277,7 @@ void Interpreter::print_values(zinpipe pipe, const std::vector<ExprPtr>& exprs, 
 }
 
 void Interpreter::exec(const Stmt& s) {
+  context_.set_line(s.line);
   switch (s.kind) {
     case StmtKind::kAssign: {
       std::string name = target_name(s.name, s.has_reference);

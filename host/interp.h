@@ -25,7 +25,8 @@ class Interpreter {
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
-  void run(const Block& statements);
+  // Runs the statements of the text named source (which SCRIPT then reads).
+  void run(const Block& statements, const std::string& source);
   EvalContext* context() { return &context_; }
   Scopes& scopes() { return scopes_; }
   Model& model() { return model_; }

@@ -114,7 +114,7 @@ void run_interactive(Interpreter& interp, const std::string& history_path) {
     if (!parsed.ok && parsed.incomplete) continue;
     g_interrupted = 0;
     if (parsed.ok) {
-      interp.run(parsed.statements);
+      interp.run(parsed.statements, "<interactive>");
     } else {
       std::fprintf(stderr, "<interactive>:%d:%d: syntax error: %s\n",
                    first_line + parsed.line - 1, parsed.column, parsed.message.c_str());

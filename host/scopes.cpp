@@ -1,10 +1,6 @@
 #include "scopes.h"
 
-#include "param_shim.h"
-
 namespace zinsh {
-
-using namespace shim;
 
 Scopes::~Scopes() {
   while (!frames_.empty()) leave();
@@ -32,16 +28,18 @@ ParamTable Scopes::owner(const char* name) {
 }
 
 bool Scopes::is_parameter(const char* name) {
-  int in_local = 0;
-  return owner(name) || param_defined(name, nullptr, &in_local);
+  return owner(name) || param_defined(name, nullptr, nullptr);
 }
 
 bool Scopes::read(const char* name, Value* out) {
   ParamTable table = owner(name);
-  int in_local = 0;
-  if (!table && !param_defined(name, nullptr, &in_local)) return false;
+  if (!table && !param_defined(name, nullptr, nullptr)) return false;
   param_read(name, out, table, context_);
   return true;
+}
+
+void Scopes::read_unknown(const char* name, Value* out) {
+  param_read(name, out, nullptr, context_);
 }
 
 void Scopes::set(const char* name, Value* value) { param_set(name, value, owner(name), context_); }

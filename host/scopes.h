@@ -27,6 +27,8 @@ class Scopes {
   bool is_parameter(const char* name);
   // Copies the parameter's value into out; false (out untouched) when no table holds it.
   bool read(const char* name, Value* out);
+  // Reads a name no table holds, so that the library says so when it is no valid name.
+  void read_unknown(const char* name, Value* out);
   // Assigns where the name is found (innermost local table first), else globally.
   void set(const char* name, Value* value);
   void define_local(const char* name);

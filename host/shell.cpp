@@ -20,7 +20,7 @@ bool run_text(Interpreter& interp, std::string_view text, const std::string& nam
                  parsed.message.c_str());
     return false;
   }
-  interp.run(parsed.statements);
+  interp.run(parsed.statements, name);
   return true;
 }
 

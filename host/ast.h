@@ -40,6 +40,10 @@ struct Expr {
   std::string text;                  // identifier text as written
   bool has_reference = false;        // identifier text holds '&'
   Value constant;                    // literal or plain identifier, owned
+  // A number with a unit is read again when the ambient pressure has changed since it was
+  // read, since a gauge unit counts from the ambient pressure of the moment.
+  std::string unit_literal;          // its text, for a number with a unit
+  double read_at_ambient = 0;
   const Builtin* builtin = nullptr;  // for calls
   std::vector<std::unique_ptr<Expr>> operands;
 

@@ -43,6 +43,8 @@ class Interpreter {
   // As eval_into, with a top-level identifier replaced by what it names.
   void eval_resolved(const Expr& e, Value* out);
   bool truth(const Expr& e);
+  // Reads a number-with-unit literal's text again (the tree's own record).
+  void reread(const Expr& e);
   Value* binary(const Expr& e, Value* out);
   Value* call(const Expr& e, Value* out);
   // The name a statement writes to, with its & references expanded; empty when that fails.

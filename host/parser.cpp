@@ -415,6 +415,8 @@ class Parser {
       int ptype = 0, uom = 0;
       zinuom_locate(unit.c_str(), &ptype, &uom);
       if (uom == 0) throw SyntaxError{literal, cat("unknown unit '", printable(unit), "'")};
+      e->unit_literal = literal.text;
+      e->read_at_ambient = ptab_ambient_pressure;
     }
     return e;
   }

@@ -25,7 +25,7 @@ struct BinaryRow {
 };
 constexpr BinaryRow kBinary[] = {
     {Op::kLess, value_less},           {Op::kGreater, value_greater},
-    {Op::kEqual, value_equal},         {Op::kConcat, value_concat},
+    {Op::kEqual, value_equal},
     {Op::kAdd, value_add},             {Op::kSubtract, value_subtract},
     {Op::kMultiply, value_mult},       {Op::kDivide, value_divide},
     {Op::kChangeUom, value_change_uom}, {Op::kCoerceUom, value_coerce_uom},
@@ -192,6 +192,18 @@ void Interpreter::eval_resolved(const Expr& e, Value* out) {
   if (out->type == VALUE_IDENTIFIER) value_deref(out, &context_);
 }
 
+bool Interpreter::names_value(const Value* v) {
+  return v->type == VALUE_IDENTIFIER && v->text &&
+         (scopes_.is_parameter(v->text) || model_.is_variable(v->text));
+}
+
+Value* Interpreter::named_value(Value* v, Value* scratch) {
+  if (!names_value(v)) return v;
+  value_copy(v, scratch);
+  value_deref(scratch, &context_);
+  return scratch;
+}
+
 bool Interpreter::truth(const Expr& e) {
   Slot value, logical;
   value_coerce(eval(e, value.get()), logical.get(), VALUE_LOGICAL, &context_);
@@ -240,6 +252,16 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
       if (whole) value_assign_range(out, low->number.ival, high->number.ival);
       return out;
     }
+    case Op::kConcat: {
+      // The library joins an identifier as its own name; an operand that names a parameter
+      // or a model variable is joined as its value, so that L // [X] grows a list held in L
+      // and 'Duty: ' // Q shows the duty.
+      Value* right = eval(*e.operands[1], right_slot.get());
+      Slot named_left, named_right;
+      value_concat(named_value(left, named_left.get()), named_value(right, named_right.get()), out,
+                   &context_);
+      return out;
+    }
     default: {
       Value* right = eval(*e.operands[1], right_slot.get());
       binary_fn(e.op)(left, right, out, &context_);
@@ -253,10 +275,7 @@ Value* Interpreter::call(const Expr& e, Value* out) {
   auto argument = [&](const Expr& arg, Value* into) {
     eval_into(arg, into);
     if (into->type != VALUE_IDENTIFIER || fn.args == Args::kAsWritten) return;
-    if (fn.args == Args::kResolved || scopes_.is_parameter(into->text) ||
-        model_.is_variable(into->text)) {
-      value_deref(into, &context_);
-    }
+    if (fn.args == Args::kResolved || names_value(into)) value_deref(into, &context_);
   };
   value_destroy(out);
   if (e.operands.size() == 1) {

@@ -43,6 +43,10 @@ class Interpreter {
   // As eval_into, with a top-level identifier replaced by what it names.
   void eval_resolved(const Expr& e, Value* out);
   bool truth(const Expr& e);
+  // True for an identifier that names a parameter or a model variable.
+  bool names_value(const Value* v);
+  // v, or for such an identifier what it names, resolved into scratch.
+  Value* named_value(Value* v, Value* scratch);
   // Reads a number-with-unit literal's text again (the tree's own record).
   void reread(const Expr& e);
   Value* binary(const Expr& e, Value* out);

@@ -8,6 +8,10 @@ print regexp('^a+$'), glob('FEED.*'), regexp(glob('FEED.?')), regexp(1)
 
 -- Concatenation joins texts, or lists item by item.
 print 'ab' // 'cd', 1 // 'x', 2.5 {KG} // '', 1 == 1 // '!', [1] // [2, [3]], [1] // 'x'
+-- An operand naming a parameter or model variable joins as its value, any other name as
+-- itself; list items stay as written.
+W = 'word'; L = [1]
+print W // '!', NOBODY // '!', FEED.T // '', L // [W], [W] // L
 
 -- Conversions by the coercion matrix.
 print number('2.5 {KG}'), number('-12'), number('1.'), number(' 5'), number(1 == 1)

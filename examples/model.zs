@@ -19,4 +19,8 @@ print 'Active specification groups:', active_specgroups(), 'inactive:', inactive
 
 -- A what-if on the model: warmer trays at the top of the column.
 TRAY.T[9..10] = 95 {C}
-print 'Trays:', TRAY.T
+N = 1
+while N <= list_num(TRAY.T) do
+  if elem(TRAY.T, N) > 90 {C} then print 'Tray', N, 'at', elem(TRAY.T, N) # F end
+  N = N + 1
+end

@@ -101,37 +101,45 @@ TEST(Interactive, LineHistoryCompletionBlocksAndErrors) {
   {
     Terminal t(home);
     ASSERT_TRUE(t.started());
-    ASSERT_TRUE(t.expect("zinsh> ")) << t.seen();
+    // Keys are typed only once the shell asks for them: readline may drop what arrives
+    // while it prepares the terminal.
+    auto at_prompt = [&t](const char* prompt = "zinsh> ") { return t.expect(prompt); };
 
+    ASSERT_TRUE(at_prompt()) << t.seen();
     t.type("print 20 {C} # F\r");
     EXPECT_TRUE(t.expect("68 {F}\r\n")) << t.seen();
-    ASSERT_TRUE(t.expect("zinsh> ")) << t.seen();
 
     // The up arrow brings the line back; Enter runs it again.
+    ASSERT_TRUE(at_prompt()) << t.seen();
     t.type("\x1b[A");
     EXPECT_TRUE(t.expect("print 20 {C} # F")) << t.seen();
     t.type("\r");
     EXPECT_TRUE(t.expect("68 {F}\r\n")) << t.seen();
 
     // Tab completes a unit name after '{' and closes the brace.
+    ASSERT_TRUE(at_prompt()) << t.seen();
     t.type("print 2 {lto\t\r");
     EXPECT_TRUE(t.expect("2 {LTON}\r\n")) << t.seen();
 
     // An unfinished block asks for more; the block runs once it is closed.
+    ASSERT_TRUE(at_prompt()) << t.seen();
     t.type("if FEED.T > 20 {C} then\r");
-    EXPECT_TRUE(t.expect("  ...> ")) << t.seen();
+    ASSERT_TRUE(at_prompt("  ...> ")) << t.seen();
     t.type("print 'warm'\r");
-    EXPECT_TRUE(t.expect("  ...> ")) << t.seen();
+    ASSERT_TRUE(at_prompt("  ...> ")) << t.seen();
     t.type("end\r");
     EXPECT_TRUE(t.expect("warm\r\n")) << t.seen();
 
     // A syntax error is reported and the session goes on.
+    ASSERT_TRUE(at_prompt()) << t.seen();
     t.type("print 1 +\r");
     EXPECT_TRUE(t.expect("<interactive>:7:10: syntax error: expected an expression, found end of line"))
         << t.seen();
+    ASSERT_TRUE(at_prompt()) << t.seen();
     t.type("print 'still here'\r");
     EXPECT_TRUE(t.expect("still here\r\n")) << t.seen();
 
+    ASSERT_TRUE(at_prompt()) << t.seen();
     t.type("\x04");
     EXPECT_EQ(t.exit_status(), 0) << t.seen();
   }

@@ -54,3 +54,9 @@ zv_component(ops      GROUP VALUE SOURCES zinvalue/arithmetic.cpp zinvalue/logic
                       DEPS coerce)
 zv_component(queries  GROUP VALUE SOURCES zinvalue/queries.cpp DEPS coerce)
 zv_component(files    GROUP VALUE SOURCES zinvalue/files.cpp DEPS coerce namefold)
+zv_component(builtins GROUP VALUE SOURCES zinvalue/strings.cpp zinvalue/lists.cpp
+                      DEPS coerce)
+zv_component(expand   GROUP VALUE SOURCES zinvalue/expand.cpp
+                      DEPS builtins)
+zv_component(params   GROUP VALUE SOURCES zinvalue/params.cpp
+                      DEPS core bucket sxedit zinuom)

@@ -1,7 +1,10 @@
-// Separate chaining: an array of singly linked chains, each node keeping its item's hash so
-// that growing never calls the caller's hash again and a lookup compares only items whose
-// hashes agree. The caller's hash is mixed before it picks a chain, since nothing is known
-// of which of its bits vary.
+// Separate chaining: an array of chains, each node keeping its item's hash so that growing
+// never calls the caller's hash again and a lookup compares only items whose hashes agree.
+// The first node of every chain lives in the array itself (a null item marks an empty
+// chain; null items are never stored), so most lookups read one array slot and then the item,
+// and only collisions follow a pointer. The caller's hash is mixed before it picks a chain,
+// since nothing is known of which of its bits vary. The chain count is a power of two, so
+// picking one is a mask rather than a division.
 #include <zinvalue/services/bucket.h>
 
 #include <cstdlib>
@@ -10,16 +13,16 @@
 namespace {
 
 struct Node {
-  Node* next;
-  void* item;
+  Node* next;  // overflow nodes, from new
+  void* item;  // null: an empty chain (array slots only)
   unsigned int hash;
 };
 
 }  // namespace
 
 struct bucket_s {
-  Node** chains;  // calloc'd, chain_count heads
-  size_t chain_count;
+  Node* chains;        // calloc'd, chain_count first nodes
+  size_t chain_count;  // a power of two
   size_t item_count;
   size_t max_load;
   bool grow;
@@ -39,56 +42,86 @@ unsigned int mix(unsigned int h) {
   return h;
 }
 
-Node** chain_of(const bucket_s* table, unsigned int hash) {
-  return &table->chains[mix(hash) % table->chain_count];
+Node* chain_of(const bucket_s* table, unsigned int hash) {
+  return &table->chains[mix(hash) & (table->chain_count - 1)];
 }
 
-// The link that points at the first node holding an item equal to the probe, or at the
-// chain's terminating null.
-Node** find_link(const bucket_s* table, const void* probe, unsigned int hash) {
-  Node** link = chain_of(table, hash);
-  while (*link && ((*link)->hash != hash || table->compare((*link)->item, probe) != 0))
-    link = &(*link)->next;
-  return link;
+Node* find_node(const bucket_s* table, const void* probe, unsigned int hash) {
+  Node* node = chain_of(table, hash);
+  if (node->item == nullptr) return nullptr;
+  for (; node; node = node->next)
+    if (node->hash == hash && table->compare(node->item, probe) == 0) return node;
+  return nullptr;
+}
+
+// Puts an item into the chain its hash picks: into the array slot when the chain is empty,
+// else behind the first node, reusing `spare` for it when given. False when no node is to be
+// had.
+bool link_item(Node* chains, size_t chain_count, void* item, unsigned int hash, Node* spare) {
+  Node* head = &chains[mix(hash) & (chain_count - 1)];
+  if (head->item == nullptr) {
+    delete spare;
+    head->item = item;
+    head->hash = hash;
+    head->next = nullptr;
+    return true;
+  }
+  Node* node = spare ? spare : new (std::nothrow) Node;
+  if (node == nullptr) return false;
+  node->item = item;
+  node->hash = hash;
+  node->next = head->next;
+  head->next = node;
+  return true;
 }
 
 // Doubles the chain count; when no memory is to be had the table keeps working, slower.
+// Old chain i splits into new chains i and i + old count, which nothing else reaches: its
+// first item, moved first, always finds an empty slot, and every later one either finds one
+// or reuses its own node, so growing allocates nothing beyond the new array.
 void grow_table(bucket_s* table) {
   size_t count = table->chain_count * 2;
-  Node** chains = static_cast<Node**>(std::calloc(count, sizeof(Node*)));
+  Node* chains = static_cast<Node*>(std::calloc(count, sizeof(Node)));
   if (chains == nullptr) return;
-  Node** old = table->chains;
-  size_t old_count = table->chain_count;
-  table->chains = chains;
-  table->chain_count = count;
-  for (size_t i = 0; i < old_count; ++i) {
-    for (Node* node = old[i]; node;) {
+  for (size_t i = 0; i < table->chain_count; ++i) {
+    Node& head = table->chains[i];
+    if (head.item == nullptr) continue;
+    link_item(chains, count, head.item, head.hash, nullptr);
+    for (Node* node = head.next; node;) {
       Node* next = node->next;
-      Node** head = chain_of(table, node->hash);
-      node->next = *head;
-      *head = node;
+      link_item(chains, count, node->item, node->hash, node);
       node = next;
     }
   }
-  std::free(old);
+  std::free(table->chains);
+  table->chains = chains;
+  table->chain_count = count;
 }
 
 bool add_item(bucket_s* table, void* item) {
-  Node* node = new (std::nothrow) Node;
-  if (node == nullptr) return false;
-  node->item = item;
-  node->hash = table->hash(item);
-  Node** head = chain_of(table, node->hash);
-  node->next = *head;
-  *head = node;
+  unsigned int hash = table->hash(item);
+  if (!link_item(table->chains, table->chain_count, item, hash, nullptr)) return false;
   ++table->item_count;
   if (table->grow && table->item_count > table->max_load * table->chain_count) grow_table(table);
   return true;
 }
 
-// The very item sits in the chain its hash picks, so no comparison is needed to find it.
+// The very item sits in the chain its hash picks, so no comparison is needed to find it. A
+// first node that goes is replaced by the one behind it.
 bool remove_item(bucket_s* table, void* item) {
-  for (Node** link = chain_of(table, table->hash(item)); *link; link = &(*link)->next) {
+  Node* head = chain_of(table, table->hash(item));
+  if (head->item == nullptr) return false;
+  if (head->item == item) {
+    if (Node* next = head->next) {
+      *head = *next;
+      delete next;
+    } else {
+      head->item = nullptr;
+    }
+    --table->item_count;
+    return true;
+  }
+  for (Node** link = &head->next; *link; link = &(*link)->next) {
     if ((*link)->item == item) {
       Node* node = *link;
       *link = node->next;
@@ -103,7 +136,9 @@ bool remove_item(bucket_s* table, void* item) {
 int iterate(const bucket_s* table, void* user_data, bkt_visit_fn visit) {
   int result = 0;
   for (size_t i = 0; i < table->chain_count; ++i) {
-    for (Node* node = table->chains[i]; node; node = node->next) {
+    const Node& head = table->chains[i];
+    if (head.item == nullptr) continue;
+    for (const Node* node = &head; node; node = node->next) {
       result = visit(user_data, node->item);
       if (result != 0) return result;
     }
@@ -114,7 +149,10 @@ int iterate(const bucket_s* table, void* user_data, bkt_visit_fn visit) {
 int destroy(bucket_s* table, bkt_release_fn release) {
   int count = static_cast<int>(table->item_count);
   for (size_t i = 0; i < table->chain_count; ++i) {
-    for (Node* node = table->chains[i]; node;) {
+    Node& head = table->chains[i];
+    if (head.item == nullptr) continue;
+    if (release) release(head.item);
+    for (Node* node = head.next; node;) {
       Node* next = node->next;
       if (release) release(node->item);
       delete node;
@@ -135,8 +173,10 @@ bucket bktCreate(int initial_size, bkt_hash_fn hash, int max_load, bkt_compare_f
   if (hash == nullptr || compare == nullptr) return nullptr;
   bucket table = new (std::nothrow) bucket_s;
   if (table == nullptr) return nullptr;
-  table->chain_count = initial_size < 1 ? 1 : static_cast<size_t>(initial_size);
-  table->chains = static_cast<Node**>(std::calloc(table->chain_count, sizeof(Node*)));
+  size_t wanted = initial_size < 1 ? 1 : static_cast<size_t>(initial_size);
+  table->chain_count = 1;
+  while (table->chain_count < wanted) table->chain_count *= 2;  // an int's worth: 2^31 at most
+  table->chains = static_cast<Node*>(std::calloc(table->chain_count, sizeof(Node)));
   if (table->chains == nullptr) {
     delete table;
     return nullptr;
@@ -151,7 +191,7 @@ bucket bktCreate(int initial_size, bkt_hash_fn hash, int max_load, bkt_compare_f
 
 void* bktFindItem(bucket table, const void* probe) noexcept {
   if (table == nullptr || probe == nullptr) return nullptr;
-  Node* node = *find_link(table, probe, table->hash(probe));
+  Node* node = find_node(table, probe, table->hash(probe));
   return node ? node->item : nullptr;
 }
 

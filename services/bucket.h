@@ -3,7 +3,8 @@
 // item back untouched and bktDestroy passes each one to the caller's release function.
 //
 // bktCreate(initial_size, hash, max_load, compare, grow, reserved):
-//   initial_size  bucket count to start with (values below 1 give 1);
+//   initial_size  bucket count to start with, rounded up to a power of two (values below 1
+//                 give 1);
 //   hash          hash of an item;
 //   max_load      items per bucket allowed before growing; 0 (or less) means 1;
 //   compare       0 for items with equal keys, otherwise -1 or 1;

@@ -116,8 +116,10 @@ ZIN_API int zinuom_locate(const char* text, int* ptype, int* uom) noexcept;
 // The unit's name, owned by the service and constant; null for an unknown ptype or unit
 // and for the markers.
 ZIN_API const char* zinuom_uom_name(int ptype, int uom) noexcept;
-// A magnitude in the unit as SI, and back; exact inverses but for rounding. A number in a
-// unit of one's choice: zinuom_locate("LB", &ptype, &uom), then zinuom_si2pair(n.rval,
+// A magnitude in the unit as SI, and back; exact inverses but for rounding. The way back
+// keeps only the digits the SI magnitude carries in that unit: it gives the decimal of the
+// coarsest place within the last bits of noise, so a reading comes back as typed. A number
+// in a unit of one's choice: zinuom_locate("LB", &ptype, &uom), then zinuom_si2pair(n.rval,
 // ptype, uom), where the located ptype is the number's own (C locates as a TEMPERATURE: a
 // TEMPERATURE_DIFFERENCE read with it would gain the offset; the # operator picks the unit
 // of the number's own ptype).

@@ -39,6 +39,34 @@ class TempValue {
   Value v_;
 };
 
+// A scratch record cleared only when first asked for (most arguments need no conversion),
+// and then released on every path out of the scope that made it.
+class LazyTempValue {
+ public:
+  LazyTempValue() noexcept = default;
+  ~LazyTempValue() {
+    if (made_) release(&v_);
+  }
+  LazyTempValue(const LazyTempValue&) = delete;
+  LazyTempValue& operator=(const LazyTempValue&) = delete;
+  Value* get() noexcept {
+    if (!made_) {
+      std::memset(static_cast<void*>(&v_), 0, sizeof v_);
+      made_ = true;
+    }
+    return &v_;
+  }
+
+ private:
+  Value v_;
+  bool made_ = false;
+};
+
+// An integer argument of a built-in: item converted to a number without a context (a
+// number is read as it stands), in integer form and not bad. Refused: a null item, a real
+// even when whole, anything that does not convert. scratch receives a conversion.
+bool integer_argument(Value* item, LazyTempValue& scratch, int32_t* out) noexcept;
+
 }  // namespace zv
 
 // One macro makes every assertion line. kModule is the module name of the including file.

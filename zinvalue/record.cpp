@@ -204,12 +204,37 @@ bool refused(Value* v, char* text) noexcept {
   return true;
 }
 
-// The destination is released before the source is read.
-void copy_into(const Value* from, Value* to) noexcept {
-  value_destroy(to);
+void copy_payload(const Value* from, Value* to) noexcept {
   to->type = from->type;
   const TypeRule* rule = rule_of(from->type);
   if (rule != nullptr && rule->copy != nullptr) rule->copy(*from, *to);
+}
+
+// True when record is an item of v's list or of a list nested in it at any depth: releasing
+// v would free it.
+bool owns_record(const Value& v, const Value* record) noexcept {
+  if (v.type != VALUE_LIST || v.list == nullptr) return false;
+  for (ch_top(v.list); !ch_end(v.list); ch_next(v.list)) {
+    auto* item = static_cast<const Value*>(ch_get(v.list));
+    if (item == record) return true;
+    if (item != nullptr && owns_record(*item, record)) return true;
+  }
+  return false;
+}
+
+// The destination is released before the source is read, unless the source is one of the
+// destination's own items: it is then copied aside first, and the copy moved in.
+void copy_into(const Value* from, Value* to) noexcept {
+  if (owns_record(*to, from)) {
+    Value scratch;
+    value_init(&scratch);
+    copy_payload(from, &scratch);
+    value_destroy(to);
+    std::memcpy(static_cast<void*>(to), &scratch, sizeof scratch);
+    return;
+  }
+  value_destroy(to);
+  copy_payload(from, to);
 }
 
 // ---- Records known to be valid -----------------------------------------------------------
@@ -388,14 +413,29 @@ void value_copy(Value* source, Value* destination) noexcept {
     copy_into(source, destination);
     return;
   }
-  // A valid destination would pass value_destroy's test as it passed the one above.
-  if (destination_ok) {
+  // The source may be one of the destination's own items, which releasing the destination
+  // would free: it is then copied aside first, and the copy moved in.
+  Value scratch;
+  const bool inside = owns_record(*destination, source);
+  Value* target = inside ? &scratch : destination;
+  if (inside) {
+    value_init(&scratch);
+  } else if (destination_ok) {
+    // A valid destination would pass value_destroy's test as it passed the one above.
     release_valid(destination);
   } else {
     value_destroy(destination);
   }
-  destination->type = source->type;
-  copy_valid_payload(*source, *destination);
+  target->type = source->type;
+  copy_valid_payload(*source, *target);
+  if (inside) {
+    if (destination_ok) {
+      release_valid(destination);
+    } else {
+      value_destroy(destination);
+    }
+    std::memcpy(static_cast<void*>(destination), &scratch, sizeof scratch);
+  }
 }
 
 }  // extern "C"

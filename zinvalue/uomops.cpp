@@ -65,19 +65,21 @@ int unit_named(int ptype, int lu, const char* text) {
   return 0;
 }
 
-// A pure number has the dimension of a fraction; the probe for untyped stands on it.
-constexpr int kFractionPtype = 11;
-
-// The number service keeps the dimension of a PTYPE_SI real in its ival (0 when it is
-// unknown). Such a number may only be relabelled to a ptype of that same dimension, and the
-// service tells which through a comparison: numbers of different dimensions are never equal.
-// Untyped is a pure number here, so only a dimensionless one may drop to it.
+// The number service keeps the dimension of a PTYPE_SI real in its ival (0, or anything that
+// does not decode, when it is unknown). A number of known dimension may only be relabelled to
+// a ptype of that same dimension, and the service tells which through comparisons: numbers of
+// different dimensions are never equal, and unknown dimensions equal only each other.
+// Untyped is a pure number here, so only a dimensionless number may drop to it (the probe for
+// untyped is a fraction, which has that dimension).
 bool dimension_fits(const Number& num, int ptype) {
   if (num.ptype != PTYPE_SI || num.is_integer || num.ival == 0) return true;
   Number kept = num;
   kept.rval = 1.0;
   kept.is_bad = 0;
-  const Number probe{0, 1.0, static_cast<int16_t>(ptype == 0 ? kFractionPtype : ptype), 1, 0, 0};
+  const Number unknown{0, 1.0, static_cast<int16_t>(PTYPE_SSI), 0, 0, 0};
+  if (qtEqual(&kept, &unknown)) return true;
+  const int probe_ptype = ptype == PTYPE_UNTYPED ? PTYPE_FRACTION : ptype;
+  const Number probe{0, 1.0, static_cast<int16_t>(probe_ptype), 1, 0, 0};
   return qtEqual(&kept, &probe) != 0;
 }
 

@@ -225,8 +225,10 @@ ZIN_API void value_assign_pipe(Value* v, zinpipe pipe) noexcept;
 // cleared and filled like any record; value_destroy frees them.
 ZIN_API void value_assign_list(Value* v, chain list) noexcept;
 ZIN_API void value_assign_range(Value* v, int low, int high) noexcept;
-// Deep copy; the destination is released first (a record copied onto itself is left as is).
-// The source is only read; the two share nothing afterwards.
+// Deep copy; the destination is released first (a record copied onto itself is left as is,
+// and a source that is an item of the destination's own list, at any depth, is copied aside
+// before the release, so a list can be replaced by one of its items). The source is only
+// read; the two share nothing afterwards.
 ZIN_API void value_copy(Value* source, Value* destination) noexcept;
 
 // ---- Enumerations and bounded numbers -----------------------------------------------------
@@ -268,7 +270,8 @@ ZIN_API void value_deref(Value* v, EvalContext* context) noexcept;
 //   Text reads as an integer ("-12"), a real ("1.5D-2", ".5") or a real with a unit in
 // braces ("2.5 {KG}": the SI magnitude, with the ptype and unit zinuom_locate finds for the
 // upper-cased unit text). Integer text that does not fit 32 bits reads as the untyped real
-// it writes (strtod of the text, which may be infinite) rather than wrapping.
+// it writes (strtod of the text) rather than wrapping. A magnitude beyond the double range
+// ("1e400", or a reading that overflows in SI) reads as a bad number, which has no text form.
 //   A real becomes "%.15g {UNIT}" in its display unit ("{SI}", "{SSI}" for the markers; an
 // empty unit, "2.5 {}", when the unit service names none, as for a ptype or unit it does not
 // know). The text is never cut short, however long the unit's name. The source is only
@@ -346,11 +349,182 @@ ZIN_API void value_coerce_uom(Value* left, Value* right, Value* result, EvalCont
 
 // ---- String functions -----------------------------------------------------------------------
 
+// Each takes one record that carries the argument and receives the result: what it held is
+// released (an argument list with every item) and the result, or VALUE_UNDEFINED, is left
+// in it. Lengths and positions count bytes; positions count from 1, and where a position
+// may be negative, -1 is the last byte and -n the first (a position past the end stands
+// for the end, one before the start for the start).
+// Result texts are new heap texts owned by the record. context may be null; it is used to
+// convert the operand, or the first item of an argument list, to a string. A null record
+// draws what an invalid one would (the conversion's and the release's lines; for the
+// argument-list functions the wrong-count message and the release's line).
+//
+// length, tolower and toupper take the operand itself; one without a string form leaves
+// the record undefined, without a message. Case changes affect A-Z and a-z only.
+ZIN_API void value_length(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_tolower(Value* v, EvalContext* context) noexcept;
+ZIN_API void value_toupper(Value* v, EvalContext* context) noexcept;
+// The others take a VALUE_LIST of the call's arguments in source order. Integer arguments
+// must convert (without a context) to integers in integer form: a real is refused even when
+// whole; a string of digits is accepted. The first refused argument writes one line on the
+// history pipe naming the function and the argument ("The pos argument to
+// substr(str,pos[,len]) is not valid\n", "Invalid number of arguments to ...\n" for a
+// wrong count or a record that is not a list) and leaves the record undefined.
+//   substr(str, pos[, len]): len bytes (all when absent) of str from pos; pos not 0, len 0
+// or more. index(str, substr[, pos]): the position of the LAST occurrence of substr that
+// starts at or after pos (0 and absent: 1; negative refused), 0 when there is none; an
+// empty substr gives pos itself while it lies within str. insertstr(str, sstr, pos): sstr
+// before the byte at pos (a pos beyond the end appends). removestr(str, pos, len): str
+// without len bytes from pos.
+ZIN_API void value_substr(Value* args, EvalContext* context) noexcept;
+ZIN_API void value_index(Value* args, EvalContext* context) noexcept;
+ZIN_API void value_insertstr(Value* args, EvalContext* context) noexcept;
+ZIN_API void value_removestr(Value* args, EvalContext* context) noexcept;
+
 // ---- List functions -------------------------------------------------------------------------
+
+// Each takes one record that carries the argument and receives the result. None writes a
+// message: an argument that does not fit leaves the record undefined, having released it
+// (the whole argument list with every item). A null record draws what a record that is
+// no list would: the release's line.
+//
+// head: a deep copy of the first item of a non-empty list. tail: a new list of deep copies
+// of every item but the first (an empty list for a list of 0 or 1 items). list_num: the
+// number of items, as an integer.
+ZIN_API void value_head(Value* v) noexcept;
+ZIN_API void value_tail(Value* v) noexcept;
+ZIN_API void value_list_num(Value* v) noexcept;
+// args is a VALUE_LIST of (list, index) for elem and (list, index, new value) for
+// repl_elem. list must be a VALUE_LIST already (an identifier is not resolved); index must
+// convert without a context to an integer, in integer form, from 1 to list's length.
+// elem gives a deep copy of the index-th item. repl_elem gives list itself with its
+// index-th item released and replaced by the new value's own record, which the list takes
+// over without a copy; the other items stay where they were.
+ZIN_API void value_elem(Value* args) noexcept;
+ZIN_API void value_repl_elem(Value* args) noexcept;
 
 // ---- Parameter tables -----------------------------------------------------------------------
 
+// Named values kept in hash tables of the bucket service; a ParamTable is a bucket handle
+// (services/bucket.h). One global table exists while the library is loaded into a process:
+// it is made, with the linked parameters P_AMB and DATE, when the library is loaded, and
+// freed with every entry when it is unloaded. Local tables belong to the host, which makes
+// them with param_init(1) and frees them with param_destroy.
+//
+// Lookup: the given local table (null for none) first, then the global table, so a local
+// entry hides a global one of the same name. Names are compared byte by byte, with case. A
+// new name must be valid for sx_valid_name (A-Z first, then only A-Z, 0-9 and _). A name may
+// be of any length and hold any bytes; a null name is never found and is refused as an
+// invalid name, shown as "(null)" in the message.
+//
+// Messages a script causes go to the history pipe; misuse by the host draws an assertion
+// line "Assertion '...' failed in zinvalue/zinparam:<line>" on standard error. A refused
+// assignment leaves the parameter as it was; a refused creation leaves the table as it was.
+// With no global table (before loading, after unloading, or once the host has destroyed it)
+// nothing is found globally and new global names are refused with an assertion line.
+// Call from one thread at a time.
+
+// A linked parameter's setter or getter: the value to assign, or the result record to fill
+// (released and replaced), and the context's link_argument (0 without a context). A callback
+// may itself call parameter operations, its own parameter's undefinition included: the
+// library touches neither the entry nor the table once a callback has been called. A setter
+// that assigns to its own parameter, or a getter that reads it, calls itself again.
+typedef void (*ParamCallback)(Value* value, int link_argument);
+// param_iterate's callback: the host's user data and one parameter name.
+typedef int (*ParamIterator)(void* user_data, const char* name);
+
+// A linked parameter's callbacks, in the place of an ordinary one's stored value.
+struct ParamCallbacks {
+  ParamCallback setter;  // null for a read-only parameter
+  ParamCallback getter;
+};
+
+// One parameter; allocated from the C heap and owned by its table, with its name.
+struct ParamEntry {
+  char* name;             // owned, from the C heap
+  int32_t required_type;  // ValueType every assigned value must have; 0: any type
+  uint8_t read_only;      // 1: assignments are refused
+  uint8_t linked;         // 1: the value comes from the callbacks
+  union {
+    Value stored_value;        // ordinary entry: owned
+    ParamCallbacks callbacks;  // linked entry
+  };
+};
+static_assert(sizeof(ParamEntry) == 96 && offsetof(ParamEntry, required_type) == 8 &&
+                  offsetof(ParamEntry, read_only) == 12 && offsetof(ParamEntry, linked) == 13 &&
+                  offsetof(ParamEntry, stored_value) == 16 && offsetof(ParamEntry, callbacks) == 16,
+              "ParamEntry is shared with hosts");
+
+// Non-zero: a new, empty local table, the caller's to destroy. 0: makes the global table
+// with P_AMB and DATE and returns it; a second call reports "!!! param_init called twice"
+// and makes a new one: the table it replaces is not freed, stays valid as a table that is no
+// longer global, and is for a caller that holds its handle to destroy. Null when the heap is
+// exhausted.
+ZIN_API ParamTable param_init(int local) noexcept;
+// Frees the table and every entry (stored values released, callbacks not called). Null
+// means the global table, and so does the global table's own handle: either way the global
+// handle is empty afterwards. Null with no global table reports and does nothing.
+ZIN_API void param_destroy(ParamTable table) noexcept;
+// Assigns a deep copy of value (which is left unchanged) to the parameter the lookup finds,
+// in the table it is found in; a linked parameter's setter is called with value itself. A
+// name found nowhere becomes a new global parameter. A null value reports and changes
+// nothing.
+ZIN_API void param_set(const char* name, Value* value, ParamTable local, EvalContext* context) noexcept;
+// Defines the name in the local table alone (which must not be null), holding the undefined
+// value; an existing local parameter is reset to undefined. Hides a global one of the name.
+ZIN_API void param_define_local(const char* name, ParamTable local, EvalContext* context) noexcept;
+// Fills result (released first) with a deep copy of the parameter's value, or from its
+// getter. A name found nowhere leaves result undefined; an invalid one also writes a message.
+// A null result reports and changes nothing.
+ZIN_API void param_read(const char* name, Value* result, ParamTable local, EvalContext* context) noexcept;
+// 1 when the name is defined in either table, else 0. *found_local (may be null) receives 1
+// when it was found in the local table, else 0.
+ZIN_API int param_defined(const char* name, ParamTable local, int* found_local) noexcept;
+// 1 when the name is defined and linked / read-only, else 0.
+ZIN_API int param_linked(const char* name, ParamTable local) noexcept;
+ZIN_API int param_read_only(const char* name, ParamTable local) noexcept;
+// Removes the parameter the lookup finds from its table and frees it, whatever its flags (the
+// built-in ones included); its callbacks are not called. An unknown name is ignored.
+ZIN_API void param_undef(const char* name, ParamTable local) noexcept;
+// Adds a linked parameter to the global table. read_only is a flag; required_type is the
+// ValueType every assigned value must have (0: any). A setter is needed unless read_only; a
+// missing setter ignores assignments, a missing getter leaves reads undefined.
+ZIN_API void param_create_linked(const char* name, int read_only, int required_type, ParamCallback setter,
+                                 ParamCallback getter) noexcept;
+// Calls callback(user_data, name) for the names of the local table, or of the global table
+// when local is null (never both), in the hash service's order, until a call returns
+// non-zero. The walk is over the names the table held when it began: a name undefined by an
+// earlier call is still visited, a name defined during the walk is not, and the callback may
+// change or destroy the table freely. The name text is the walk's own copy, valid until that
+// call returns. Returns the last call's result, or 0 when there was none.
+ZIN_API int param_iterate(void* user_data, ParamTable local, ParamIterator callback) noexcept;
+// Lists the local table's names (or the global table's when local is null) on the pipe, one
+// "   NAME" line each, " - read only" after the read-only ones, under a heading.
+ZIN_API void param_show(zinpipe pipe, ParamTable local) noexcept;
+// The number of entries of the local table, or of the global table when local is null (0
+// when there is none).
+ZIN_API int param_num_defined(ParamTable local) noexcept;
+
 // ---- Parameter expansion and string-identifier conversion ------------------------------------
+
+// Replaces every reference in text by the upper-cased text form of what the context's
+// expand_reference gives for its name, and returns the result as a new heap text that the
+// caller frees, or null. A reference is '&' and a run of A-Z, 0-9 and '_' (possibly empty),
+// or '&<' and any name up to the next '>'; a name longer than 128 characters is asked for as
+// the empty name. A reference the context leaves undefined vanishes. The result is cut at
+// 128 characters: once a reference has been handled with the buffer full, no further one
+// is asked for and the rest of the text is dropped.
+//   Null when a '<' has no closing '>', when an answer has no text form (a list, for one),
+// or when the result is not a valid identifier (sx_zin_name); text is never changed. A text
+// without '&' comes back as an unchecked copy. A null context answers nothing, so every
+// reference vanishes; a null text gives null.
+ZIN_API char* zinidex_expand_params(const char* text, EvalContext* context) noexcept;
+// In place: the value's string form, upper-cased and expanded, becomes an identifier; the
+// value is left undefined when it has no string form or the expansion fails.
+ZIN_API void value_string2id(Value* v, EvalContext* context) noexcept;
+// In place: an identifier becomes a string of exactly its text; any other value, a string
+// included, is left undefined.
+ZIN_API void value_id2string(Value* v, EvalContext* context) noexcept;
 
 // ---- Identifier and variable queries ----------------------------------------------------------
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -223,6 +225,61 @@ TEST(Zinuom, EveryUnitRoundTripsThroughSi) {
     }
   }
   EXPECT_GE(total, 350);
+}
+
+// The last bits of the SI magnitude and of the way back are noise in the unit: a reading
+// comes back exactly as typed, not a few bits off (0 F was 1.06581e-14, 1.5 IN 1.4999999999999998).
+TEST(Zinuom, ReadingsComeBackExactlyAsTyped) {
+  struct Case {
+    int ptype;
+    const char* unit;
+    double reading;
+  } cases[] = {
+      {kTemp, "F", 0},        {kTemp, "F", 1},        {kTemp, "F", 2.5},      {kTemp, "F", -99.5},
+      {kTemp, "C", 0.1},      {kTemp, "C", -273.15},  {kTemp, "R", 0.0001},   {kDeltaT, "F", 0.7},
+      {kPressure, "PSIG", 0.7}, {kPressure, "BARG", -1.01325}, {kPressure, "KGF/CM2G", 9999.9999},
+      {kLength, "IN", 1.5},   {kLength, "FT", 3.5},   {kMass, "LB", 15.5},    {kLength, "MI", -999.9999},
+      {kInvTemp, "1/F", 0.3}, {kAmount, "SCF", 0.1},  {kEnergy, "BTU", 1e-4}, {kVolume, "KBBL", 7777.7777},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.reading) + " " + c.unit);
+    int uom = unit_in(c.ptype, c.unit);
+    EXPECT_EQ(zinuom_si2pair(zinuom_pair2si(c.reading, c.ptype, uom), c.ptype, uom), c.reading);
+  }
+  double zero_f = zinuom_si2pair(zinuom_pair2si(0, kTemp, unit_in(kTemp, "F")), kTemp, unit_in(kTemp, "F"));
+  EXPECT_FALSE(std::signbit(zero_f)) << "noise about zero shows as 0, not -0";
+}
+
+// Only the noise goes: a magnitude that no short decimal explains shows as the conversion
+// gives it, an SI unit shows its magnitude bit for bit, and the infinities and NaN pass.
+TEST(Zinuom, ShownMagnitudesMoveByNoMoreThanTheNoise) {
+  const double odd = 301.23456789012345;  // kelvin, no short decimal in any unit
+  EXPECT_EQ(zinuom_si2pair(odd, kTemp, unit_in(kTemp, "C")), odd - 273.15);
+  EXPECT_EQ(zinuom_si2pair(odd, kTemp, unit_in(kTemp, "F")), (odd - 273.15) * 1.8 + 32);
+  EXPECT_EQ(zinuom_si2pair(odd, kLength, unit_in(kLength, "KM")), odd / 1000);
+  for (double x : {odd, -0.0, 1e-300, 5e-324, 1e300}) EXPECT_EQ(zinuom_si2pair(x, kLength, 1), x);
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(zinuom_si2pair(inf, kTemp, unit_in(kTemp, "F")), inf);
+  EXPECT_EQ(zinuom_si2pair(-inf, kLength, unit_in(kLength, "FT")), -inf);
+  EXPECT_TRUE(std::isnan(zinuom_si2pair(std::nan(""), kTemp, unit_in(kTemp, "C"))));
+  // Every unit, magnitudes of every size: read back in, the shown magnitude stands for the
+  // SI magnitude to within a few of the last bits that the SI magnitude or the unit's zero
+  // carries.
+  std::mt19937_64 random(12);
+  std::uniform_real_distribution<double> mantissa(1, 10);
+  std::uniform_int_distribution<int> exponent(-6, 9);
+  for (int p = 0; p <= 45; ++p) {
+    for (int u = 1; u <= ptab_num_units[p]; ++u) {
+      SCOPED_TRACE(std::string(zinuom_ptype_name(p)) + " " + zinuom_uom_name(p, u));
+      const double zero = std::fabs(zinuom_pair2si(0, p, u));
+      for (int i = 0; i < 50; ++i) {
+        const double si = (i % 2 ? -1 : 1) * mantissa(random) * std::pow(10.0, exponent(random));
+        const double scale = std::fmax(std::fabs(si), zero);
+        const double last_bit = std::nextafter(scale, inf) - scale;
+        EXPECT_LE(std::fabs(zinuom_pair2si(zinuom_si2pair(si, p, u), p, u) - si), 8 * last_bit) << si;
+      }
+    }
+  }
 }
 
 TEST(Zinuom, UnitCountsCoverEveryCode) {

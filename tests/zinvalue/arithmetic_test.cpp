@@ -392,6 +392,26 @@ TEST_F(Arithmetic, IntRoundsHalvesAwayFromZeroInTheNumbersOwnUnit) {
   }
 }
 
+// A reading is rounded as it was typed: the way back from SI must not leave 2.5 F at
+// 2.4999999999999538, which would round down.
+TEST_F(Arithmetic, IntRoundsReadingsAsTheyWereTyped) {
+  struct Row {
+    const char* text;
+    int expected;
+  } rows[] = {
+      {"1.5 {IN}", 2},    {"3.5 {FT}", 4},     {"15.5 {LB}", 16},  {"-99.5 {F}", -100},
+      {"2.5 {F}", 3},     {"-2.5 {F}", -3},    {"0.5 {C}", 1},     {"-0.5 {C}", -1},
+      {"0.5 {PSIG}", 1},  {"-0.5 {BARG}", -1}, {"2.49 {F}", 2},    {"99.5 {R}", 100},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    Val v;
+    value_assign_string(v.get(), strdup(row.text));
+    value_int(v.get(), &context);
+    expect_value(v.get(), integer(row.expected));
+  }
+}
+
 TEST_F(Arithmetic, IntConvertsItsArgumentAndCarriesTheBadFlag) {
   struct Row {
     const char* label;

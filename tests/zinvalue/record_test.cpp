@@ -824,3 +824,40 @@ TEST(Copy, DestinationHoldingAListIsReleasedFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list's own item copied onto the record that holds the list: the item (at any depth) is
+// copied before the list is released, so nothing freed is read (the sanitizer and valgrind
+// runs check that) and the record ends holding exactly the item's contents.
+TEST(Copy, SourceInsideTheDestinationIsCopiedBeforeTheRelease) {
+  struct Case {
+    const char* label;
+    std::vector<int> path;  // 0-based positions from the outer list down to the source
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"first item", {0}, "type 2 'a'"},
+      {"an inner list", {1}, "type 8 [type 1 (1,0x0p+0,44,0,1,0);type 2 'b';]"},
+      {"an item of the inner list", {1, 1}, "type 2 'b'"},
+      {"an item two lists down", {2, 0, 0}, "type 2 'deep'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Value v = take(heap_list({heap_string("a"), heap_list({heap_int(1), heap_string("b")}),
+                              heap_list({heap_list({heap_string("deep")})})}));
+    Value* source = &v;
+    for (int at : c.path) {
+      ch_top(source->list);
+      for (int i = 0; i < at; ++i) ch_next(source->list);
+      source = static_cast<Value*>(ch_get(source->list));
+    }
+    zvtest::StderrCapture err;
+    value_copy(source, &v);
+    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(describe(v), c.expect);
+    value_destroy(&v);
+  }
+}
+
+}  // namespace

@@ -49,6 +49,7 @@ void s_kg_lower(Value* v) { text(v, "2.5 {kg}"); }
 void s_2_5(Value* v) { text(v, "2.5"); }
 void s_100(Value* v) { text(v, "100"); }
 void s_abc(Value* v) { text(v, "abc"); }
+void s_0_1_c(Value* v) { text(v, "0.1 {C}"); }
 void u_G(Value* v) { text(v, "G"); }
 void u_lb(Value* v) { text(v, "lb"); }
 void u_KG(Value* v) { text(v, "KG"); }
@@ -204,6 +205,7 @@ void kg_m(Value* v) {  // 1 {M} * 2 {KG}: no ptype has the dimension, the servic
 void si_mass(Value* v) { marker(v, PTYPE_SI, packed({1})); }
 void si_pure(Value* v) { marker(v, PTYPE_SI, packed({})); }
 void si_unknown(Value* v) { marker(v, PTYPE_SI, 0); }
+void si_undecodable(Value* v) { marker(v, PTYPE_SI, 1); }  // an exponent field of 0
 void ssi(Value* v) { marker(v, PTYPE_SSI, 0); }
 void u_S(Value* v) { text(v, "S"); }
 void u_LB(Value* v) { text(v, "LB"); }
@@ -229,6 +231,8 @@ TEST_F(UomOps, ChangeUomKeepsADimensionTheServiceKnows) {
        real(2.0, PTYPE_SI, 0)},
       {"a pure number may drop to untyped", si_pure, u_NONE, "", real(2.0, 0, kUnitNone)},
       {"an unknown dimension takes any ptype", si_unknown, u_S, "", real(2.0, kTime, kUnitS)},
+      {"as does an ival that decodes to no dimension", si_undecodable, u_S, "",
+       real(2.0, kTime, kUnitS)},
       {"so does the SSI marker", ssi, u_S, "", real(2.0, kTime, kUnitS)},
   };
   for (const Row& row : rows) {
@@ -247,6 +251,7 @@ TEST_F(UomOps, CoerceUomMovesNumbersBetweenUntypedAndTyped) {
       {"the unit is read in its own scale: 100 degC", untyped_100, u_C, "",
        real(373.15, kTemperature, kUnitC)},
       {"typed to untyped in its own unit: 1 km is 1", km, u_NONE, "", real(1.0, 0, kUnitNone)},
+      {"a reading comes out as typed: 0.1 degC is 0.1", s_0_1_c, u_NONE, "", real(0.1, 0, kUnitNone)},
       {"an integer is typed: with an untyped unit it becomes a plain real", int3, u_NONE, "",
        real(3.0, 0, kUnitNone)},
       {"an integer with a typed unit", int3, u_KG, "Bad ## expression: both sides are typed.\n",

@@ -1,0 +1,343 @@
+#include <zinvalue/zinvalue.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/capture.h"
+#include "support/context_double.h"
+#include "support/values.h"
+
+namespace {
+
+using zvtest::lines_are;
+using zvtest::Make;
+using zvtest::make_list;
+using zvtest::Val;
+
+using Builtin = void (*)(Value*, EvalContext*) noexcept;
+
+Make str(std::string text) {
+  return [text](Value* v) { value_assign_string(v, strdup(text.c_str())); };
+}
+Make num(int n) {
+  return [n](Value* v) { value_assign_int(v, n); };
+}
+Make real(double x) {
+  return [x](Value* v) { value_assign_double(v, x, 0, 0); };
+}
+Make ident(const char* text) {
+  return [text](Value* v) { value_assign_id(v, strdup(text)); };
+}
+const Make kBadInt = [](Value* v) {
+  value_assign_int(v, 2);
+  v->number.is_bad = 1;
+};
+const Make kLogical = [](Value* v) { value_assign_logical(v, 1); };
+const Make kEmptyList = [](Value* v) { value_assign_list(v, ch_create()); };
+const Make kUndefined = [](Value*) {};
+// Invalid: converting it writes coercion's assertion line, so it shows whether it was read.
+const Make kNullText = [](Value* v) { v->type = VALUE_STRING; };
+
+Make args(std::vector<Make> items) {
+  return [items](Value* v) { make_list(v, items); };
+}
+
+// What the record must hold afterwards: a string of exactly these bytes, an integer, or
+// nothing (every byte zero).
+struct Outcome {
+  enum Kind { kText, kInt, kUndefined } kind;
+  std::string text;
+  int n = 0;
+};
+Outcome text(std::string t) { return {Outcome::kText, std::move(t)}; }
+Outcome integer(int n) { return {Outcome::kInt, "", n}; }
+const Outcome kNothing{Outcome::kUndefined, ""};
+
+void expect_outcome(const Value& v, const Outcome& want) {
+  switch (want.kind) {
+    case Outcome::kText:
+      ASSERT_EQ(v.type, VALUE_STRING);
+      ASSERT_NE(v.text, nullptr);
+      EXPECT_EQ(std::string(v.text), want.text);
+      return;
+    case Outcome::kInt:
+      ASSERT_EQ(v.type, VALUE_NUMBER);
+      EXPECT_EQ(v.number.is_integer, 1);
+      EXPECT_EQ(v.number.ptype, PTYPE_INTEGER);
+      EXPECT_EQ(v.number.ival, want.n);
+      return;
+    case Outcome::kUndefined:
+      EXPECT_EQ(zvtest::bytes(v), zvtest::bytes(zvtest::fresh()));
+      return;
+  }
+}
+
+struct Call {
+  const char* label;
+  Builtin builtin;
+  Make argument;
+  Outcome want;
+  const char* history;  // exactly what the history pipe receives
+};
+
+void run(const Call& c) {
+  SCOPED_TRACE(c.label);
+  Val v;
+  c.argument(v.get());
+  zvtest::HistoryCapture history;
+  zvtest::StderrCapture err;
+  c.builtin(v.get(), nullptr);
+  EXPECT_EQ(history.text(), c.history);
+  EXPECT_EQ(err.text(), "");
+  expect_outcome(*v, c.want);
+}
+
+const std::string kLong = std::string(100000, 'a') + "needle" + std::string(50000, 'b') + "needle!";
+
+TEST(ListArgumentFunctions, ResultsByPositionRules) {
+  const Call calls[] = {
+      {"substr(hello,2)", value_substr, args({str("hello"), num(2)}), text("ello"), ""},
+      {"substr(hello,-3,2)", value_substr, args({str("hello"), num(-3), num(2)}), text("ll"), ""},
+      {"substr(hello,9)", value_substr, args({str("hello"), num(9)}), text(""), ""},
+      {"substr(hello,-9,2)", value_substr, args({str("hello"), num(-9), num(2)}), text("he"), ""},
+      {"substr(hello,2,0)", value_substr, args({str("hello"), num(2), num(0)}), text(""), ""},
+      {"substr(hello,5)", value_substr, args({str("hello"), num(5)}), text("o"), ""},
+      {"substr(hello,6): the end", value_substr, args({str("hello"), num(6)}), text(""), ""},
+      {"substr(hello,-5)", value_substr, args({str("hello"), num(-5)}), text("hello"), ""},
+      {"substr(hello,-1)", value_substr, args({str("hello"), num(-1)}), text("o"), ""},
+      {"substr(empty,1)", value_substr, args({str(""), num(1)}), text(""), ""},
+      {"substr: len beyond the end", value_substr, args({str("hello"), num(4), num(99)}), text("lo"), ""},
+      {"substr: INT32_MIN is the start", value_substr, args({str("hello"), num(INT32_MIN), num(INT32_MAX)}),
+       text("hello"), ""},
+      {"substr: INT32_MAX is the end", value_substr, args({str("hello"), num(INT32_MAX)}), text(""), ""},
+      {"substr: digits as text", value_substr, args({str("hello"), str("2"), str("3")}), text("ell"), ""},
+      {"substr: number as str", value_substr, args({num(12345), num(2), num(2)}), text("23"), ""},
+      {"substr: identifier as str, its own name", value_substr, args({ident("FEED.T"), num(-1)}), text("T"), ""},
+      {"substr: bytes above 127", value_substr, args({str("h\xC3\xA9llo\xFF"), num(2), num(2)}), text("\xC3\xA9"),
+       ""},
+      {"substr: 150 kB text", value_substr, args({str(kLong), num(-7), num(6)}), text("needle"), ""},
+
+      {"index(abcabc,bc): last", value_index, args({str("abcabc"), str("bc")}), integer(5), ""},
+      {"index(abcabc,bc,3)", value_index, args({str("abcabc"), str("bc"), num(3)}), integer(5), ""},
+      {"index(abcabc,bc,5)", value_index, args({str("abcabc"), str("bc"), num(5)}), integer(5), ""},
+      {"index(abcabc,bc,6)", value_index, args({str("abcabc"), str("bc"), num(6)}), integer(0), ""},
+      {"index(abc,x)", value_index, args({str("abc"), str("x")}), integer(0), ""},
+      {"index(abc,empty,3)", value_index, args({str("abc"), str(""), num(3)}), integer(3), ""},
+      {"index(abc,empty,4)", value_index, args({str("abc"), str(""), num(4)}), integer(0), ""},
+      {"index(empty,empty)", value_index, args({str(""), str("")}), integer(0), ""},
+      {"index(abc,empty)", value_index, args({str("abc"), str("")}), integer(1), ""},
+      {"index(abc,a,0): 0 reads as 1", value_index, args({str("abc"), str("a"), num(0)}), integer(1), ""},
+      {"index(abc,abc)", value_index, args({str("abc"), str("abc")}), integer(1), ""},
+      {"index(ab,abc): longer than str", value_index, args({str("ab"), str("abc")}), integer(0), ""},
+      {"index(aaaa,aa): overlapping, last", value_index, args({str("aaaa"), str("aa")}), integer(3), ""},
+      {"index: case matters", value_index, args({str("ABCabc"), str("BC")}), integer(2), ""},
+      {"index: INT32_MAX start", value_index, args({str("abc"), str("c"), num(INT32_MAX)}), integer(0), ""},
+      {"index: bytes above 127", value_index, args({str("\xE9x\xE9x"), str("\xE9")}), integer(3), ""},
+      {"index: 150 kB text", value_index, args({str(kLong), str("needle"), num(2)}),
+       integer(static_cast<int>(kLong.size()) - 6), ""},
+      {"index: substr identifier, its own name", value_index, args({str("a.B.c"), ident("B")}), integer(3), ""},
+
+      {"insertstr(abc,X,1)", value_insertstr, args({str("abc"), str("X"), num(1)}), text("Xabc"), ""},
+      {"insertstr(abc,X,3)", value_insertstr, args({str("abc"), str("X"), num(3)}), text("abXc"), ""},
+      {"insertstr(abc,X,4)", value_insertstr, args({str("abc"), str("X"), num(4)}), text("abcX"), ""},
+      {"insertstr(abc,X,99)", value_insertstr, args({str("abc"), str("X"), num(99)}), text("abcX"), ""},
+      {"insertstr(abc,X,-1)", value_insertstr, args({str("abc"), str("X"), num(-1)}), text("abXc"), ""},
+      {"insertstr(abc,X,-3)", value_insertstr, args({str("abc"), str("X"), num(-3)}), text("Xabc"), ""},
+      {"insertstr(abc,X,-9)", value_insertstr, args({str("abc"), str("X"), num(-9)}), text("Xabc"), ""},
+      {"insertstr(abc,empty,2)", value_insertstr, args({str("abc"), str(""), num(2)}), text("abc"), ""},
+      {"insertstr(empty,XY,1)", value_insertstr, args({str(""), str("XY"), num(1)}), text("XY"), ""},
+      {"insertstr: INT32_MIN", value_insertstr, args({str("abc"), str("X"), num(INT32_MIN)}), text("Xabc"), ""},
+      {"insertstr: INT32_MAX", value_insertstr, args({str("abc"), str("X"), num(INT32_MAX)}), text("abcX"), ""},
+      {"insertstr: sstr a number", value_insertstr, args({str("ab"), num(7), num(2)}), text("a7b"), ""},
+
+      {"removestr(hello,2,3)", value_removestr, args({str("hello"), num(2), num(3)}), text("ho"), ""},
+      {"removestr(hello,-2,5)", value_removestr, args({str("hello"), num(-2), num(5)}), text("hel"), ""},
+      {"removestr(hello,9,1)", value_removestr, args({str("hello"), num(9), num(1)}), text("hello"), ""},
+      {"removestr(hello,1,0)", value_removestr, args({str("hello"), num(1), num(0)}), text("hello"), ""},
+      {"removestr(hello,1,99)", value_removestr, args({str("hello"), num(1), num(99)}), text(""), ""},
+      {"removestr(hello,5,1)", value_removestr, args({str("hello"), num(5), num(1)}), text("hell"), ""},
+      {"removestr: INT32_MIN, INT32_MAX", value_removestr, args({str("hello"), num(INT32_MIN), num(INT32_MAX)}),
+       text(""), ""},
+      {"removestr: bytes above 127", value_removestr, args({str("a\xC3\xA9z"), num(2), num(2)}), text("az"), ""},
+  };
+  for (const Call& c : calls) run(c);
+}
+
+TEST(ListArgumentFunctions, EachRefusalWritesItsMessageAndLeavesNothing) {
+  const Call calls[] = {
+      {"substr of a plain string", value_substr, str("hello"), kNothing,
+       "Invalid number of arguments to substr(str,pos[,len])\n"},
+      {"substr of one item", value_substr, args({str("hello")}), kNothing,
+       "Invalid number of arguments to substr(str,pos[,len])\n"},
+      {"substr of four items", value_substr, args({str("hello"), num(1), num(1), num(1)}), kNothing,
+       "Invalid number of arguments to substr(str,pos[,len])\n"},
+      {"substr: str a list", value_substr, args({kEmptyList, num(1)}), kNothing,
+       "The str argument to substr(str,pos[,len]) is not a string\n"},
+      {"substr: str undefined", value_substr, args({kUndefined, num(1)}), kNothing,
+       "The str argument to substr(str,pos[,len]) is not a string\n"},
+      {"substr(hello,0)", value_substr, args({str("hello"), num(0)}), kNothing,
+       "The pos argument to substr(str,pos[,len]) is not valid\n"},
+      {"substr: pos a whole real", value_substr, args({str("hello"), real(2.0)}), kNothing,
+       "The pos argument to substr(str,pos[,len]) is not valid\n"},
+      {"substr: pos a bad integer", value_substr, args({str("hello"), kBadInt}), kNothing,
+       "The pos argument to substr(str,pos[,len]) is not valid\n"},
+      {"substr: pos not a number", value_substr, args({str("hello"), str("two")}), kNothing,
+       "The pos argument to substr(str,pos[,len]) is not valid\n"},
+      {"substr: pos an identifier (no context)", value_substr, args({str("hello"), ident("TWO")}), kNothing,
+       "The pos argument to substr(str,pos[,len]) is not valid\n"},
+      {"substr(hello,2,-1)", value_substr, args({str("hello"), num(2), num(-1)}), kNothing,
+       "The len argument to substr(str,pos,len) is not valid\n"},
+      {"substr: len INT32_MIN", value_substr, args({str("hello"), num(2), num(INT32_MIN)}), kNothing,
+       "The len argument to substr(str,pos,len) is not valid\n"},
+      {"substr: len a logical", value_substr, args({str("hello"), num(2), kLogical}), kNothing,
+       "The len argument to substr(str,pos,len) is not valid\n"},
+
+      {"index of a number", value_index, num(3), kNothing,
+       "Invalid number of arguments to index(str,substr[,pos])\n"},
+      {"index of an empty list", value_index, args({}), kNothing,
+       "Invalid number of arguments to index(str,substr[,pos])\n"},
+      {"index: str a list", value_index, args({kEmptyList, str("a")}), kNothing,
+       "The str argument to index(str,substr[,pos]) is not a string\n"},
+      {"index: substr a list", value_index, args({str("abc"), kEmptyList}), kNothing,
+       "The substr argument to index(str,substr[,pos]) is not valid\n"},
+      {"index(abc,a,-1)", value_index, args({str("abc"), str("a"), num(-1)}), kNothing,
+       "The pos argument to index(str,substr,pos) is not valid\n"},
+      {"index: pos a real", value_index, args({str("abc"), str("a"), real(1.0)}), kNothing,
+       "The pos argument to index(str,substr,pos) is not valid\n"},
+
+      {"insertstr of two items", value_insertstr, args({str("abc"), str("X")}), kNothing,
+       "Invalid number of arguments to insertstr(str,sstr,pos)\n"},
+      {"insertstr: str a list", value_insertstr, args({kEmptyList, str("X"), num(1)}), kNothing,
+       "The str argument to insertstr(str,sstr,pos) is not a string\n"},
+      {"insertstr: sstr undefined", value_insertstr, args({str("abc"), kUndefined, num(1)}), kNothing,
+       "The sstr argument to insertstr(str,sstr,pos) is not valid\n"},
+      {"insertstr: pos 0", value_insertstr, args({str("abc"), str("X"), num(0)}), kNothing,
+       "The pos argument to insertstr(str,sstr,pos) is not valid\n"},
+
+      {"removestr of two items", value_removestr, args({str("abc"), num(1)}), kNothing,
+       "Invalid number of arguments to removestr(str,pos,len)\n"},
+      {"removestr: str a list", value_removestr, args({kEmptyList, num(1), num(1)}), kNothing,
+       "The str argument to removestr(str,pos,len) is not a string\n"},
+      {"removestr: pos 0", value_removestr, args({str("abc"), num(0), num(1)}), kNothing,
+       "The pos argument to removestr(str,pos,len) is not valid\n"},
+      {"removestr: len -1", value_removestr, args({str("abc"), num(1), num(-1)}), kNothing,
+       "The len argument to removestr(str,pos,len) is not valid\n"},
+  };
+  for (const Call& c : calls) run(c);
+}
+
+// The first refusal ends the call: an invalid later item is never converted, so coercion
+// never reports it (only the release of the argument list does, once for the list and once
+// for the item). One that is reached is reported by the conversion too, and refused.
+TEST(ListArgumentFunctions, LaterItemsAreNotConvertedAfterARefusal) {
+  struct Case {
+    const char* label;
+    Builtin builtin;
+    Make argument;
+    const char* history;
+    std::vector<std::string> lines;
+  };
+  const std::string kDestroy = "!!! value_destroy: bad value type";
+  const Case cases[] = {
+      {"refused pos, invalid len never read", value_substr, args({str("abc"), num(0), kNullText}),
+       "The pos argument to substr(str,pos[,len]) is not valid\n", {kDestroy, kDestroy}},
+      {"refused str, invalid substr never read", value_index, args({kEmptyList, kNullText}),
+       "The str argument to index(str,substr[,pos]) is not a string\n", {kDestroy, kDestroy}},
+      {"invalid sstr reached", value_insertstr, args({str("abc"), kNullText, num(1)}),
+       "The sstr argument to insertstr(str,sstr,pos) is not valid\n",
+       {"!!! value_coerce: arg is a bad value", "!!! value_copy: src is bad value", kDestroy, kDestroy}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Val v;
+    {
+      zvtest::StderrCapture quiet;
+      c.argument(v.get());
+    }
+    zvtest::HistoryCapture history;
+    zvtest::StderrCapture err;
+    c.builtin(v.get(), nullptr);
+    EXPECT_EQ(history.text(), c.history);
+    EXPECT_TRUE(lines_are(err.text(), c.lines));
+    expect_outcome(*v, kNothing);
+  }
+}
+
+TEST(SingleOperandFunctions, StringFormsAndSilentFailures) {
+  const Call calls[] = {
+      {"length(hello)", value_length, str("hello"), integer(5), ""},
+      {"length(empty)", value_length, str(""), integer(0), ""},
+      {"length counts bytes", value_length, str("h\xC3\xA9"), integer(3), ""},
+      {"length(-123)", value_length, num(-123), integer(4), ""},
+      {"length(TRUE)", value_length, kLogical, integer(4), ""},
+      {"length of an identifier: its name", value_length, ident("FEED.T"), integer(6), ""},
+      {"length(150 kB)", value_length, str(kLong), integer(static_cast<int>(kLong.size())), ""},
+      {"length of a list", value_length, args({str("a")}), kNothing, ""},
+      {"length of undefined", value_length, kUndefined, kNothing, ""},
+
+      {"toupper", value_toupper, str("MiXed 1_z"), text("MIXED 1_Z"), ""},
+      {"toupper leaves bytes above 127", value_toupper, str("\xE9t\xC3\xA9"), text("\xE9T\xC3\xA9"), ""},
+      {"toupper of a number", value_toupper, num(42), text("42"), ""},
+      {"toupper of a logical", value_toupper, kLogical, text("TRUE"), ""},
+      {"toupper of an identifier", value_toupper, ident("ab"), text("AB"), ""},
+      {"toupper of a list", value_toupper, kEmptyList, kNothing, ""},
+      {"toupper of an untyped real", value_toupper, real(2.5), text("2.5 {NONE}"), ""},
+
+      {"tolower", value_tolower, str("MiXed 1_Z"), text("mixed 1_z"), ""},
+      {"tolower of a logical", value_tolower, kLogical, text("true"), ""},
+      {"tolower of an identifier", value_tolower, ident("FEED.T"), text("feed.t"), ""},
+      {"tolower of undefined", value_tolower, kUndefined, kNothing, ""},
+  };
+  for (const Call& c : calls) run(c);
+}
+
+// An identifier operand is converted to its own name: the context is never asked.
+TEST(SingleOperandFunctions, IdentifierIsNotResolved) {
+  zvtest::ContextDouble context;
+  context.define_int("ABC", 12345);
+  Val v;
+  value_assign_id(v.get(), strdup("ABC"));
+  value_length(v.get(), &context);
+  expect_outcome(*v, integer(3));
+  EXPECT_TRUE(context.resolved.empty());
+}
+
+// A null record draws what an invalid record in its place draws, and nothing else happens.
+TEST(AllStringFunctions, NullRecordDrawsTheLinesOfAnInvalidOne) {
+  const std::string kCoerce = "!!! value_coerce: arg is a bad value";
+  const std::string kDestroy = "!!! value_destroy: bad value type";
+  struct Case {
+    const char* label;
+    Builtin builtin;
+    std::vector<std::string> lines;
+    const char* history;
+  };
+  const Case cases[] = {
+      {"length", value_length, {kCoerce, kDestroy}, ""},
+      {"tolower", value_tolower, {kCoerce, kDestroy}, ""},
+      {"toupper", value_toupper, {kCoerce, kDestroy}, ""},
+      {"substr", value_substr, {kDestroy}, "Invalid number of arguments to substr(str,pos[,len])\n"},
+      {"index", value_index, {kDestroy}, "Invalid number of arguments to index(str,substr[,pos])\n"},
+      {"insertstr", value_insertstr, {kDestroy}, "Invalid number of arguments to insertstr(str,sstr,pos)\n"},
+      {"removestr", value_removestr, {kDestroy}, "Invalid number of arguments to removestr(str,pos,len)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (bool null_record : {true, false}) {
+      Value poisoned = zvtest::poisoned();
+      zvtest::HistoryCapture history;
+      zvtest::StderrCapture err;
+      c.builtin(null_record ? nullptr : &poisoned, nullptr);
+      EXPECT_TRUE(lines_are(err.text(), c.lines)) << (null_record ? "null" : "poisoned");
+      EXPECT_EQ(history.text(), c.history);
+    }
+  }
+}
+
+}  // namespace

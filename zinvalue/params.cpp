@@ -1,0 +1,349 @@
+// Parameter tables: the global table and the host's local ones, ordinary and linked
+// parameters, the two built-in linked parameters and the load and unload hook.
+//
+// A table is a bucket of heap ParamEntry records keyed by name. Host code runs inside these
+// operations (linked callbacks, the context's link_argument, param_iterate's callback) and
+// may call any parameter operation, so nothing read from an entry or a table before such a
+// call is used after it.
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <zinvalue/internal.h>
+
+namespace {
+
+constexpr const char* kModule = zv::kParamModule;
+
+constexpr char kInvalidNameTail[] =
+    "!!! Parameters must start with A-Z and contain only A-Z, 0-9, and _.\n";
+
+// The library's one piece of mutable global state.
+ParamTable global_table = nullptr;
+
+// Names as messages show them; a null name is refused, never formatted.
+const char* shown(const char* name) noexcept { return name ? name : "(null)"; }
+
+// A type code the host made up has no entry in value_type_names.
+const char* type_name(int32_t code) noexcept {
+  return code >= 0 && code < int32_t(std::size(value_type_names)) ? value_type_names[code] : "unknown";
+}
+
+const ParamEntry* as_entry(const void* item) noexcept { return static_cast<const ParamEntry*>(item); }
+
+unsigned int entry_hash(const void* item) { return bkt_pjw(as_entry(item)->name); }
+
+int entry_compare(const void* a, const void* b) {
+  int c = std::strcmp(as_entry(a)->name, as_entry(b)->name);
+  return (c > 0) - (c < 0);
+}
+
+ParamTable create_table() noexcept { return bktCreate(50, entry_hash, 0, entry_compare, 1, 0); }
+
+ParamEntry* find_in(ParamTable table, const char* name) noexcept {
+  if (table == nullptr || name == nullptr) return nullptr;
+  ParamEntry probe;
+  probe.name = const_cast<char*>(name);  // only the name is read
+  return static_cast<ParamEntry*>(bktFindItem(table, &probe));
+}
+
+struct Found {
+  ParamEntry* entry;  // null: defined in neither table
+  ParamTable table;   // the table it was found in
+  bool in_local;
+};
+
+Found lookup(const char* name, ParamTable local) noexcept {
+  if (ParamEntry* entry = find_in(local, name)) return {entry, local, true};
+  return {find_in(global_table, name), global_table, false};
+}
+
+// An entry with its name copied, or null (nothing left allocated). calloc: the flags are 0
+// and the stored value is undefined.
+ParamEntry* new_entry(const char* name) noexcept {
+  auto* entry = static_cast<ParamEntry*>(std::calloc(1, sizeof(ParamEntry)));
+  if (entry == nullptr) return nullptr;
+  entry->name = strdup(name);
+  if (entry->name == nullptr) {
+    std::free(entry);
+    return nullptr;
+  }
+  return entry;
+}
+
+void free_entry(void* item) noexcept {
+  auto* entry = static_cast<ParamEntry*>(item);
+  ZV_CHECK(entry != nullptr, "!!! param_destroy_ind: destroying null param");
+  if (entry == nullptr) return;
+  std::free(entry->name);
+  if (!entry->linked) zv::release(&entry->stored_value);
+  std::free(entry);
+}
+
+int link_argument(EvalContext* context) noexcept { return context ? context->link_argument() : 0; }
+
+// An existing parameter takes a new value, or refuses it.
+void assign_entry(ParamEntry* entry, Value* value, EvalContext* context) noexcept {
+  if (entry->read_only) {
+    zv::history("!!! param_set: assignment to read-only parameter %s\n", entry->name);
+    return;
+  }
+  if (entry->required_type != 0 && value->type != entry->required_type) {
+    zv::history("!!! param_set: assignment of a %s value to a %s parameter\n", type_name(value->type),
+                type_name(entry->required_type));
+    return;
+  }
+  if (entry->linked) {
+    // Read before the context runs: its link_argument may undefine this very parameter.
+    ParamCallback setter = entry->callbacks.setter;
+    int link = link_argument(context);
+    if (setter) setter(value, link);
+    return;
+  }
+  value_copy(value, &entry->stored_value);
+}
+
+// A name the table does not hold becomes an ordinary parameter holding a copy of value.
+void add_entry(ParamTable table, const char* name, Value* value) noexcept {
+  if (!sx_valid_name(name)) {
+    zv::history("!!! param_set: invalid parameter name %s.\n%s", shown(name), kInvalidNameTail);
+    return;
+  }
+  if (table == nullptr) {
+    ZV_CHECK(false, "!!! param_set: NULL param_hash_table");
+    return;
+  }
+  ParamEntry* entry = new_entry(name);
+  if (entry == nullptr) {
+    ZV_CHECK(false, "!!! param_set memory allocation failed");
+    return;
+  }
+  value_copy(value, &entry->stored_value);
+  if (!bktAddItem(table, entry)) {
+    free_entry(entry);
+    ZV_CHECK(false, "!!! param_set memory allocation failed");
+  }
+}
+
+// Assignment into one table alone.
+void assign_in(ParamTable table, ParamEntry* entry, const char* name, Value* value,
+               EvalContext* context) noexcept {
+  if (entry != nullptr)
+    assign_entry(entry, value, context);
+  else
+    add_entry(table, name, value);
+}
+
+// ---- The built-in linked parameters ---------------------------------------------------------
+
+// The ambient pressure lives in the unit service, so a gauge unit converts against a new
+// value at once. Only the magnitude counts: a number's ptype and unit are not examined.
+void set_ambient_pressure(Value* value, int /*link_argument*/) {
+  if (value == nullptr || value->type != VALUE_NUMBER) return;
+  zinuom_modify_p_amb(value->number.is_integer ? double(value->number.ival) : value->number.rval);
+}
+
+void get_ambient_pressure(Value* result, int /*link_argument*/) {
+  value_assign_double(result, ptab_ambient_pressure, 20, 0);
+}
+
+// strftime never writes past the buffer; when the text would not fit (an unusual locale) or
+// the clock cannot be read, DATE is the empty string.
+void get_date(Value* result, int /*link_argument*/) {
+  char text[128];
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (now == std::time_t(-1) || localtime_r(&now, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%A, %b  %d,  %Y, %H:%M.\n", &local) == 0)
+    text[0] = '\0';
+  value_assign_string(result, strdup(text));
+}
+
+// ---- Walks ----------------------------------------------------------------------------------
+
+struct ShowWalk {
+  zinpipe pipe;
+  const char* word;
+  int count;
+};
+
+int show_entry(void* user_data, void* item) {
+  auto* walk = static_cast<ShowWalk*>(user_data);
+  const ParamEntry* entry = as_entry(item);
+  if (walk->count++ == 0) zinprintf(walk->pipe, "The following parameters are %s defined\n", walk->word);
+  zinprintf(walk->pipe, "   %s%s\n", entry->name, entry->read_only ? " - read only" : "");
+  return 0;
+}
+
+// The names of a table, each with its NUL, one after another.
+struct NameSnapshot {
+  std::string texts;
+  std::vector<size_t> starts;
+};
+
+int snapshot_entry(void* user_data, void* item) {
+  auto* snapshot = static_cast<NameSnapshot*>(user_data);
+  const char* name = as_entry(item)->name;
+  snapshot->starts.push_back(snapshot->texts.size());
+  snapshot->texts.append(name, std::strlen(name) + 1);
+  return 0;
+}
+
+// ---- The load and unload hook ---------------------------------------------------------------
+
+// Run by the loader when the library enters and leaves a process; in a program that links
+// this source statically, before main and after exit. The early priority makes the table
+// before any C++ static object of such a program is constructed, and frees it only after the
+// last one is destroyed, so that their constructors and destructors may use parameters.
+[[gnu::constructor(101)]] void load_hook() { param_init(0); }
+[[gnu::destructor(101)]] void unload_hook() { param_destroy(nullptr); }
+
+}  // namespace
+
+extern "C" {
+
+ParamTable param_init(int local) noexcept {
+  if (local != 0) return create_table();
+  ZV_CHECK(global_table == nullptr, "!!! param_init called twice");
+  global_table = create_table();
+  param_create_linked("P_AMB", 0, VALUE_NUMBER, set_ambient_pressure, get_ambient_pressure);
+  param_create_linked("DATE", 1, VALUE_STRING, nullptr, get_date);
+  return global_table;
+}
+
+void param_destroy(ParamTable table) noexcept {
+  if (table == nullptr) {
+    ZV_CHECK(global_table != nullptr, "!!! param_destroy: NULL param_hash_table");
+    table = global_table;
+  }
+  if (table == global_table) global_table = nullptr;  // never left dangling
+  bktDestroy(table, free_entry);
+}
+
+void param_set(const char* name, Value* value, ParamTable local, EvalContext* context) noexcept {
+  if (value == nullptr) {
+    ZV_CHECK(false, "!!! param_set: NULL value pointer");
+    return;
+  }
+  // Found in the local table: assigned there. Otherwise (found globally or nowhere) into the
+  // global table, so only param_define_local makes local parameters.
+  Found found = lookup(name, local);
+  assign_in(found.in_local ? local : global_table, found.entry, name, value, context);
+}
+
+void param_define_local(const char* name, ParamTable local, EvalContext* context) noexcept {
+  if (local == nullptr) {
+    ZV_CHECK(false, "!!! param_create_local: NULL local_hash_table");
+    return;
+  }
+  zv::TempValue undefined;
+  assign_in(local, find_in(local, name), name, undefined.get(), context);
+}
+
+void param_read(const char* name, Value* result, ParamTable local, EvalContext* context) noexcept {
+  if (result == nullptr) {
+    ZV_CHECK(false, "param_read: bad value for result");
+    return;
+  }
+  ZV_CHECK(value_okay(result), "param_read: bad value for result");
+  ParamEntry* entry = lookup(name, local).entry;
+  if (entry == nullptr) {
+    value_destroy(result);
+    // A valid name that is simply not defined says nothing but the undefined result.
+    if (!sx_valid_name(name)) zv::history("!! param_read: invalid parameter name %s\n", shown(name));
+    return;
+  }
+  if (entry->linked) {
+    ParamCallback getter = entry->callbacks.getter;  // before the context runs, as for setters
+    int link = link_argument(context);
+    if (getter)
+      getter(result, link);
+    else
+      value_destroy(result);
+    return;
+  }
+  value_copy(&entry->stored_value, result);
+}
+
+int param_defined(const char* name, ParamTable local, int* found_local) noexcept {
+  Found found = lookup(name, local);
+  if (found_local) *found_local = found.in_local ? 1 : 0;
+  return found.entry != nullptr ? 1 : 0;
+}
+
+int param_linked(const char* name, ParamTable local) noexcept {
+  const ParamEntry* entry = lookup(name, local).entry;
+  return entry != nullptr && entry->linked ? 1 : 0;
+}
+
+int param_read_only(const char* name, ParamTable local) noexcept {
+  const ParamEntry* entry = lookup(name, local).entry;
+  return entry != nullptr && entry->read_only ? 1 : 0;
+}
+
+void param_undef(const char* name, ParamTable local) noexcept {
+  Found found = lookup(name, local);
+  if (found.entry == nullptr) return;
+  bktRemoveItem(found.table, found.entry);
+  free_entry(found.entry);
+}
+
+void param_create_linked(const char* name, int read_only, int required_type, ParamCallback setter,
+                         ParamCallback getter) noexcept {
+  if (find_in(global_table, name) != nullptr) {
+    zv::history("!!! param_create_linked: unable to add linked parameter %s\n", name);
+    zv::history("!!! param_create_linked: variable of that name already exists\n");
+    return;
+  }
+  if (!sx_valid_name(name)) {
+    zv::history("!!! param_create_linked: Invalid parameter name %s\n%s", shown(name), kInvalidNameTail);
+    return;
+  }
+  if (global_table == nullptr) {
+    ZV_CHECK(false, "!!! param_create_linked: NULL param_hash_table");
+    return;
+  }
+  ParamEntry* entry = new_entry(name);
+  if (entry == nullptr) {
+    ZV_CHECK(false, "!!! param_create_linked: unable to allocate memory for parameter\n");
+    return;
+  }
+  entry->required_type = required_type;
+  entry->read_only = read_only != 0 ? 1 : 0;  // a byte: 256 must not read as 0
+  entry->linked = 1;
+  entry->callbacks.setter = setter;
+  entry->callbacks.getter = getter;
+  if (!bktAddItem(global_table, entry)) {
+    free_entry(entry);
+    ZV_CHECK(false, "!!! param_create_linked: unable to allocate memory for parameter\n");
+  }
+}
+
+// The callback may undefine, define or destroy anything, the table walked included, so the
+// walk runs over a copy of the names and never touches the table once the first call is made.
+int param_iterate(void* user_data, ParamTable local, ParamIterator callback) noexcept {
+  ParamTable table = local ? local : global_table;
+  if (table == nullptr || callback == nullptr) return 0;
+  NameSnapshot snapshot;
+  snapshot.starts.reserve(static_cast<size_t>(bktNum(table)));
+  bktDataIterate(table, &snapshot, snapshot_entry);
+  int result = 0;
+  for (size_t start : snapshot.starts) {
+    result = callback(user_data, snapshot.texts.data() + start);
+    if (result != 0) break;  // as a walk of the table itself would end
+  }
+  return result;
+}
+
+void param_show(zinpipe pipe, ParamTable local) noexcept {
+  ShowWalk walk{pipe, local ? "locally" : "globally", 0};
+  bktDataIterate(local ? local : global_table, &walk, show_entry);
+  if (walk.count == 0) zinprintf(pipe, "There are no %s defined parameters\n", walk.word);
+}
+
+int param_num_defined(ParamTable local) noexcept { return bktNum(local ? local : global_table); }
+
+}  // extern "C"

@@ -1,0 +1,275 @@
+// The string built-ins: length, tolower, toupper, substr, index, insertstr and removestr.
+//
+// The four that take an argument list share one reader, driven by a row per function that
+// gives its item count, what each item must be and the message for each refusal. Positions
+// and lengths are taken apart in size_t after their sign is checked, so neither a position
+// of -2^31 nor a text longer than INT32_MAX can wrap. Every result text is allocated once,
+// at its final size, and built from the arguments before the argument list is released.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <zinvalue/internal.h>
+
+namespace {
+
+// A string argument as read: the bytes belong to the item itself when it is a string
+// already (items are only read), or to the converted copy in the scratch record.
+struct Text {
+  const char* bytes;
+  size_t size;
+};
+
+// The string form of item, converted with value_coerce unless it is a valid string, whose
+// copy would be byte for byte the item's own text. False when it has none. A null item (a
+// null record, or a hole in an invalid argument list) goes to the conversion, which
+// reports it as it reports any invalid record.
+bool string_argument(Value* item, EvalContext* context, zv::LazyTempValue& scratch, Text* out) noexcept {
+  const Value* source = item;
+  if (item == nullptr || item->type != VALUE_STRING || item->text == nullptr) {
+    value_coerce(item, scratch.get(), VALUE_STRING, context);
+    source = scratch.get();
+  }
+  if (source->type != VALUE_STRING || source->text == nullptr) return false;
+  *out = {source->text, std::strlen(source->text)};
+  return true;
+}
+
+// Counts and results beyond INT32_MAX (texts over 2 GiB) have no integer to hold them.
+int saturated(size_t n) noexcept { return n > INT32_MAX ? INT32_MAX : static_cast<int>(n); }
+
+// 1 .. n + 1 from a non-zero position; negative positions count back from the end.
+size_t effective_position(int32_t pos, size_t n) noexcept {
+  if (pos > 0) {
+    const auto forward = static_cast<size_t>(pos);
+    return forward <= n ? forward : n + 1;
+  }
+  const auto back = static_cast<size_t>(-static_cast<int64_t>(pos));
+  return back <= n ? n + 1 - back : 1;
+}
+
+// A new heap text of exactly size bytes and its NUL, filled by the caller; null when the
+// heap has no room.
+char* new_text(size_t size) noexcept {
+  auto* text = static_cast<char*>(std::malloc(size + 1));
+  if (text != nullptr) text[size] = '\0';
+  return text;
+}
+
+enum Builtin { kSubstr, kIndex, kInsertstr, kRemovestr, kBuiltinCount };
+
+// kText: to a string (item 1 with the caller's context, the others with none);
+// kPosition: an integer argument other than 0; kCount: an integer argument, 0 or more.
+enum class Kind { kText, kPosition, kCount };
+
+constexpr size_t kMaxItems = 3;
+
+struct Signature {
+  Builtin builtin;
+  size_t min_items, max_items;
+  Kind kinds[kMaxItems];
+  const char* wrong_count;
+  const char* refused[kMaxItems];  // by item
+};
+
+constexpr Signature kSignatures[] = {
+    {kSubstr, 2, 3, {Kind::kText, Kind::kPosition, Kind::kCount},
+     "Invalid number of arguments to substr(str,pos[,len])\n",
+     {"The str argument to substr(str,pos[,len]) is not a string\n",
+      "The pos argument to substr(str,pos[,len]) is not valid\n",
+      "The len argument to substr(str,pos,len) is not valid\n"}},
+    {kIndex, 2, 3, {Kind::kText, Kind::kText, Kind::kCount},
+     "Invalid number of arguments to index(str,substr[,pos])\n",
+     {"The str argument to index(str,substr[,pos]) is not a string\n",
+      "The substr argument to index(str,substr[,pos]) is not valid\n",
+      "The pos argument to index(str,substr,pos) is not valid\n"}},
+    {kInsertstr, 3, 3, {Kind::kText, Kind::kText, Kind::kPosition},
+     "Invalid number of arguments to insertstr(str,sstr,pos)\n",
+     {"The str argument to insertstr(str,sstr,pos) is not a string\n",
+      "The sstr argument to insertstr(str,sstr,pos) is not valid\n",
+      "The pos argument to insertstr(str,sstr,pos) is not valid\n"}},
+    {kRemovestr, 3, 3, {Kind::kText, Kind::kPosition, Kind::kCount},
+     "Invalid number of arguments to removestr(str,pos,len)\n",
+     {"The str argument to removestr(str,pos,len) is not a string\n",
+      "The pos argument to removestr(str,pos,len) is not valid\n",
+      "The len argument to removestr(str,pos,len) is not valid\n"}},
+};
+
+constexpr bool signatures_in_order() {
+  for (int i = 0; i < kBuiltinCount; ++i)
+    if (kSignatures[i].builtin != i) return false;
+  return sizeof kSignatures / sizeof kSignatures[0] == kBuiltinCount;
+}
+static_assert(signatures_in_order(), "kSignatures rows must follow Builtin");
+
+// The arguments of one call, read in item order. Texts may point into the argument list,
+// so results are built before the list is released.
+struct Arguments {
+  size_t count = 0;
+  Text text[kMaxItems] = {};
+  int32_t number[kMaxItems] = {};
+  zv::LazyTempValue scratch[kMaxItems];
+};
+
+bool refuse(const char* message, Value* args) noexcept {
+  zv::history("%s", message);
+  value_destroy(args);
+  return false;
+}
+
+// Reads every item by the row; the first refusal writes its message, leaves args undefined
+// and converts no later item. A null args is refused as a record that is no list.
+bool read_arguments(const Signature& sig, Value* args, EvalContext* context, Arguments& out) noexcept {
+  const bool listed = args != nullptr && args->type == VALUE_LIST;
+  const size_t count = listed ? static_cast<size_t>(ch_length(args->list)) : 0;
+  if (count < sig.min_items || count > sig.max_items) return refuse(sig.wrong_count, args);
+  Value* items[kMaxItems] = {};
+  ch_top(args->list);
+  for (size_t i = 0; i < count; ++i, ch_next(args->list)) items[i] = static_cast<Value*>(ch_get(args->list));
+  for (size_t i = 0; i < count; ++i) {
+    bool ok = false;
+    if (sig.kinds[i] == Kind::kText) {
+      ok = string_argument(items[i], i == 0 ? context : nullptr, out.scratch[i], &out.text[i]);
+    } else if (zv::integer_argument(items[i], out.scratch[i], &out.number[i])) {
+      ok = sig.kinds[i] == Kind::kPosition ? out.number[i] != 0 : out.number[i] >= 0;
+    }
+    if (!ok) return refuse(sig.refused[i], args);
+  }
+  out.count = count;
+  return true;
+}
+
+// The result text replaces the argument list; a heap with no room leaves args undefined.
+void give_text(Value* args, char* text) noexcept {
+  if (text == nullptr) {
+    value_destroy(args);
+    return;
+  }
+  value_assign_string(args, text);
+}
+
+void substr(Value* args, EvalContext* context) noexcept {
+  Arguments a;
+  if (!read_arguments(kSignatures[kSubstr], args, context, a)) return;
+  const Text& str = a.text[0];
+  const size_t p = effective_position(a.number[1], str.size);
+  size_t size = str.size - (p - 1);
+  if (a.count == 3) size = std::min(size, static_cast<size_t>(a.number[2]));
+  char* out = new_text(size);
+  if (out != nullptr) std::memcpy(out, str.bytes + (p - 1), size);
+  give_text(args, out);
+}
+
+// The last occurrence that starts at or after the start position: candidates are tried
+// from the last one back, each found by its first byte, so the scan stops at the first hit
+// and never looks before the start.
+size_t last_occurrence(const Text& str, const Text& sub, size_t start) noexcept {
+  if (sub.size == 0) return start <= str.size ? start : 0;
+  if (sub.size > str.size || start - 1 > str.size - sub.size) return 0;
+  const size_t lowest = start - 1;                  // 0-based candidates lowest .. last
+  size_t above = str.size - sub.size + 1;           // one past the highest candidate left
+  while (above > lowest) {
+    const void* hit = memrchr(str.bytes + lowest, sub.bytes[0], above - lowest);
+    if (hit == nullptr) return 0;
+    const auto at = static_cast<size_t>(static_cast<const char*>(hit) - str.bytes);
+    if (std::memcmp(str.bytes + at + 1, sub.bytes + 1, sub.size - 1) == 0) return at + 1;
+    above = at;
+  }
+  return 0;
+}
+
+void index_of(Value* args, EvalContext* context) noexcept {
+  Arguments a;
+  if (!read_arguments(kSignatures[kIndex], args, context, a)) return;
+  const size_t start = a.count == 3 && a.number[2] > 0 ? static_cast<size_t>(a.number[2]) : 1;
+  value_assign_int(args, saturated(last_occurrence(a.text[0], a.text[1], start)));
+}
+
+void insertstr(Value* args, EvalContext* context) noexcept {
+  Arguments a;
+  if (!read_arguments(kSignatures[kInsertstr], args, context, a)) return;
+  const Text& str = a.text[0];
+  const Text& sstr = a.text[1];
+  const size_t before = effective_position(a.number[2], str.size) - 1;
+  char* out = new_text(str.size + sstr.size);
+  if (out != nullptr) {
+    std::memcpy(out, str.bytes, before);
+    std::memcpy(out + before, sstr.bytes, sstr.size);
+    std::memcpy(out + before + sstr.size, str.bytes + before, str.size - before);
+  }
+  give_text(args, out);
+}
+
+void removestr(Value* args, EvalContext* context) noexcept {
+  Arguments a;
+  if (!read_arguments(kSignatures[kRemovestr], args, context, a)) return;
+  const Text& str = a.text[0];
+  const size_t before = effective_position(a.number[1], str.size) - 1;
+  const size_t removed = std::min(static_cast<size_t>(a.number[2]), str.size - before);
+  const size_t after = str.size - before - removed;
+  char* out = new_text(before + after);
+  if (out != nullptr) {
+    std::memcpy(out, str.bytes, before);
+    std::memcpy(out + before, str.bytes + before + removed, after);
+  }
+  give_text(args, out);
+}
+
+void length(Value* v, EvalContext* context) noexcept {
+  zv::LazyTempValue t;
+  Text text;
+  if (string_argument(v, context, t, &text))
+    value_assign_int(v, saturated(text.size));
+  else
+    value_destroy(v);
+}
+
+// A valid string changes case in place: its converted copy would be the same bytes, and
+// the record is the result either way.
+void change_case(Value* v, EvalContext* context, void (*convert)(char*) noexcept) noexcept {
+  if (v != nullptr && v->type == VALUE_STRING && v->text != nullptr) {
+    convert(v->text);
+    return;
+  }
+  zv::TempValue t;
+  value_coerce(v, t.get(), VALUE_STRING, context);
+  value_destroy(v);
+  if (t->type != VALUE_STRING || t->text == nullptr) return;
+  v->type = VALUE_STRING;
+  v->text = t->text;  // moved: the scratch record gives up its text without freeing it
+  value_init(t.get());
+  convert(v->text);
+}
+
+}  // namespace
+
+namespace zv {
+
+bool integer_argument(Value* item, LazyTempValue& scratch, int32_t* out) noexcept {
+  const Value* source = item;
+  if (item == nullptr || item->type != VALUE_NUMBER) {  // a number converts to itself
+    value_coerce(item, scratch.get(), VALUE_NUMBER, nullptr);
+    source = scratch.get();
+  }
+  if (source->type != VALUE_NUMBER || !source->number.is_integer || source->number.is_bad) return false;
+  *out = source->number.ival;
+  return true;
+}
+
+}  // namespace zv
+
+// A null record goes the way of an invalid one: the conversion and the release report it
+// (the argument-list functions also write their wrong-count message), and nothing is
+// written through it.
+extern "C" {
+
+void value_length(Value* v, EvalContext* context) noexcept { length(v, context); }
+void value_tolower(Value* v, EvalContext* context) noexcept { change_case(v, context, sx_lower_case); }
+void value_toupper(Value* v, EvalContext* context) noexcept { change_case(v, context, sx_upper_case); }
+void value_substr(Value* args, EvalContext* context) noexcept { substr(args, context); }
+void value_index(Value* args, EvalContext* context) noexcept { index_of(args, context); }
+void value_insertstr(Value* args, EvalContext* context) noexcept { insertstr(args, context); }
+void value_removestr(Value* args, EvalContext* context) noexcept { removestr(args, context); }
+
+}  // extern "C"

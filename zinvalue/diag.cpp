@@ -2,6 +2,7 @@
 // the history pipe.
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <zinvalue/internal.h>
@@ -29,9 +30,13 @@ void history(const char* format, ...) noexcept {
   if (static_cast<size_t>(needed) < sizeof small) {
     zinprintf(zinHisDev, "%s", small);
   } else {
-    std::vector<char> big(static_cast<size_t>(needed) + 1);
-    std::vsnprintf(big.data(), big.size(), format, args);
-    zinprintf(zinHisDev, "%s", big.data());
+    // From the C heap, which answers an exhausted heap with null rather than an exception.
+    char* big = static_cast<char*>(std::malloc(static_cast<size_t>(needed) + 1));
+    if (big != nullptr) {
+      std::vsnprintf(big, static_cast<size_t>(needed) + 1, format, args);
+      zinprintf(zinHisDev, "%s", big);
+      std::free(big);
+    }
   }
   va_end(args);
 }

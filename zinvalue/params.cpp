@@ -182,16 +182,23 @@ int show_entry(void* user_data, void* item) {
 }
 
 // The names of a table, each with its NUL, one after another.
+// complete is false when the heap could not hold them all.
 struct NameSnapshot {
   std::string texts;
   std::vector<size_t> starts;
+  bool complete = true;
 };
 
 int snapshot_entry(void* user_data, void* item) {
   auto* snapshot = static_cast<NameSnapshot*>(user_data);
   const char* name = as_entry(item)->name;
-  snapshot->starts.push_back(snapshot->texts.size());
-  snapshot->texts.append(name, std::strlen(name) + 1);
+  try {
+    snapshot->starts.push_back(snapshot->texts.size());
+    snapshot->texts.append(name, std::strlen(name) + 1);
+  } catch (...) {
+    snapshot->complete = false;
+    return 1;  // ends the walk
+  }
   return 0;
 }
 
@@ -331,8 +338,8 @@ int param_iterate(void* user_data, ParamTable local, ParamIterator callback) noe
   ParamTable table = local ? local : global_table;
   if (table == nullptr || callback == nullptr) return 0;
   NameSnapshot snapshot;
-  snapshot.starts.reserve(static_cast<size_t>(bktNum(table)));
   bktDataIterate(table, &snapshot, snapshot_entry);
+  if (!snapshot.complete) return 0;  // no heap for the names: no walk, rather than half a one
   int result = 0;
   for (size_t start : snapshot.starts) {
     result = callback(user_data, snapshot.texts.data() + start);

@@ -339,6 +339,19 @@ std::vector<Case> cases() {
          param_destroy(local);
        },
        "!!! param_set memory allocation failed"},
+      // The message for a refused name longer than the history writer's own buffer.
+      {"param_set of a long refused name", [](Records& r) {
+         three(r.a.get());
+         std::memset(r.long_text, 'a', 300);
+       },
+       [](Records& r) { param_set(r.long_text, r.a.get(), nullptr, nullptr); }},
+      {"param_create_linked and param_iterate", [](Records&) {},
+       [](Records&) {
+         param_create_linked("ALLOC_L", 1, 0, nullptr, [](Value* v, int) { value_assign_int(v, 1); });
+         param_iterate(nullptr, nullptr, [](void*, const char*) { return 0; });
+         param_undef("ALLOC_L", nullptr);
+       },
+       "!!! param_create_linked: unable to allocate memory for parameter\n"},
       // Model queries and files.
       {"value_specgroups_by_var",
        [](Records& r) {

@@ -134,8 +134,7 @@ std::string Interpreter::target_name(const std::string& written, bool has_refere
   return name;
 }
 
-void Interpreter::reread(const Expr& e) {
-  Expr& literal = const_cast<Expr&>(e);
+void Interpreter::reread(const Expr& literal) {
   Slot text;
   value_assign_string(text.get(), strdup(literal.unit_literal.c_str()));
   value_coerce(text.get(), &literal.constant, VALUE_NUMBER, nullptr);
@@ -146,9 +145,9 @@ Value* Interpreter::eval(const Expr& e, Value* scratch) {
   switch (e.kind) {
     case ExprKind::kLiteral:
       if (!e.unit_literal.empty() && e.read_at_ambient != ptab_ambient_pressure) reread(e);
-      return const_cast<Value*>(&e.constant);
+      return &e.constant;
     case ExprKind::kIdentifier: {
-      if (!e.has_reference) return const_cast<Value*>(&e.constant);
+      if (!e.has_reference) return &e.constant;
       value_destroy(scratch);
       if (char* expanded = expand(e.text)) value_assign_id(scratch, expanded);
       return scratch;

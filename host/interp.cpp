@@ -1,5 +1,6 @@
 #include "interp.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -335,6 +336,9 @@ void Interpreter::exec(const Stmt& s) {
       return;
     case StmtKind::kPrint:
       print_values(out_, s.exprs, 0);
+      // The library's messages go to standard error at once; printed lines follow them at
+      // once too, so the two stay in order when both go to one file.
+      std::fflush(stdout);
       return;
     case StmtKind::kWrite: {
       Slot pipe;

@@ -232,13 +232,14 @@ void change_case(Value* v, EvalContext* context, void (*convert)(char*) noexcept
     convert(v->text);
     return;
   }
-  zv::TempValue t;
-  value_coerce(v, t.get(), VALUE_STRING, context);
+  zv::LazyTempValue scratch;
+  Value* t = scratch.get();
+  value_coerce(v, t, VALUE_STRING, context);
   value_destroy(v);
   if (t->type != VALUE_STRING || t->text == nullptr) return;
   v->type = VALUE_STRING;
   v->text = t->text;  // moved: the scratch record gives up its text without freeing it
-  value_init(t.get());
+  value_init(t);
   convert(v->text);
 }
 

@@ -234,7 +234,8 @@ TEST(ListArgumentFunctions, EachRefusalWritesItsMessageAndLeavesNothing) {
 
 // The first refusal ends the call: an invalid later item is never converted, so coercion
 // never reports it (only the release of the argument list does, once for the list and once
-// for the item). One that is reached is reported by the conversion too, and refused.
+// for the item). One that is reached is reported by the conversion too, and refused; its
+// converted copy is as invalid as the item, and destroying that temporary reports it last.
 TEST(ListArgumentFunctions, LaterItemsAreNotConvertedAfterARefusal) {
   struct Case {
     const char* label;
@@ -251,7 +252,7 @@ TEST(ListArgumentFunctions, LaterItemsAreNotConvertedAfterARefusal) {
        "The str argument to index(str,substr[,pos]) is not a string\n", {kDestroy, kDestroy}},
       {"invalid sstr reached", value_insertstr, args({str("abc"), kNullText, num(1)}),
        "The sstr argument to insertstr(str,sstr,pos) is not valid\n",
-       {"!!! value_coerce: arg is a bad value", "!!! value_copy: src is bad value", kDestroy, kDestroy}},
+       {"!!! value_coerce: arg is a bad value", "!!! value_copy: src is bad value", kDestroy, kDestroy, kDestroy}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -295,6 +296,24 @@ TEST(SingleOperandFunctions, StringFormsAndSilentFailures) {
       {"tolower of undefined", value_tolower, kUndefined, kNothing, ""},
   };
   for (const Call& c : calls) run(c);
+}
+
+// The operand's converted copy is destroyed after the operand: an invalid string (no text)
+// is reported by the conversion, by the copy it makes, by the operand's release and by the
+// release of the copy, and leaves the record undefined.
+TEST(SingleOperandFunctions, InvalidOperandIsReportedByEachRecordThatHoldsIt) {
+  const std::string kDestroy = "!!! value_destroy: bad value type";
+  for (Builtin builtin : {value_length, value_tolower, value_toupper}) {
+    Val v(Val::kClearInvalid);
+    v->type = VALUE_STRING;
+    zvtest::HistoryCapture history;
+    zvtest::StderrCapture err;
+    builtin(v.get(), nullptr);
+    EXPECT_TRUE(lines_are(err.text(),
+                          {"!!! value_coerce: arg is a bad value", "!!! value_copy: src is bad value", kDestroy, kDestroy}));
+    EXPECT_EQ(history.text(), "");
+    expect_outcome(*v, kNothing);
+  }
 }
 
 // An identifier operand is converted to its own name: the context is never asked.

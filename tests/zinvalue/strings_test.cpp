@@ -298,6 +298,42 @@ TEST(SingleOperandFunctions, StringFormsAndSilentFailures) {
   for (const Call& c : calls) run(c);
 }
 
+// Only the first item is converted with the caller's context; an identifier among the
+// others is never resolved, even when the context knows it, and is refused as an integer.
+TEST(ListArgumentFunctions, OnlyTheFirstItemSeesTheContext) {
+  struct Case {
+    const char* label;
+    Builtin builtin;
+    Make argument;
+    const char* history;
+  };
+  const Case cases[] = {
+      {"substr pos", value_substr, args({ident("S"), ident("P")}),
+       "The pos argument to substr(str,pos[,len]) is not valid\n"},
+      {"substr len", value_substr, args({ident("S"), num(1), ident("P")}),
+       "The len argument to substr(str,pos,len) is not valid\n"},
+      {"index pos", value_index, args({ident("S"), str("S"), ident("P")}),
+       "The pos argument to index(str,substr,pos) is not valid\n"},
+      {"insertstr pos", value_insertstr, args({ident("S"), str("X"), ident("P")}),
+       "The pos argument to insertstr(str,sstr,pos) is not valid\n"},
+      {"removestr len", value_removestr, args({ident("S"), num(1), ident("P")}),
+       "The len argument to removestr(str,pos,len) is not valid\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    zvtest::ContextDouble context;
+    context.define_int("P", 2);
+    context.define_string("S", "resolved");
+    Val v;
+    c.argument(v.get());
+    zvtest::HistoryCapture history;
+    c.builtin(v.get(), &context);
+    EXPECT_EQ(history.text(), c.history);
+    expect_outcome(*v, kNothing);
+    EXPECT_TRUE(context.resolved.empty());
+  }
+}
+
 // The operand's converted copy is destroyed after the operand: an invalid string (no text)
 // is reported by the conversion, by the copy it makes, by the operand's release and by the
 // release of the copy, and leaves the record undefined.

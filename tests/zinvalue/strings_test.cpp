@@ -66,12 +66,14 @@ void expect_outcome(const Value& v, const Outcome& want) {
       ASSERT_NE(v.text, nullptr);
       EXPECT_EQ(std::string(v.text), want.text);
       return;
-    case Outcome::kInt:
+    case Outcome::kInt: {
       ASSERT_EQ(v.type, VALUE_NUMBER);
-      EXPECT_EQ(v.number.is_integer, 1);
-      EXPECT_EQ(v.number.ptype, PTYPE_INTEGER);
       EXPECT_EQ(v.number.ival, want.n);
+      Value assigned = zvtest::fresh();  // every byte as value_assign_int leaves it
+      value_assign_int(&assigned, want.n);
+      EXPECT_EQ(zvtest::bytes(v), zvtest::bytes(assigned));
       return;
+    }
     case Outcome::kUndefined:
       EXPECT_EQ(zvtest::bytes(v), zvtest::bytes(zvtest::fresh()));
       return;
@@ -296,6 +298,47 @@ TEST(SingleOperandFunctions, StringFormsAndSilentFailures) {
       {"tolower of undefined", value_tolower, kUndefined, kNothing, ""},
   };
   for (const Call& c : calls) run(c);
+}
+
+// An invalid item that still converts (a logical holding 2 reads as "TRUE") gives a result,
+// and the argument list it sits in is reported when the result replaces it: by the
+// assignment, by the release of the list and by the release of the item.
+TEST(ListArgumentFunctions, InvalidItemThatConvertsIsReportedWhenTheListIsReplaced) {
+  const Make kLogicalTwo = [](Value* v) {
+    value_assign_logical(v, 1);
+    v->logical = 2;
+  };
+  const std::string kCoerce = "!!! value_coerce: arg is a bad value";
+  const std::string kDestroy = "!!! value_destroy: bad value type";
+  struct Case {
+    const char* label;
+    Builtin builtin;
+    Make argument;
+    Outcome want;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"substr", value_substr, args({kLogicalTwo, num(2), num(2)}), text("RU"),
+       {kCoerce, "!!! value_assign_string: bad value type", kDestroy, kDestroy}},
+      {"index", value_index, args({str("a TRUE"), kLogicalTwo}), integer(3),
+       {kCoerce, "!!! value_assign_int: bad value type", kDestroy, kDestroy}},
+      {"insertstr", value_insertstr, args({str("ab"), kLogicalTwo, num(2)}), text("aTRUEb"),
+       {kCoerce, "!!! value_assign_string: bad value type", kDestroy, kDestroy}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Val v;
+    {
+      zvtest::StderrCapture quiet;
+      c.argument(v.get());
+    }
+    zvtest::HistoryCapture history;
+    zvtest::StderrCapture err;
+    c.builtin(v.get(), nullptr);
+    EXPECT_TRUE(lines_are(err.text(), c.lines));
+    EXPECT_EQ(history.text(), "");
+    expect_outcome(*v, c.want);
+  }
 }
 
 // Only the first item is converted with the caller's context; an identifier among the

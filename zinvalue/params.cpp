@@ -79,7 +79,8 @@ void free_entry(void* item) noexcept {
   ZV_CHECK(entry != nullptr, "!!! param_destroy_ind: destroying null param");
   if (entry == nullptr) return;
   std::free(entry->name);
-  if (!entry->linked) zv::release(&entry->stored_value);
+  // Released as any value is, so a parameter that was handed an invalid value still reports.
+  if (!entry->linked) value_destroy(&entry->stored_value);
   std::free(entry);
 }
 

@@ -415,6 +415,15 @@ TEST_F(Params, MisuseDrawsItsAssertionLine) {
        },
        {{"param_read: bad value for result"}, {"!!! value_destroy: bad value type", "zinvalue/zinvalue"}}},
       {"null value", [] { param_set("X", nullptr, nullptr, nullptr); }, {{"!!! param_set: NULL value pointer"}}},
+      {"invalid value stored, then undefined",
+       [] {
+         Value v = zvtest::fresh();
+         v.type = VALUE_STRING;  // no text: the copy has none either
+         param_set("X", &v, nullptr, nullptr);
+         param_undef("X", nullptr);
+       },
+       {{"!!! value_copy: src is bad value", "zinvalue/zinvalue"},
+        {"!!! value_destroy: bad value type", "zinvalue/zinvalue"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

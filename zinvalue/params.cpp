@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -183,13 +184,19 @@ int show_entry(void* user_data, void* item) {
 struct NameSnapshot {
   std::string texts;
   std::vector<size_t> starts;
+  bool incomplete = false;  // the heap could not hold every name
 };
 
 int snapshot_entry(void* user_data, void* item) {
   auto* snapshot = static_cast<NameSnapshot*>(user_data);
   const char* name = as_entry(item)->name;
-  snapshot->starts.push_back(snapshot->texts.size());
-  snapshot->texts.append(name, std::strlen(name) + 1);
+  try {
+    snapshot->starts.push_back(snapshot->texts.size());
+    snapshot->texts.append(name, std::strlen(name) + 1);
+  } catch (const std::bad_alloc&) {
+    snapshot->incomplete = true;
+    return 1;  // ends the walk
+  }
   return 0;
 }
 
@@ -329,8 +336,9 @@ int param_iterate(void* user_data, ParamTable local, ParamIterator callback) noe
   ParamTable table = local ? local : global_table;
   if (table == nullptr || callback == nullptr) return 0;
   NameSnapshot snapshot;
-  snapshot.starts.reserve(static_cast<size_t>(bktNum(table)));
   bktDataIterate(table, &snapshot, snapshot_entry);
+  // A walk over part of the names would pass for the whole table: none is walked instead.
+  if (snapshot.incomplete) return 0;
   int result = 0;
   for (size_t start : snapshot.starts) {
     result = callback(user_data, snapshot.texts.data() + start);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #ifdef ZV_SHARED_LIBRARY
 #include <dlfcn.h>
@@ -691,6 +695,54 @@ TEST_F(Params, IterateOutlivesTheTableItWalks) {
   };
   EXPECT_EQ(param_iterate(&walk, local, walk_callback), 0);
   EXPECT_EQ(sorted(walk.seen), numbered(5, "T"));
+}
+
+bool address_space_limits_hold() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return false;
+#endif
+#endif
+  const char* preload = std::getenv("LD_PRELOAD");
+  return preload == nullptr || std::strstr(preload, "vgpreload") == nullptr;  // not valgrind
+}
+
+// In a child process: 0 when a walk whose copy of the names does not fit calls nothing,
+// returns 0 and leaves the table whole.
+int iterate_beyond_the_address_space() {
+  constexpr int kNames = 48;
+  constexpr size_t kLength = size_t{1} << 20;  // 48 MiB of names
+  ParamTable local = param_init(1);
+  for (int i = 0; i < kNames; ++i) {
+    std::string name(kLength, 'N');
+    name += std::to_string(i);
+    param_define_local(name.c_str(), local, nullptr);
+  }
+  if (param_num_defined(local) != kNames) return 2;
+  // Room for some slack (16 MiB), not for a second copy of the names.
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) return 3;
+  std::fclose(statm);
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + (size_t{16} << 20);
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+  int calls = 0;
+  int result = param_iterate(&calls, local, [](void* user_data, const char*) {
+    ++*static_cast<int*>(user_data);
+    return 5;
+  });
+  if (result != 0 || calls != 0) return 5;
+  return param_num_defined(local) == kNames ? 0 : 6;
+}
+
+TEST(ParamsDeathTest, IterateWhoseNamesDoNotFitCallsNothing) {
+  if (!address_space_limits_hold()) GTEST_SKIP() << "address-space limits are not honoured under this tool";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(iterate_beyond_the_address_space()), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Bad input ------------------------------------------------------------------------------

@@ -1,10 +1,18 @@
 // Fuzzes the expression service: the input up to its first NUL byte is the expression, the
 // rest the subject. Both interpreters must give the same answer and the same sub-matches,
 // the match-or-not automaton the same answer, and every sub-match must lie inside the
-// subject. Not part of the default build:
-//   clang++ -std=c++20 -fsanitize=fuzzer,address -I. fuzz/pattern_fuzz.cpp services/pattern.cpp
+// subject. Where the C library's POSIX matcher also accepts the expression (translated to
+// its notation), both must agree on whether there is a match and where the leftmost match
+// starts; where they end may differ, since POSIX takes the longest match and this service
+// the one a backtracking matcher finds. Inputs are kept short, which bounds the time the C
+// library's matcher may take.
+//   cmake --preset fuzz && cmake --build build/fuzz --target pattern_fuzz
+//   build/fuzz/fuzz/pattern_fuzz -timeout=10 fuzz/corpus/pattern
 #include <zinvalue/services/pattern.h>
 
+#include <regex.h>
+
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +50,67 @@ void check_inside(const Result& r, const char* subject, size_t len) {
   if (r.matched && r.start[0] == nullptr) std::abort();
 }
 
+// The expression in POSIX extended notation, or false where the two notations cannot say
+// the same thing. Braces are ordinary here but intervals there; a quoted letter or digit is
+// the letter itself here but may be a GNU operator or a back-reference there; bracketed
+// character classes ([:alpha:]) exist only there; and the C library gives anchors inside a
+// branch meanings of its own.
+bool to_posix(const std::string& expression, std::string* out) {
+  out->clear();
+  for (size_t i = 0; i < expression.size(); ++i) {
+    const char c = expression[i];
+    if (c == '\\') {
+      if (++i == expression.size()) return false;
+      const unsigned char q = static_cast<unsigned char>(expression[i]);
+      if (std::isalnum(q)) {
+        *out += static_cast<char>(q);
+      } else if (std::strchr("`'<>{}", q)) {
+        *out += '[';
+        *out += static_cast<char>(q);
+        *out += ']';
+      } else {
+        *out += '\\';
+        *out += static_cast<char>(q);
+      }
+    } else if (c == '^' && i > 0 && !std::strchr("(|", expression[i - 1])) {
+      return false;  // the C library reads an anchor inside a branch its own way ("$^." matches "\n")
+    } else if (c == '$' && i + 1 < expression.size() && !std::strchr(")|", expression[i + 1])) {
+      return false;
+    } else if (c == '{' || c == '}') {
+      *out += '[';
+      *out += c;
+      *out += ']';
+    } else if (c == '[') {
+      // Copied through to its closing ']', which may be the first member.
+      size_t j = i + 1;
+      if (j < expression.size() && expression[j] == '^') ++j;
+      if (j < expression.size() && expression[j] == ']') ++j;
+      while (j < expression.size() && expression[j] != ']') {
+        if (expression[j] == '[') return false;
+        ++j;
+      }
+      if (j == expression.size()) return false;
+      out->append(expression, i, j - i + 1);
+      i = j;
+    } else {
+      *out += c;
+    }
+  }
+  return true;
+}
+
+void check_against_posix(const std::string& expression, const std::string& subject, const Result& ours) {
+  std::string posix;
+  if (expression.size() > 48 || subject.size() > 128 || !to_posix(expression, &posix)) return;
+  regex_t re;
+  if (regcomp(&re, posix.c_str(), REG_EXTENDED) != 0) return;
+  regmatch_t m[1];
+  const int theirs = regexec(&re, subject.c_str(), 1, m, 0) == 0;
+  regfree(&re);
+  if (theirs != ours.matched) std::abort();
+  if (theirs && ours.start[0] - subject.c_str() != m[0].rm_so) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int automaton = zv::pattern_exec_engine(re, subject.c_str(), 3);
   if (automaton >= 0 && automaton != bits.matched) std::abort();
   if (pat_regexec(re, subject.c_str()) != bits.matched) std::abort();
+  check_against_posix(expression, subject, bits);
   pat_regfree(re);
   return 0;
 }

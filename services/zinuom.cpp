@@ -6,7 +6,6 @@
 // the text and look it up once more.
 #include <zinvalue/services/zinuom.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -187,14 +186,15 @@ int coercion_allowed(int from, int to) noexcept {
 // the SI magnitude and the way back carry rounding in their last bits: 0 F came back as
 // 1.06581e-14 and 0.1 C as 0.100000000000023. The SI magnitude's last bit stands for
 // ulp(SI) * per / scale in the unit; with the last bits of the shown magnitude itself that is
-// the noise, and the shown magnitude becomes the decimal of the coarsest place that lies within
-// it. So a reading shows as it was typed, a conversion that is exact stays exact, and nothing
-// moves by more than the noise. A magnitude that no decimal well above the noise explains (the
-// usual result of arithmetic) is left as it is, and so are places finer than a double resolves
-// or beyond the exact powers of ten.
+// the noise. The shown magnitude is rounded to the finest decimal place well above the noise
+// when a multiple of that place lies within the noise: a reading's digits stop above that
+// place, so it shows as it was typed, a conversion that is exact stays exact, and nothing
+// moves by more than the noise. A magnitude that no decimal of that place explains (the usual
+// result of arithmetic) is left as it is, and so are places finer than a double resolves or
+// beyond the exact powers of ten.
 //
 // On the path of every shown number, so it stays cheap: bit arithmetic for the last bits and
-// exponents, and one multiply and compare to turn away a magnitude that has nothing to round.
+// exponents, and one rounding at one place.
 
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -259,17 +259,12 @@ double shown_digits(double shown, double si, const UnitRow& row) noexcept {
   if (!std::isfinite(shown) || !std::isfinite(si)) return shown;
   const double noise = last_bit(si) * row.per / row.scale + 2 * last_bit(shown);
   if (!(std::fabs(shown) > noise)) return 0.0;
-  // The finest place looked at: far enough above the noise that meeting it means something.
-  const int finest = -decimal_floor(-(binary_exponent(noise) + 1 + kChanceBits));
-  if (finest > kMaxPow10 || finest < -kMaxPow10 || !round_at(shown, finest, noise).near)
-    return shown;
-  // From the leading digit's place down; the finest place meets the noise, so this ends.
-  for (int place = std::min(kMaxPow10, decimal_floor(binary_exponent(shown) + 1) + 1);
-       place >= finest; --place) {
-    const Rounded rounded = round_at(shown, place, noise);
-    if (rounded.near) return rounded.value;
-  }
-  return shown;
+  // Any multiple of a coarser place within the noise is a multiple of this one too, and the
+  // only one within the noise: rounding here gives the shortest decimal there is.
+  const int place = -decimal_floor(-(binary_exponent(noise) + 1 + kChanceBits));
+  if (place > kMaxPow10 || place < -kMaxPow10) return shown;
+  const Rounded rounded = round_at(shown, place, noise);
+  return rounded.near ? rounded.value : shown;
 }
 
 }  // namespace

@@ -115,16 +115,20 @@ void binary(const BinaryOperator& row, Value* left, Value* right, Value* result,
   ZV_CHECK(right_ok, row.bad_right);
   const bool result_ok = zv::okay(result);
   ZV_CHECK(result_ok, row.bad_result);
-  if (left_ok && right_ok && result_ok && readable_in_place(left) && readable_in_place(right)) {
+  // A result holding a list may hold an operand too, which releasing it first would free.
+  if (left_ok && right_ok && result_ok && result->type != VALUE_LIST && readable_in_place(left) &&
+      readable_in_place(right)) {
     binary_in_place(row, left, right, result);
     return;
   }
   if (!left || !right || !result) return;
+  zv::Detached l(left, result);  // operands inside the result's list outlive its release
+  zv::Detached r(right == left ? l.get() : right, result);
   zv::TempValue a;
   zv::TempValue b;
   value_destroy(result);
-  value_coerce(left, a.get(), VALUE_NUMBER, context);
-  value_coerce(right, b.get(), VALUE_NUMBER, context);
+  value_coerce(l.get(), a.get(), VALUE_NUMBER, context);
+  value_coerce(r.get(), b.get(), VALUE_NUMBER, context);
   if (a->type != VALUE_NUMBER || b->type != VALUE_NUMBER) return;
   Number out{};
   row.compute(&a->number, &b->number, &out);

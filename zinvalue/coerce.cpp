@@ -391,7 +391,9 @@ void value_deref(Value* v, EvalContext* context) noexcept {
 void value_coerce(Value* source, Value* result, int target_type, EvalContext* context) noexcept {
   ZV_CHECK(value_okay(source), "!!! value_coerce: arg is a bad value");
   ZV_CHECK(value_okay(result), "!!! value_coerce: result is a bad value");
-  if (source && result) coerce(source, result, target_type, context);
+  if (!source || !result) return;
+  zv::Detached from(source, result);  // an item of the result's own list
+  coerce(from.get(), result, target_type, context);
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -35,12 +36,24 @@ void take_items(Value* v, chain items) noexcept {
 // The record is not released first: its count says how many names the array holds. A null
 // array is never read, whatever the count: the enumeration gets an empty item list. A null
 // name keeps its place as a null item, so positions still match the array.
+// When the heap gives out, the names copied so far are released and the record is left
+// with no item list, as it came.
 void copy_names(Value* v, const char* const* names) noexcept {
   v->type = VALUE_ENUMERATION;
-  v->enumeration.items = ch_create();
-  if (names == nullptr) return;
+  chain items = ch_create();
+  v->enumeration.items = items;
+  if (names == nullptr || items == nullptr) return;
   for (int32_t i = 0; i < v->enumeration.count; ++i) {
-    ch_addtoend(v->enumeration.items, names[i] ? strdup(names[i]) : nullptr);
+    char* name = names[i] ? strdup(names[i]) : nullptr;
+    const int before = ch_length(items);
+    if (names[i] != nullptr && name != nullptr) ch_addtoend(items, name);
+    if (names[i] == nullptr) ch_addtoend(items, nullptr);
+    if (ch_length(items) == before) {
+      std::free(name);
+      ch_destroy(items, value_destroy_enum_item);
+      v->enumeration.items = nullptr;
+      return;
+    }
   }
 }
 

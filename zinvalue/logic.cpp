@@ -34,6 +34,15 @@ bool all_present(const Value* left, const Value* right, const Value* result) {
   return left != nullptr && right != nullptr && result != nullptr;
 }
 
+// Runs an operation on operands that outlive the release of the result: an operand that is
+// an item inside the result's list is moved out of it first (zv::Detached).
+template <typename Operation>
+void with_operands(Value* left, Value* right, Value* result, Operation operation) {
+  zv::Detached l(left, result);
+  zv::Detached r(right == left ? l.get() : right, result);
+  operation(l.get(), r.get());
+}
+
 // ---- and, or -------------------------------------------------------------------------------
 
 // The operand value that decides on its own: FALSE for and, TRUE for or. A decided left
@@ -178,6 +187,7 @@ void equal(Value* left, Value* right, Value* result, EvalContext* context) {
   zv::TempValue r;
   value_copy(left, l.get());
   value_copy(right, r.get());
+  if (l->type != left->type || r->type != right->type) return;  // the heap gave out: no answer
   value_deref(l.get(), context);
   value_deref(r.get(), context);
   if (l->type == r->type) {
@@ -287,8 +297,13 @@ bool append_copies(chain source, chain target) {
     auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
     if (item == nullptr) return false;
     value_init(item);
-    value_copy(source_item, item);
-    ch_addtoend(target, item);
+    value_copy(source_item, item);  // undone, and so undefined, when the heap gave out
+    const int before = ch_length(target);
+    if (item->type == source_item->type) ch_addtoend(target, item);
+    if (ch_length(target) == before) {  // not taken: the list could not grow
+      value_destroy_list_item(item);
+      return false;
+    }
   }
   return true;
 }
@@ -298,7 +313,7 @@ void concat(Value* left, Value* right, Value* result, EvalContext* context) {
   if (left->type == VALUE_LIST && right->type == VALUE_LIST) {
     value_copy(left, result);
     // A join that lost items is no join: the result is left undefined rather than short.
-    if (!append_copies(right->list, result->list)) value_destroy(result);
+    if (result->type != VALUE_LIST || !append_copies(right->list, result->list)) value_destroy(result);
     return;
   }
   zv::TempValue a;
@@ -325,9 +340,10 @@ void value_not(Value* argument, Value* result, EvalContext* context) noexcept {
   ZV_CHECK(value_okay(argument), "!!! value_not: argument is a bad value");
   ZV_CHECK(value_okay(result), "!!! value_not: result is a bad value");
   if (argument == nullptr || result == nullptr) return;
+  zv::Detached a(argument, result);  // an item of the result's own list
   zv::TempValue t;
   value_destroy(result);
-  value_coerce(argument, t.get(), VALUE_LOGICAL, context);
+  value_coerce(a.get(), t.get(), VALUE_LOGICAL, context);
   if (t->type == VALUE_LOGICAL) value_assign_logical(result, !t->logical);
 }
 
@@ -337,7 +353,7 @@ void value_and(Value* left, Value* right, Value* result, EvalContext* context) n
                   "!!! value_and: result is a bad value"},
                  left, right, result);
   if (!all_present(left, right, result)) return;
-  short_circuit(0, left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) { short_circuit(0, l, r, result, context); });
 }
 
 void value_or(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
@@ -346,7 +362,7 @@ void value_or(Value* left, Value* right, Value* result, EvalContext* context) no
                   "!!! value_or: result is a bad value"},
                  left, right, result);
   if (!all_present(left, right, result)) return;
-  short_circuit(1, left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) { short_circuit(1, l, r, result, context); });
 }
 
 void value_less(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
@@ -355,7 +371,7 @@ void value_less(Value* left, Value* right, Value* result, EvalContext* context) 
                   "!!! value_less: result is a bad value"},
                  left, right, result);
   if (!all_present(left, right, result)) return;
-  compare_order(Order::kLess, left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) { compare_order(Order::kLess, l, r, result, context); });
 }
 
 void value_greater(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
@@ -364,7 +380,7 @@ void value_greater(Value* left, Value* right, Value* result, EvalContext* contex
                   "!!! value_greater: result is a bad value"},
                  left, right, result);
   if (!all_present(left, right, result)) return;
-  compare_order(Order::kGreater, left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) { compare_order(Order::kGreater, l, r, result, context); });
 }
 
 void value_equal(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
@@ -373,8 +389,10 @@ void value_equal(Value* left, Value* right, Value* result, EvalContext* context)
                   "!!! value_equal: result is a bad value"},
                  left, right, result);
   if (!all_present(left, right, result)) return;
-  if (valid && equal_valid(left, right, result, context)) return;
-  equal(left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) {
+    if (valid && equal_valid(l, r, result, context)) return;
+    equal(l, r, result, context);
+  });
 }
 
 void value_concat(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
@@ -383,8 +401,10 @@ void value_concat(Value* left, Value* right, Value* result, EvalContext* context
                   "!!! value_concat: result is a bad value"},
                  left, right, result);
   if (!all_present(left, right, result)) return;
-  if (valid && concat_valid(left, right, result)) return;
-  concat(left, right, result, context);
+  with_operands(left, right, result, [&](Value* l, Value* r) {
+    if (valid && concat_valid(l, r, result)) return;
+    concat(l, r, result, context);
+  });
 }
 
 }  // extern "C"

@@ -202,11 +202,13 @@ void print_value(zinpipe pipe, Value* v) noexcept {
 void type_of(Value* v, EvalContext* context) noexcept {
   if (v->type != VALUE_IDENTIFIER) {
     const char* name = known_type(v->type) ? kTypeNames[v->type].name(*v) : kUndefinedName;
-    value_assign_id(v, strdup(name));
+    if (char* copy = strdup(name)) value_assign_id(v, copy);  // no heap: the value stays
     return;
   }
+  char* question = strdup(kIdentifierName);
+  if (question == nullptr) return;
   zv::TempValue answer;
-  value_assign_id(answer.get(), strdup(kIdentifierName));
+  value_assign_id(answer.get(), question);
   if (context && v->text) context->identifier_type(v->text, answer.get());
   value_copy(answer.get(), v);
 }

@@ -24,7 +24,8 @@ struct TypeRule {
   ValueType code;
   bool (*valid)(const Value& v) noexcept;
   void (*release)(Value& v) noexcept;                   // null: the type owns nothing
-  void (*copy)(const Value& from, Value& to) noexcept;  // `to` is cleared; null: no payload
+  // `to` is cleared; false when the heap gave out (what was built is released). Null: no payload.
+  bool (*copy)(const Value& from, Value& to) noexcept;
 };
 
 bool all_bytes_zero(const Value& v) noexcept {
@@ -80,50 +81,85 @@ void copy_number(const Number& from, Number& to) noexcept {
 // An invalid source may hold a null text; its copy holds null too instead of crashing.
 char* dup_text(const char* text) noexcept { return text ? strdup(text) : nullptr; }
 
-void copy_number_payload(const Value& from, Value& to) noexcept {
+bool copy_number_payload(const Value& from, Value& to) noexcept {
   copy_number(from.number, to.number);
+  return true;
 }
-void copy_text(const Value& from, Value& to) noexcept { to.text = dup_text(from.text); }
-void copy_logical(const Value& from, Value& to) noexcept { to.logical = from.logical; }
-void copy_pipe(const Value& from, Value& to) noexcept { to.pipe = clonePipe(from.pipe); }
-void copy_range(const Value& from, Value& to) noexcept { to.range = from.range; }
+bool copy_text(const Value& from, Value& to) noexcept {
+  to.text = dup_text(from.text);
+  return to.text != nullptr || from.text == nullptr;
+}
+bool copy_logical(const Value& from, Value& to) noexcept {
+  to.logical = from.logical;
+  return true;
+}
+bool copy_pipe(const Value& from, Value& to) noexcept {
+  to.pipe = clonePipe(from.pipe);
+  return to.pipe != nullptr || from.pipe == nullptr;
+}
+bool copy_range(const Value& from, Value& to) noexcept {
+  to.range = from.range;
+  return true;
+}
 
-void copy_bounded(const Value& from, Value& to) noexcept {
+bool copy_bounded(const Value& from, Value& to) noexcept {
   copy_number(from.bounded.value, to.bounded.value);
   copy_number(from.bounded.lower, to.bounded.lower);
   copy_number(from.bounded.upper, to.bounded.upper);
+  return true;
+}
+
+// The list service gives no answer when it cannot grow a list: its length tells. False
+// leaves the item the caller's.
+bool append(chain list, void* item) noexcept {
+  const int before = ch_length(list);
+  ch_addtoend(list, item);
+  return ch_length(list) != before;
 }
 
 // Every item becomes a new heap record filled by value_copy, so lists nest to any depth and
-// each item is checked like any other source. An item the heap cannot supply is left out;
-// a null item (only in an invalid list) stays a null item.
-void copy_list(const Value& from, Value& to) noexcept {
+// each item is checked like any other source. A null item (only in an invalid list) stays a
+// null item. An item whose copy the heap cannot supply fails the whole copy: a list never
+// comes out short.
+bool copy_list(const Value& from, Value& to) noexcept {
   to.list = ch_create();
-  if (to.list == nullptr) return;
+  if (to.list == nullptr) return false;
   for (ch_top(from.list); !ch_end(from.list); ch_next(from.list)) {
     auto* source = static_cast<Value*>(ch_get(from.list));
     if (source == nullptr) {
-      ch_addtoend(to.list, nullptr);
+      if (!append(to.list, nullptr)) return false;
       continue;
     }
     auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
-    if (item == nullptr) continue;
+    if (item == nullptr) return false;
     value_init(item);
-    value_copy(source, item);
-    ch_addtoend(to.list, item);
+    value_copy(source, item);  // undone, and so undefined, when the heap gave out under it
+    if (item->type != source->type || !append(to.list, item)) {
+      zv::release(item);
+      std::free(item);
+      return false;
+    }
   }
+  return true;
 }
 
 // An empty source item list leaves count and current at 0 whatever the source says.
-void copy_enumeration(const Value& from, Value& to) noexcept {
+bool copy_enumeration(const Value& from, Value& to) noexcept {
   chain items = from.enumeration.items;
   to.enumeration.items = ch_create();
-  if (ch_length(items) == 0 || to.enumeration.items == nullptr) return;
+  if (to.enumeration.items == nullptr) return false;
+  if (ch_length(items) == 0) return true;
   for (ch_top(items); !ch_end(items); ch_next(items)) {
-    ch_addtoend(to.enumeration.items, dup_text(static_cast<const char*>(ch_get(items))));
+    const auto* name = static_cast<const char*>(ch_get(items));
+    char* copy = dup_text(name);
+    if ((copy == nullptr && name != nullptr) || !append(to.enumeration.items, copy)) {
+      std::free(copy);
+      return false;
+    }
   }
   to.enumeration.count = from.enumeration.count;
   to.enumeration.current = from.enumeration.current;
+  return true;
 }
 
 constexpr TypeRule kTypeRules[] = {
@@ -207,32 +243,12 @@ bool refused(Value* v, char* text) noexcept {
 void copy_payload(const Value* from, Value* to) noexcept {
   to->type = from->type;
   const TypeRule* rule = rule_of(from->type);
-  if (rule != nullptr && rule->copy != nullptr) rule->copy(*from, *to);
+  // A copy the heap could not finish is undone: the destination is left undefined.
+  if (rule != nullptr && rule->copy != nullptr && !rule->copy(*from, *to)) zv::release(to);
 }
 
-// True when record is an item of v's list or of a list nested in it at any depth: releasing
-// v would free it.
-bool owns_record(const Value& v, const Value* record) noexcept {
-  if (v.type != VALUE_LIST || v.list == nullptr) return false;
-  for (ch_top(v.list); !ch_end(v.list); ch_next(v.list)) {
-    auto* item = static_cast<const Value*>(ch_get(v.list));
-    if (item == record) return true;
-    if (item != nullptr && owns_record(*item, record)) return true;
-  }
-  return false;
-}
-
-// The destination is released before the source is read, unless the source is one of the
-// destination's own items: it is then copied aside first, and the copy moved in.
+// The destination is released before the source is read.
 void copy_into(const Value* from, Value* to) noexcept {
-  if (owns_record(*to, from)) {
-    Value scratch;
-    value_init(&scratch);
-    copy_payload(from, &scratch);
-    value_destroy(to);
-    std::memcpy(static_cast<void*>(to), &scratch, sizeof scratch);
-    return;
-  }
   value_destroy(to);
   copy_payload(from, to);
 }
@@ -242,31 +258,34 @@ void copy_into(const Value* from, Value* to) noexcept {
 // that copying or releasing its items would make cannot report: these skip them. Records
 // that failed the test go the checked way above, which reports each invalid item.
 
-void copy_valid_payload(const Value& from, Value& to) noexcept;
+bool copy_valid_payload(const Value& from, Value& to) noexcept;
 
-void copy_valid_list(const Value& from, Value& to) noexcept {
+// False when the heap gave out: the caller releases what was built.
+bool copy_valid_list(const Value& from, Value& to) noexcept {
   to.list = ch_create();
-  if (to.list == nullptr) return;
+  if (to.list == nullptr) return false;
   const int count = ch_length(from.list);
   ch_top(from.list);
   for (int i = 0; i < count; ++i, ch_next(from.list)) {
     const auto* source = static_cast<const Value*>(ch_get(from.list));
     Value* item = zv::new_cleared_record();
-    if (item == nullptr) continue;
+    if (item == nullptr) return false;
     item->type = source->type;
-    copy_valid_payload(*source, *item);
-    ch_addtoend(to.list, item);
+    if (!copy_valid_payload(*source, *item) || !append(to.list, item)) {
+      zv::release(item);
+      std::free(item);
+      return false;
+    }
   }
+  return true;
 }
 
-// `to` is cleared and carries the source's type code already.
-void copy_valid_payload(const Value& from, Value& to) noexcept {
-  if (from.type == VALUE_LIST) {
-    copy_valid_list(from, to);
-    return;
-  }
+// `to` is cleared and carries the source's type code already. False when the heap gave out
+// under the copy; what was built is left in `to` for the caller to release.
+bool copy_valid_payload(const Value& from, Value& to) noexcept {
+  if (from.type == VALUE_LIST) return copy_valid_list(from, to);
   const TypeRule* rule = rule_of(from.type);
-  if (rule != nullptr && rule->copy != nullptr) rule->copy(from, to);
+  return rule == nullptr || rule->copy == nullptr || rule->copy(from, to);
 }
 
 void release_valid(Value* v) noexcept;
@@ -288,6 +307,15 @@ void release_valid(Value* v) noexcept {
 }  // namespace
 
 namespace zv {
+
+bool lies_within(const Value& outer, const Value* inner) noexcept {
+  if (outer.type != VALUE_LIST || outer.list == nullptr) return false;
+  for (ch_top(outer.list); !ch_end(outer.list); ch_next(outer.list)) {
+    auto* item = static_cast<const Value*>(ch_get(outer.list));
+    if (item == inner || (item != nullptr && lies_within(*item, inner))) return true;
+  }
+  return false;
+}
 
 void release(Value* v) noexcept {
   const TypeRule* rule = rule_of(v->type);
@@ -409,33 +437,22 @@ void value_copy(Value* source, Value* destination) noexcept {
   ZV_CHECK(destination_ok, "!!! value_copy: dest is bad value");
   if (source == nullptr || destination == nullptr) return;
   if (source == destination) return;  // releasing the destination would lose the source
+  // The source may be an item of the destination's own list, which releasing the destination
+  // would free: it is moved out of the list first.
+  zv::Detached from(source, destination);
   if (!source_ok) {
-    copy_into(source, destination);
+    copy_into(from.get(), destination);
     return;
   }
-  // The source may be one of the destination's own items, which releasing the destination
-  // would free: it is then copied aside first, and the copy moved in.
-  Value scratch;
-  const bool inside = owns_record(*destination, source);
-  Value* target = inside ? &scratch : destination;
-  if (inside) {
-    value_init(&scratch);
-  } else if (destination_ok) {
-    // A valid destination would pass value_destroy's test as it passed the one above.
+  // A valid destination would pass value_destroy's test as it passed the one above.
+  if (destination_ok) {
     release_valid(destination);
   } else {
     value_destroy(destination);
   }
-  target->type = source->type;
-  copy_valid_payload(*source, *target);
-  if (inside) {
-    if (destination_ok) {
-      release_valid(destination);
-    } else {
-      value_destroy(destination);
-    }
-    std::memcpy(static_cast<void*>(destination), &scratch, sizeof scratch);
-  }
+  destination->type = from.get()->type;
+  // A copy the heap could not finish is undone: the destination is left undefined.
+  if (!copy_valid_payload(*from.get(), *destination)) zv::release(destination);
 }
 
 }  // extern "C"

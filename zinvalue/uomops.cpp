@@ -179,12 +179,18 @@ extern "C" {
 
 // Neither operator validates its records: what is wrong with an operand shows as a
 // bad-expression line.
+// An operand that is an item inside the result's list is moved out of it first, since the
+// left operand is printed and the right one read after the result is released.
 void value_change_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
-  change_uom(left, right, result, context);
+  zv::Detached l(left, result);
+  zv::Detached r(right == left ? l.get() : right, result);
+  change_uom(l.get(), r.get(), result, context);
 }
 
 void value_coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept {
-  coerce_uom(left, right, result, context);
+  zv::Detached l(left, result);
+  zv::Detached r(right == left ? l.get() : right, result);
+  coerce_uom(l.get(), r.get(), result, context);
 }
 
 }  // extern "C"

@@ -333,18 +333,20 @@ ZIN_API void value_concat(Value* left, Value* right, Value* result, EvalContext*
 // names a unit, in the case written ('LB'). The result (which may be either operand) is the
 // left number shown in that unit, its SI magnitude unchanged; a unit of another ptype is
 // taken only where zinuom_coercion_allowed relabels (TEMPERATURE to its difference, a
-// marker to a named ptype, any ptype to untyped NONE). When it does not fit, a line goes to
-// zinHisDev: for a left that is no number or a right that is no text, "!! bad #
-// expression: ..." and the result undefined; for an unknown or incompatible unit, "!!
-// unknown UOM ..." or "!! unable to change the UOM of ..." and the result the left number
-// unchanged.
+// marker to a named ptype, any ptype to untyped NONE), and a PTYPE_SI number whose dimension
+// the number service keeps only to a ptype of that dimension (1 {M} * 2 {KG} takes neither KG
+// nor S nor NONE). When it does not fit, a line goes to zinHisDev: for a left that is no
+// number or a right that is no text, "!! bad # expression: ..." and the result undefined; for
+// an unknown or incompatible unit, "!! unknown UOM ..." or "!! unable to change the UOM of
+// ..." and the result the left number unchanged.
 ZIN_API void value_change_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
 // ## : right must be a string value (not an identifier) naming a unit. An untyped left is
 // read as a magnitude in that unit and becomes typed: '2.0' ## 'BAR' is 2e5 Pa shown in BAR.
 // A typed left with an untyped unit ('NONE') becomes the plain magnitude in its own display
-// unit: (2.5 {KG} # 'LB') ## 'NONE' is 5.51156. Every failure leaves the result undefined
-// with a line on zinHisDev: "!! bad ## expression: ...", "!! unknown UOM ...", or "Bad ##
-// expression: both sides are untyped." / "... typed." (an integer counts as typed).
+// unit: (2.5 {KG} # 'LB') ## 'NONE' is 5.51156. A bad left gives a bad result. Every failure
+// leaves the result undefined with a line on zinHisDev: "!! bad ## expression: ...", "!!
+// unknown UOM ...", or "Bad ## expression: both sides are untyped." / "... typed." (an
+// integer counts as typed).
 ZIN_API void value_coerce_uom(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
 
 // ---- String functions -----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <zinvalue/internal.h>
+#include <zinvalue/quick.h>
 
 namespace {
 
@@ -85,6 +86,29 @@ void free_entry(void* item) noexcept {
   std::free(entry);
 }
 
+// value_copy, with a number copied onto a number or a cleared record (the usual assignment
+// and read) done in place: both records pass the validity test and own nothing, so there is
+// nothing to report or release, and the destination ends as value_copy leaves it.
+void copy_value(Value* source, Value* destination) noexcept {
+  if (source->type == VALUE_NUMBER && source != destination &&
+      (destination->type == VALUE_NUMBER || (destination->type == VALUE_UNDEFINED && value_okay(destination)))) {
+    // Written straight into the destination: a record built aside and copied over would be
+    // read back in pieces wider than they were stored, which stalls the stores behind them.
+    const Number from = source->number;
+    std::memset(static_cast<void*>(destination), 0, sizeof *destination);
+    Number& to = destination->number;
+    to.ival = from.ival;
+    to.rval = from.rval;
+    to.ptype = from.ptype;
+    to.uom = from.uom;
+    to.is_integer = from.is_integer;
+    to.is_bad = from.is_bad;
+    destination->type = VALUE_NUMBER;
+    return;
+  }
+  value_copy(source, destination);
+}
+
 int link_argument(EvalContext* context) noexcept { return context ? context->link_argument() : 0; }
 
 // An existing parameter takes a new value, or refuses it.
@@ -105,7 +129,7 @@ void assign_entry(ParamEntry* entry, Value* value, EvalContext* context) noexcep
     if (setter) setter(value, link);
     return;
   }
-  value_copy(value, &entry->stored_value);
+  copy_value(value, &entry->stored_value);
 }
 
 // A name the table does not hold becomes an ordinary parameter holding a copy of value.
@@ -123,7 +147,7 @@ void add_entry(ParamTable table, const char* name, Value* value) noexcept {
     ZV_CHECK(false, "!!! param_set memory allocation failed");
     return;
   }
-  value_copy(value, &entry->stored_value);
+  copy_value(value, &entry->stored_value);
   if (!bktAddItem(table, entry)) {
     free_entry(entry);
     ZV_CHECK(false, "!!! param_set memory allocation failed");
@@ -256,7 +280,7 @@ void param_read(const char* name, Value* result, ParamTable local, EvalContext* 
     ZV_CHECK(false, "param_read: bad value for result");
     return;
   }
-  ZV_CHECK(value_okay(result), "param_read: bad value for result");
+  ZV_CHECK(zv::okay(result), "param_read: bad value for result");
   ParamEntry* entry = lookup(name, local).entry;
   if (entry == nullptr) {
     value_destroy(result);
@@ -273,7 +297,7 @@ void param_read(const char* name, Value* result, ParamTable local, EvalContext* 
       value_destroy(result);
     return;
   }
-  value_copy(&entry->stored_value, result);
+  copy_value(&entry->stored_value, result);
 }
 
 int param_defined(const char* name, ParamTable local, int* found_local) noexcept {

@@ -302,6 +302,74 @@ TEST_F(Params, ReadCopiesAndLeavesUndefinedWhatIsNotThere) {
   EXPECT_EQ(history.text(), "!! param_read: invalid parameter name not_valid\n");
 }
 
+// Whatever record it is handed, a read leaves it byte for byte as value_copy of the stored
+// value would, with the same assertion lines after its own.
+TEST_F(Params, ReadFillsTheResultAsValueCopyWould) {
+  auto junk = [](Value* v, size_t from, size_t to) {
+    std::memset(reinterpret_cast<unsigned char*>(v) + from, 0x5A, to - from);
+  };
+  const struct Source {
+    const char* label;
+    zvtest::Make make;
+  } sources[] = {
+      {"integer", [](Value* v) { value_assign_int(v, 7); }},
+      {"bad real with a unit, junk between its fields",
+       [&junk](Value* v) {
+         value_assign_double(v, 2.5, 20, 3);
+         v->number.is_bad = 1;
+         junk(v, offsetof(Number, ival) + sizeof(int32_t), offsetof(Number, rval));
+       }},
+      {"string", [](Value* v) { value_assign_string(v, strdup("text")); }},
+  };
+  const struct Destination {
+    const char* label;
+    zvtest::Make make;
+    bool valid;
+  } destinations[] = {
+      {"cleared", [](Value*) {}, true},
+      {"number with junk after it", [&junk](Value* v) {
+         value_assign_int(v, 1);
+         junk(v, sizeof(Number), offsetof(Value, type));
+       }, true},
+      {"string", [](Value* v) { value_assign_string(v, strdup("old")); }, true},
+      {"undefined with junk", [&junk](Value* v) { junk(v, 0, sizeof(Number)); }, false},
+  };
+  for (const Source& source : sources) {
+    Val value;
+    source.make(value.get());
+    param_set("P", value.get(), nullptr, nullptr);
+    for (const Destination& destination : destinations) {
+      SCOPED_TRACE(cat({source.label, " into ", destination.label}));
+      Val expected(Val::kClearInvalid), read(Val::kClearInvalid);
+      destination.make(expected.get());
+      destination.make(read.get());
+      std::string copy_lines, read_lines;
+      {
+        Val stored;
+        param_read("P", stored.get(), nullptr, nullptr);
+        zvtest::StderrCapture err;
+        value_copy(stored.get(), expected.get());
+        copy_lines = err.text();
+      }
+      {
+        zvtest::StderrCapture err;
+        param_read("P", read.get(), nullptr, nullptr);
+        read_lines = err.text();
+      }
+      if (expected->type == VALUE_STRING) {  // texts of their own
+        ASSERT_EQ(read->type, VALUE_STRING);
+        EXPECT_STREQ(read->text, expected->text);
+      } else {
+        EXPECT_EQ(zvtest::bytes(*read), zvtest::bytes(*expected));
+      }
+      const std::string own = destination.valid ? "" : "Assertion 'param_read: bad value for result' failed in zinvalue/zinparam:";
+      EXPECT_EQ(read_lines.substr(0, own.size()), own);
+      EXPECT_EQ(read_lines.substr(read_lines.find('\n', own.size()) * !own.empty() + !own.empty()), copy_lines);
+    }
+  }
+  EXPECT_EQ(history.text(), "");
+}
+
 TEST_F(Params, ShowListsOneTableOnly) {
   ParamTable local = param_init(1);
   zinpipe out = zinpipe_create_memory();

@@ -634,6 +634,14 @@ TEST_F(Linked, CallbacksGetTheValueAndTheContextsLinkArgument) {
   param_read("PLAIN", result.get(), nullptr, &context);
   EXPECT_EQ(context.asked, 2);
   EXPECT_EQ(history.text(), "");
+  // Nor does a refused assignment: the checks come first.
+  param_create_linked("HOST_TYPED", 0, VALUE_STRING, recording_setter, recording_getter);
+  set_int("DATE", 1, nullptr, &context);
+  set_int("HOST_TYPED", 1, nullptr, &context);
+  EXPECT_EQ(context.asked, 2);
+  EXPECT_EQ(calls.set.size(), 2u);
+  EXPECT_EQ(history.text(), "!!! param_set: assignment to read-only parameter DATE\n"
+                            "!!! param_set: assignment of a number value to a string parameter\n");
 }
 
 TEST_F(Linked, MissingCallbacksIgnoreAssignmentsAndReadUndefined) {

@@ -1,126 +1,126 @@
-// Parameter tables beside the plain work they stand for, in one run: each iteration assigns
-// a number to one of 1000 names and reads it back.
-//   param_set + param_read in the global table
-//   vs std::unordered_map<std::string, double> assign (operator[]) and find
-//   vs an open-addressing table of 80-byte records in plain C style (the PJW hash, linear
-//      probing, the name kept inside the record)
-// Goals: within 2x of the unordered map; a later pass aims at the open-addressing table.
-#include <benchmark/benchmark.h>
-
+// Parameter tables beside plain records, in one run:
+//   W5  param_set then param_read of one of n global names (each iteration the next name), at
+//       10, 1000 and 100000 names, against an open-addressing table of 80-byte records keyed
+//       by a malloc'd name, set and read by copying the record
 #include <zinvalue/zinvalue.h>
 
-#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "ratio.h"
+#include "workloads.h"
 
 namespace {
 
-constexpr int kNames = 1000;
+using records::Rec;
 
-// Names as scripts write them, of varied length.
-std::vector<std::string> names() {
-  std::vector<std::string> out;
-  for (int i = 0; i < kNames; ++i) out.push_back("FEED_" + std::to_string(i * 7919 % 100000) + "_T");
-  return out;
+std::vector<std::string> names_of(int n) {
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.push_back("PARAM_" + std::to_string(i));
+  return names;
 }
 
-void BM_ParamSetRead(benchmark::State& state) {
-  std::vector<std::string> keys = names();
-  Value number, result;
-  value_init(&number);
-  value_init(&result);
-  for (const std::string& key : keys) param_set(key.c_str(), &number, nullptr, nullptr);
-  value_assign_double(&number, 0, 0, 0);
-  size_t i = 0;
-  double x = 1.5;
-  for (auto _ : state) {
-    number.number.rval = x;  // a host's own record: only the two table operations are timed
-    param_set(keys[i].c_str(), &number, nullptr, nullptr);
-    param_read(keys[i].c_str(), &result, nullptr, nullptr);
-    benchmark::DoNotOptimize(result.number.rval);
-    x += 1;
-    i = (i + 1) % keys.size();
-  }
-  for (const std::string& key : keys) param_undef(key.c_str(), nullptr);
-  value_destroy(&result);
-}
-BENCHMARK(BM_ParamSetRead);
-
-void BM_BaselineUnorderedMap(benchmark::State& state) {
-  std::vector<std::string> keys = names();
-  std::unordered_map<std::string, double> map;
-  for (const std::string& key : keys) map[key] = 0;
-  size_t i = 0;
-  double x = 1.5;
-  for (auto _ : state) {
-    map[keys[i]] = x;
-    auto it = map.find(keys[i]);
-    benchmark::DoNotOptimize(it->second);
-    x += 1;
-    i = (i + 1) % keys.size();
-  }
-}
-BENCHMARK(BM_BaselineUnorderedMap);
-
-// The plain C table: 80-byte records, a power-of-two slot count at most half full. PJW keeps
-// the last bytes in the low bits, so a Fibonacci multiply picks the slot from the high ones.
-struct Record {
-  char name[64];
-  double value;
-  uint32_t hash;
-  uint32_t used;
+// The records' table: open addressing with linear probing, FNV-1a of the name, at most half full.
+struct Slot {
+  char* name;
+  Rec value;
 };
-static_assert(sizeof(Record) == 80);
-
-struct OpenTable {
-  static constexpr int kBits = 11;
-  std::vector<Record> slots = std::vector<Record>(size_t{1} << kBits);
-
-  static size_t home(uint32_t h) { return (h * 2654435769u) >> (32 - kBits); }
-
-  Record* find_or_add(const char* name) {
-    uint32_t h = bkt_pjw(name);
-    size_t mask = slots.size() - 1;
-    for (size_t s = home(h);; s = (s + 1) & mask) {
-      Record& r = slots[s];
-      if (!r.used) {
-        std::strncpy(r.name, name, sizeof r.name - 1);
-        r.hash = h;
-        r.used = 1;
-        return &r;
-      }
-      if (r.hash == h && std::strcmp(r.name, name) == 0) return &r;
-    }
-  }
-  const Record* find(const char* name) const {
-    uint32_t h = bkt_pjw(name);
-    size_t mask = slots.size() - 1;
-    for (size_t s = home(h);; s = (s + 1) & mask) {
-      const Record& r = slots[s];
-      if (!r.used) return nullptr;
-      if (r.hash == h && std::strcmp(r.name, name) == 0) return &r;
-    }
-  }
+struct Table {
+  Slot* slots;
+  size_t mask;
 };
 
-void BM_BaselineOpenAddressing(benchmark::State& state) {
-  std::vector<std::string> keys = names();
-  OpenTable table;
-  for (const std::string& key : keys) table.find_or_add(key.c_str());
-  size_t i = 0;
-  double x = 1.5;
-  for (auto _ : state) {
-    table.find_or_add(keys[i].c_str())->value = x;
-    const Record* r = table.find(keys[i].c_str());
-    benchmark::DoNotOptimize(r->value);
-    x += 1;
-    i = (i + 1) % keys.size();
+unsigned hash_of(const char* name) {
+  unsigned h = 2166136261u;
+  for (; *name; ++name) h = (h ^ static_cast<unsigned char>(*name)) * 16777619u;
+  return h;
+}
+
+__attribute__((noinline)) Slot* table_find(Table* t, const char* name, int create) {
+  for (size_t i = hash_of(name) & t->mask;; i = (i + 1) & t->mask) {
+    Slot* s = &t->slots[i];
+    if (s->name == nullptr) {
+      if (!create) return nullptr;
+      size_t n = strlen(name);
+      s->name = static_cast<char*>(malloc(n + 1));
+      memcpy(s->name, name, n + 1);
+      return s;
+    }
+    if (strcmp(s->name, name) == 0) return s;
   }
 }
-BENCHMARK(BM_BaselineOpenAddressing);
+
+__attribute__((noinline)) void table_set(Table* t, const char* name, const Rec* value) {
+  Slot* s = table_find(t, name, 1);
+  records::rec_copy(value, &s->value);
+}
+
+__attribute__((noinline)) void table_read(Table* t, const char* name, Rec* out) {
+  Slot* s = table_find(t, name, 0);
+  if (s) records::rec_copy(&s->value, out);
+  else records::rec_release(out);
+}
+
+void W5_param_set_read_records(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<std::string> names = names_of(n);
+  size_t size = 16;
+  while (size < 2 * static_cast<size_t>(n)) size *= 2;
+  Table t{static_cast<Slot*>(calloc(size, sizeof(Slot))), size - 1};
+  Rec value{}, out{};
+  records::rec_real(&value, 2.5, 5, 1);
+  for (const std::string& name : names) table_set(&t, name.c_str(), &value);
+  size_t i = 0;
+  for (auto _ : state) {
+    const char* name = names[i].c_str();
+    table_set(&t, name, &value);
+    table_read(&t, name, &out);
+    benchmark::DoNotOptimize(out);
+    if (++i == names.size()) i = 0;
+  }
+  if (out.type != records::R_NUM || out.num.rval != 2.5) state.SkipWithError("wrong value");
+  state.counters["size"] = n;
+  for (size_t k = 0; k <= t.mask; ++k) {
+    free(t.slots[k].name);
+    records::rec_release(&t.slots[k].value);
+  }
+  free(t.slots);
+}
+
+void W5_param_set_read_zinvalue(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<std::string> names = names_of(n);
+  Value value, out;
+  value_init(&value);
+  value_init(&out);
+  value_assign_double(&value, 2.5, 5, 1);
+  for (const std::string& name : names) param_set(name.c_str(), &value, nullptr, nullptr);
+  size_t i = 0;
+  for (auto _ : state) {
+    const char* name = names[i].c_str();
+    param_set(name, &value, nullptr, nullptr);
+    param_read(name, &out, nullptr, nullptr);
+    benchmark::DoNotOptimize(out);
+    if (++i == names.size()) i = 0;
+  }
+  if (out.type != VALUE_NUMBER || out.number.rval != 2.5) state.SkipWithError("wrong value");
+  state.counters["size"] = n;
+  for (const std::string& name : names) param_undef(name.c_str(), nullptr);
+  value_destroy(&value);
+  value_destroy(&out);
+}
+
+BENCHMARK(W5_param_set_read_records)->Name("W5_param_set_read/records")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(W5_param_set_read_zinvalue)->Name("W5_param_set_read/zinvalue")->Arg(10)->Arg(1000)->Arg(100000);
+
+const bool goals_set = [] {
+  zvbench::set_goal("W5_param_set_read", 1);
+  return true;
+}();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN();

@@ -6,7 +6,9 @@
 //   ratio     zinvalue time / records time of the same NAME (and N)
 //   goal      the ratio the workload must stay within, where one is set
 //   per_item  ns per item, for sized workloads
-//   growth    per_item / per_item at the smallest N of the same NAME and side
+//   growth    per_item / per_item at the smallest N of the same NAME and side; for
+//             workloads that do one operation on a structure of N entries and set the
+//             counter "size" instead, time / time at the smallest N
 // Run with --benchmark_repetitions=R --benchmark_report_aggregates_only=true to pair the
 // medians instead of single runs.
 #ifndef ZV_BENCH_RATIO_H
@@ -79,6 +81,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       run.counters["per_item"] = per_item;
       auto [first, fresh] = smallest_.emplace(family(name), per_item);
       run.counters["growth"] = fresh ? 1.0 : per_item / first->second;
+    }
+    // One operation per iteration on a structure of that size: its cost should not grow.
+    if (run.counters.find("size") != run.counters.end()) {
+      auto [first, fresh] = smallest_.emplace(family(name), ns);
+      run.counters["growth"] = fresh ? 1.0 : ns / first->second;
     }
     std::string baseline = name;
     if (!replace(baseline, "/zinvalue", "/records")) return;

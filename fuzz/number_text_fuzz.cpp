@@ -1,7 +1,7 @@
 // Fuzzes the reading of number text: the input up to its first NUL byte is the text. The
 // one-pass reader must find the same form as the three number expressions matched by the
 // expression service, with the same number and unit spans, and every span inside the text.
-// Not part of the default build (the staged headers come from a configured build tree):
+// Built by the `fuzz` preset (fuzz/CMakeLists.txt), or by hand from a configured build tree:
 //   clang++ -std=c++20 -g -fsanitize=fuzzer,address -I. -Ibuild/dev/include \
 //     fuzz/number_text_fuzz.cpp zinvalue/numtext.cpp services/pattern.cpp
 #include <zinvalue/numtext.h>

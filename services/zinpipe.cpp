@@ -12,7 +12,9 @@
 // either with its last handle or by that call.
 #include <zinvalue/services/zinpipe.h>
 
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdarg>
 #include <cstdlib>
@@ -218,6 +220,57 @@ char* tee_desc(int count) {
   return text;
 }
 
+// The conversions without flags, width, precision or length that the value library uses,
+// formatted in one pass: %s, %d, %i, %g (std::to_chars in general form with precision 6
+// writes exactly what printf's %g writes for a finite value) and %%. The length written, or
+// -1 when the format needs more (another conversion, a null text, a value that is not
+// finite) or the text does not fit: printf then formats it from the start.
+int format_plain(char* out, size_t size, const char* format, va_list args) noexcept {
+  char* p = out;
+  char* const end = out + size - 1;  // room for the terminator printf would write
+  for (const char* f = format; *f != '\0'; ++f) {
+    if (*f != '%') {
+      if (p == end) return -1;
+      *p++ = *f;
+      continue;
+    }
+    switch (*++f) {
+      case '%':
+        if (p == end) return -1;
+        *p++ = '%';
+        break;
+      case 's': {
+        const char* text = va_arg(args, const char*);
+        if (text == nullptr) return -1;
+        const size_t n = std::strlen(text);
+        if (n > static_cast<size_t>(end - p)) return -1;
+        std::memcpy(p, text, n);
+        p += n;
+        break;
+      }
+      case 'd':
+      case 'i': {
+        const auto [next, error] = std::to_chars(p, end, va_arg(args, int));
+        if (error != std::errc()) return -1;
+        p = next;
+        break;
+      }
+      case 'g': {
+        const double x = va_arg(args, double);
+        if (!std::isfinite(x)) return -1;
+        const auto [next, error] = std::to_chars(p, end, x, std::chars_format::general, 6);
+        if (error != std::errc()) return -1;
+        p = next;
+        break;
+      }
+      default:
+        return -1;
+    }
+  }
+  *p = '\0';
+  return static_cast<int>(p - out);
+}
+
 }  // namespace
 
 extern "C" {
@@ -231,6 +284,17 @@ int zinprintf(zinpipe pipe, const char* format, ...) noexcept {
   va_start(args, format);
   va_list again;
   va_copy(again, args);
+  {
+    va_list quick;
+    va_copy(quick, args);
+    const int formatted = format_plain(small, sizeof small, format, quick);
+    va_end(quick);
+    if (formatted >= 0) {
+      va_end(again);
+      va_end(args);
+      return write_pipe(pipe, small, formatted);
+    }
+  }
   int length = std::vsnprintf(small, sizeof small, format, args);
   va_end(args);
   int result = -1;

@@ -3,9 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/capture.h"
 
@@ -119,6 +125,55 @@ TEST(ZinPipe, PrintfConversionsTheLibraryUses) {
     EXPECT_EQ(memory_text(pipe), text);
     zindestroy(pipe);
   }
+}
+
+// %g, %d and %s are formatted in one pass where they can be; what comes out is what printf
+// writes, non-finite values, null texts and conversions with flags or widths included.
+TEST(ZinPipe, PrintfWritesWhatSnprintfWrites) {
+  std::mt19937_64 random(7);
+  std::vector<double> reals = {0.0, -0.0, 1e-5, 1e-4, 123456, 1234567, 999999.5, 0.1, 2.5, 1e300, 5e-324,
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               std::nan(""), -std::nan("")};
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t bits = random();
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    reals.push_back(x);
+    reals.push_back(static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<double>(random() % 12)));
+  }
+  zinpipe pipe = zinpipe_create_memory();
+  char expected[512];
+  int differ = 0;
+  for (double x : reals) {
+    zinpipe_memory_clear(pipe);
+    const int n = zinprintf(pipe, "%g {%s}", x, "KG");
+    std::snprintf(expected, sizeof expected, "%g {%s}", x, "KG");
+    if ((memory_text(pipe) != expected || n != static_cast<int>(std::strlen(expected))) && differ++ < 5)
+      ADD_FAILURE() << memory_text(pipe) << " vs " << expected;
+  }
+  EXPECT_EQ(differ, 0);
+  struct Case {
+    const char* label;
+    int (*print)(zinpipe);
+    const char* text;
+  } cases[] = {
+      {"%% and text", [](zinpipe p) { return zinprintf(p, "100%% %s", "sure"); }, "100% sure"},
+      {"null text",
+       [](zinpipe p) {
+         const char* volatile none = nullptr;  // not seen as null at compile time
+         return zinprintf(p, "<%s>", none);
+       },
+       "<(null)>"},
+      {"width", [](zinpipe p) { return zinprintf(p, "[%5d]", 42); }, "[   42]"},
+      {"%i of the smallest", [](zinpipe p) { return zinprintf(p, "%i : %d", -2147483647 - 1, 7); }, "-2147483648 : 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    zinpipe_memory_clear(pipe);
+    EXPECT_EQ(c.print(pipe), static_cast<int>(std::strlen(c.text)));
+    EXPECT_EQ(memory_text(pipe), c.text);
+  }
+  zindestroy(pipe);
 }
 
 TEST(ZinPipe, WriteTakesExactlyTheCountOnEveryKind) {

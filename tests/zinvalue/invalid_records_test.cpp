@@ -480,12 +480,14 @@ std::vector<Row> rows() {
       {{{"!!! value_opentee: bad argument", kDestroy}}});
   one("value_devinfo", text_abc, [](Value* v) { value_devinfo(v, nullptr); },
       {{{"!!! value_devinfo: bad argument", kCoerceArg, kDestroy}}});
+  // The parameter holds a copy as invalid as the record (an undefined one with a stray byte
+  // copies clean), which undefining it releases, and so reports, like any value.
   one("param_set", make_int,
       [](Value* v) {
         param_set("SWEEP_P", v, nullptr, nullptr);
         param_undef("SWEEP_P", nullptr);
       },
-      {{copied}, {{kListBadItem, {copied, copied, kDestroy}}}});
+      {{copied, kDestroy}, {{kStrayByte, {copied}}, {kListBadItem, {copied, copied, kDestroy, kDestroy}}}});
   one("param_read", make_int, [](Value* v) { param_read("DATE", v, nullptr, nullptr); },
       {{{"param_read: bad value for result", "!!! value_assign_string: bad value type", kDestroy}}});
   return r;

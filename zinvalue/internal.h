@@ -56,6 +56,14 @@ class Detached {
       operand_ = moved_.get();
     }
   }
+  // The same, with lies_within's answer already known to the caller.
+  Detached(Value* operand, Value* released, bool inside) noexcept : operand_(operand) {
+    if (inside && operand != nullptr && operand != released) {
+      std::memcpy(static_cast<void*>(moved_.get()), operand, sizeof(Value));
+      std::memset(static_cast<void*>(operand), 0, sizeof(Value));
+      operand_ = moved_.get();
+    }
+  }
   Value* get() noexcept { return operand_; }
 
  private:

@@ -113,6 +113,12 @@ bool fits_int32(const char* text, int32_t* out) noexcept {
 // pass for a good one.
 void assign_reading(Value* result, double magnitude, int ptype, int uom) noexcept {
   if (std::isfinite(magnitude)) {
+    if (result->type == VALUE_UNDEFINED && value_okay(result)) {
+      // Cleared, as every caller hands it: what value_assign_double stores in it.
+      result->number = Number{0, magnitude, static_cast<int16_t>(ptype), static_cast<int16_t>(uom), 0, 0};
+      result->type = VALUE_NUMBER;
+      return;
+    }
     value_assign_double(result, magnitude, ptype, uom);
     return;
   }

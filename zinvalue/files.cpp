@@ -222,6 +222,10 @@ void open_tee(Value* v) noexcept {
     return;
   }
   chain members = ch_create();
+  if (members == nullptr) {  // no heap for a tee: the pipes go with the argument
+    value_destroy(v);
+    return;
+  }
   for (ch_top(v->list); !ch_end(v->list); ch_next(v->list)) {
     auto* item = static_cast<Value*>(ch_get(v->list));
     ch_addtoend(members, item->pipe);

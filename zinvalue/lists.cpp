@@ -30,19 +30,29 @@ void tail(Value* v) noexcept {
     value_destroy(v);
     return;
   }
+  // A tail the heap cannot finish is no tail: the record is left undefined, never short.
   chain rest = ch_create();
+  bool whole = rest != nullptr;
   ch_top(v->list);
   if (!ch_end(v->list)) ch_next(v->list);
-  for (; !ch_end(v->list); ch_next(v->list)) {
+  for (; whole && !ch_end(v->list); ch_next(v->list)) {
     auto* item = static_cast<Value*>(ch_get(v->list));
     Value* copy = nullptr;
     if (item != nullptr) {
       copy = static_cast<Value*>(std::malloc(sizeof(Value)));
-      if (copy == nullptr) continue;  // the heap has no room: the item is left out
+      if (copy == nullptr) break;
       value_init(copy);
-      value_copy(item, copy);
+      value_copy(item, copy);  // undone, and so undefined, when the heap gave out
     }
-    ch_addtoend(rest, copy);
+    const int before = ch_length(rest);
+    if (copy == nullptr || copy->type == item->type) ch_addtoend(rest, copy);
+    whole = ch_length(rest) != before;
+    if (!whole) value_destroy_list_item(copy);
+  }
+  if (!whole || !ch_end(v->list)) {
+    ch_destroy(rest, value_destroy_list_item);
+    value_destroy(v);
+    return;
   }
   value_assign_list(v, rest);
 }

@@ -159,7 +159,10 @@ void get_date(Value* result, int /*link_argument*/) {
   if (now == std::time_t(-1) || localtime_r(&now, &local) == nullptr ||
       std::strftime(text, sizeof text, "%A, %b  %d,  %Y, %H:%M.\n", &local) == 0)
     text[0] = '\0';
-  value_assign_string(result, strdup(text));
+  if (char* copy = strdup(text))
+    value_assign_string(result, copy);
+  else
+    value_destroy(result);  // no heap for the text: no date
 }
 
 // ---- Walks ----------------------------------------------------------------------------------

@@ -31,7 +31,9 @@ void append_identifier(chain list, const char* text, size_t length) noexcept {
   }
   value_init(item);
   value_assign_id(item, copy);
+  const int before = ch_length(list);
   ch_addtoend(list, item);
+  if (ch_length(list) == before) value_destroy_list_item(item);  // the list could not grow
 }
 
 void append_record_name(chain list, const VariableNameRecord& record) noexcept {
@@ -56,6 +58,10 @@ void variables(Value* v, EvalContext* context) noexcept {
     return;
   }
   chain list = ch_create();
+  if (list == nullptr) {  // no heap for the answer: the record is left undefined
+    value_destroy(v);
+    return;
+  }
   VariableInfo info{};  // the leading word is 0, as the host expects
   if (context != nullptr && context->lookup_variable(id->text, &info)) {
     VariableNameRecord record{};
@@ -75,6 +81,10 @@ void query_variables(Value* v, EvalContext* context) noexcept {
   zv::TempValue query;
   value_coerce(v, query.get(), VALUE_STRING, context);
   chain list = ch_create();
+  if (list == nullptr) {
+    value_destroy(v);
+    return;
+  }
   VariableDirectory* directory =
       query->type == VALUE_STRING && context != nullptr ? context->variable_directory() : nullptr;
   if (VariableSet* set = directory ? directory->find_variables(query->text) : nullptr) {
@@ -250,6 +260,10 @@ void by_var(const ByVarQuery& row, Value* v, EvalContext* context) noexcept {
   char* end = nullptr;
   int capacity = 0;
   chain list = ch_create();
+  if (list == nullptr) {
+    value_destroy(v);
+    return;
+  }
   bool built = build_names_query(v, &buffer, &end, &capacity);
   if (built && buffer == nullptr) built = names_query_append("*.*", &buffer, &end, &capacity);
   if (built && context != nullptr) {
@@ -267,6 +281,10 @@ void state_list(const StateQuery& row, Value* v, EvalContext* context) noexcept 
   ZV_CHECK(v != nullptr && value_okay(v), row.bad_argument);
   if (v == nullptr) return;
   chain list = ch_create();
+  if (list == nullptr) {
+    value_destroy(v);
+    return;
+  }
   NameVector names;
   if (context != nullptr && (context->*row.ask)(&names)) append_names(list, names);
   value_assign_list(v, list);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,17 @@ class Context : public EvalContext {
   Value known = zvtest::fresh();
   ~Context() { value_destroy(&known); }
   void resolve_identifier(const char*, Value* result) override { value_copy(&known, result); }
+  void expand_reference(const char*, Value* value) override { value_copy(&known, value); }
+  // A host's answer that cannot be had (its vector cannot grow) is no answer.
+  bool specgroups_by_query(const char*, NameVector* names) override {
+    try {
+      names->push_back("FEED");
+      names->push_back("PROD");
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
 };
 
 struct Records {
@@ -223,6 +235,64 @@ std::vector<Case> cases() {
       unary("value_sqrt", value_sqrt),
       unary("value_int", value_int),
       {"value_not", [](Records& r) { kg(r.a.get()); }, [](Records& r) { value_not(r.a.get(), r.result.get(), nullptr); }},
+      // String and list functions: the argument list is built first and consumed by the call.
+      {"value_substr", [](Records& r) { zvtest::make_list(r.a.get(), {ab, three}); }, [](Records& r) { value_substr(r.a.get(), nullptr); }},
+      {"value_index", [](Records& r) { zvtest::make_list(r.a.get(), {kg, ab}); }, [](Records& r) { value_index(r.a.get(), nullptr); }},
+      {"value_insertstr", [](Records& r) { zvtest::make_list(r.a.get(), {kg, ab, three}); },
+       [](Records& r) { value_insertstr(r.a.get(), nullptr); }},
+      {"value_removestr", [](Records& r) { zvtest::make_list(r.a.get(), {kg, three, three}); },
+       [](Records& r) { value_removestr(r.a.get(), nullptr); }},
+      {"value_substr with a wrong argument", [](Records& r) { zvtest::make_list(r.a.get(), {ab, ab}); },
+       [](Records& r) { value_substr(r.a.get(), nullptr); }},
+      {"value_toupper", [](Records& r) { kg(r.a.get()); }, [](Records& r) { value_toupper(r.a.get(), nullptr); }},
+      {"value_length", [](Records& r) { value_assign_double(r.a.get(), 2.5, 0, 0); }, [](Records& r) { value_length(r.a.get(), nullptr); }},
+      {"value_head", [](Records& r) { nested_list(r.a.get()); }, [](Records& r) { value_head(r.a.get()); }},
+      {"value_tail", [](Records& r) { nested_list(r.a.get()); }, [](Records& r) { value_tail(r.a.get()); }},
+      {"value_list_num", [](Records& r) { nested_list(r.a.get()); }, [](Records& r) { value_list_num(r.a.get()); }},
+      {"value_elem", [](Records& r) { zvtest::make_list(r.a.get(), {nested_list, [](Value* v) { value_assign_int(v, 2); }}); },
+       [](Records& r) { value_elem(r.a.get()); }},
+      {"value_repl_elem", [](Records& r) { zvtest::make_list(r.a.get(), {nested_list, [](Value* v) { value_assign_int(v, 2); }, ab}); },
+       [](Records& r) { value_repl_elem(r.a.get()); }},
+      // Expansion.
+      {"zinidex_expand_params", [](Records& r) { text(&r.context.known, "ab"); },
+       [](Records& r) { std::free(zinidex_expand_params("X&Y.&<Z>", &r.context)); }},
+      {"value_string2id", [](Records& r) { text(r.a.get(), "x&y"); value_assign_int(&r.context.known, 5); },
+       [](Records& r) { value_string2id(r.a.get(), &r.context); }},
+      {"value_id2string", [](Records& r) { identifier_x(r.a.get()); }, [](Records& r) { value_id2string(r.a.get(), nullptr); }},
+      // Parameters: a new global name, a read, a local table and its listing.
+      {"param_set of a new name", [](Records& r) { nested_list(r.a.get()); },
+       [](Records& r) { param_set("ALLOC_P", r.a.get(), nullptr, nullptr); }, "!!! param_set memory allocation failed"},
+      {"param_read", [](Records& r) { kg(r.b.get()); param_set("ALLOC_P", r.b.get(), nullptr, nullptr); },
+       [](Records& r) { param_read("ALLOC_P", r.result.get(), nullptr, nullptr); }},
+      {"param_read of DATE", [](Records&) {}, [](Records& r) { param_read("DATE", r.result.get(), nullptr, nullptr); }},
+      {"param_init, define_local, show and destroy", [](Records&) {},
+       [](Records& r) {
+         ParamTable local = param_init(1);
+         if (local == nullptr) return;  // the heap gave out: no table, which is all
+         param_define_local("L", local, nullptr);
+         param_show(r.out, local);
+         param_destroy(local);
+       }, "!!! param_set memory allocation failed"},
+      // Model queries and files.
+      {"value_specgroups_by_var", [](Records& r) { zvtest::make_list(r.a.get(), {ab, identifier_x}); },
+       [](Records& r) { value_specgroups_by_var(r.a.get(), &r.context); }},
+      {"value_build_names_query", [](Records& r) { nested_list(r.a.get()); },
+       [](Records& r) {
+         char* buffer = nullptr;
+         char* end = nullptr;
+         int capacity = 0;
+         value_build_names_query(r.a.get(), &buffer, &end, &capacity);
+         value_destroy_names_query(buffer);
+       }},
+      {"value_opentee", [](Records& r) {
+         zvtest::make_list(r.a.get(), {[](Value* v) { value_assign_pipe(v, zinpipe_create_memory()); },
+                                      [](Value* v) { value_assign_pipe(v, zinpipe_create_memory()); }});
+       },
+       [](Records& r) { value_opentee(r.a.get()); }},
+      {"value_devinfo", [](Records& r) { value_assign_pipe(r.a.get(), zinpipe_create_memory()); },
+       [](Records& r) { value_devinfo(r.a.get(), nullptr); }},
+      {"value_openfile", [](Records& r) { text(r.a.get(), "alloc_failure_test.out"); },
+       [](Records& r) { value_openfile(r.a.get()); }},
       // Services on their own.
       {"pat_regcomp of a new expression", [](Records&) {},
        [](Records&) {
@@ -332,11 +402,15 @@ TEST(AllocationFailure, EveryCallEveryAllocation) {
           expect_sound(r.a.get(), "the first record");
           expect_sound(r.b.get(), "the second record");
           expect_sound(r.result.get(), "the result");
+          param_undef("ALLOC_P", nullptr);
           const std::string written = err.text();
-          if (c.heap_line != nullptr && !written.empty())
-            EXPECT_TRUE(zvtest::lines_are(written, {c.heap_line}));
-          else
+          if (c.heap_line != nullptr && !written.empty()) {
+            const std::regex line("Assertion '" + zvtest::escape_regex(c.heap_line) +
+                                  "' failed in zinvalue/(zinvalue|zinparam):[0-9]+\n");
+            EXPECT_TRUE(std::regex_match(written, line)) << written;
+          } else {
             EXPECT_EQ(written, "");
+          }
         }
         ++points;
         if (completed || n > 5000) break;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,6 @@
 
 namespace {
 
-using zvtest::lines_are;
 using Lines = std::vector<std::string>;
 
 // ---- The kinds of invalid record ------------------------------------------------------------
@@ -288,6 +288,56 @@ std::vector<Row> rows() {
        {{{kCoerceArg}}, {{kCoerceArg}, {{kNullText, {kCoerceArg, copied}}}}, {{kDestroy}}}});
   add({"value_coerce_uom", {make_text, make_unit, make_int}, [](Value** r) { value_coerce_uom(r[0], r[1], r[2], nullptr); },
        {{{kCoerceArg}}, {none}, {{kDestroy}}}});
+  // One-record built-ins, model queries and files: the record is the argument and receives
+  // the result.
+  auto one = [&add](const char* name, Make valid, std::function<void(Value*)> f, Role role) {
+    add({name, {valid}, [f](Value** v) { f(v[0]); }, {role}});
+  };
+  auto args_of = [](std::vector<Make> makers) -> Make { return [makers](Value* v) { zvtest::make_list(v, makers); }; };
+  const Make text_abc = [](Value* v) { value_assign_string(v, strdup("abc")); };
+  const Make one_int = [](Value* v) { value_assign_int(v, 1); };
+  const Make list_of_two = args_of({make_int, make_int});
+  const Make ident = [](Value* v) { value_assign_id(v, strdup("FEED")); };
+  one("value_length", text_abc, [](Value* v) { value_length(v, nullptr); }, {{kCoerceArg, kDestroy}, {{kNullText, {kCoerceArg, copied, kDestroy}}, {kLogicalTwo, {kCoerceArg, "!!! value_assign_int: bad value type", kDestroy}}}});
+  one("value_tolower", text_abc, [](Value* v) { value_tolower(v, nullptr); }, {{kCoerceArg, kDestroy}, {{kNullText, {kCoerceArg, copied, kDestroy}}}});
+  one("value_toupper", text_abc, [](Value* v) { value_toupper(v, nullptr); }, {{kCoerceArg, kDestroy}, {{kNullText, {kCoerceArg, copied, kDestroy}}}});
+  one("value_substr", args_of({text_abc, one_int}), [](Value* v) { value_substr(v, nullptr); }, {{{kDestroy}}});
+  one("value_index", args_of({text_abc, text_abc}), [](Value* v) { value_index(v, nullptr); }, {{{kDestroy}}});
+  one("value_insertstr", args_of({text_abc, text_abc, one_int}), [](Value* v) { value_insertstr(v, nullptr); }, {{{kDestroy}}});
+  one("value_removestr", args_of({text_abc, one_int, one_int}), [](Value* v) { value_removestr(v, nullptr); }, {{{kDestroy}}});
+  one("value_head", list_of_two, [](Value* v) { value_head(v); }, {{kDestroy}, {{kListBadItem, {copied, kDestroy}}, {kListNullItem, {}}}});
+  one("value_tail", list_of_two, [](Value* v) { value_tail(v); }, {{kDestroy}, {{kListBadItem, {"!!! value_assign_list: bad value type", kDestroy, kDestroy}}, {kListNullItem, {"!!! value_assign_list: bad value type", kDestroy}}}});
+  one("value_list_num", list_of_two, [](Value* v) { value_list_num(v); }, {{kDestroy}, {{kListBadItem, {"!!! value_assign_int: bad value type", kDestroy, kDestroy}}, {kListNullItem, {"!!! value_assign_int: bad value type", kDestroy}}}});
+  one("value_elem", args_of({list_of_two, one_int}), [](Value* v) { value_elem(v); }, {{{kDestroy}}});
+  one("value_repl_elem", args_of({list_of_two, one_int, one_int}), [](Value* v) { value_repl_elem(v); }, {{{kDestroy}}});
+  one("value_string2id", text_abc, [](Value* v) { value_string2id(v, nullptr); }, {{kCoerceArg, kDestroy}, {{kNullText, {kCoerceArg, copied, kDestroy}}}});
+  one("value_id2string", ident, [](Value* v) { value_id2string(v, nullptr); }, {{{kCoerceArg, kDestroy}}});
+  one("value_defined", ident, [](Value* v) { value_defined(v, nullptr); }, {{{"!!! value_defined: bad argument", kCoerceArg, "!!! value_assign_logical: bad value type", kDestroy}}});
+  one("value_variables", ident, [](Value* v) { value_variables(v, nullptr); }, {{{"!!! value_variables: bad argument", kCoerceArg, kDestroy}}});
+  one("value_query_variables", ident, [](Value* v) { value_query_variables(v, nullptr); }, {{"!!! value_query_variables: bad argument", kCoerceArg, "!!! value_assign_list: bad value type", kDestroy}, {{kNullText, {"!!! value_query_variables: bad argument", kCoerceArg, copied, "!!! value_assign_list: bad value type", kDestroy}}}});
+  one("value_build_names_query", ident, [](Value* v) {
+        char* buffer = nullptr;
+        char* end = nullptr;
+        int capacity = 0;
+        value_build_names_query(v, &buffer, &end, &capacity);
+        value_destroy_names_query(buffer);
+      }, {{kCoerceArg}, {{kNullText, {}}, {kListBadItem, {}}, {kListNullItem, {}}}});
+  one("value_specgroups_by_var", ident, [](Value* v) { value_specgroups_by_var(v, nullptr); }, {{"!!! value_specgroups_by_var: bad argument", kCoerceArg, "!!! value_assign_list: bad value type", kDestroy}, {{kNullText, {"!!! value_specgroups_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy}}, {kListBadItem, {"!!! value_specgroups_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy, kDestroy}}, {kListNullItem, {"!!! value_specgroups_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy}}}});
+  one("value_measurements_by_var", ident, [](Value* v) { value_measurements_by_var(v, nullptr); }, {{"!!! value_measurements_by_var: bad argument", kCoerceArg, "!!! value_assign_list: bad value type", kDestroy}, {{kNullText, {"!!! value_measurements_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy}}, {kListBadItem, {"!!! value_measurements_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy, kDestroy}}, {kListNullItem, {"!!! value_measurements_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy}}}});
+  one("value_connections_by_var", ident, [](Value* v) { value_connections_by_var(v, nullptr); }, {{"!!! value_connections_by_var: bad argument", kCoerceArg, "!!! value_assign_list: bad value type", kDestroy}, {{kNullText, {"!!! value_connections_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy}}, {kListBadItem, {"!!! value_connections_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy, kDestroy}}, {kListNullItem, {"!!! value_connections_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy}}}});
+  one("value_aliases_by_var", ident, [](Value* v) { value_aliases_by_var(v, nullptr); }, {{"!!! value_aliases_by_var: bad argument", kCoerceArg, "!!! value_assign_list: bad value type", kDestroy}, {{kNullText, {"!!! value_aliases_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy}}, {kListBadItem, {"!!! value_aliases_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy, kDestroy}}, {kListNullItem, {"!!! value_aliases_by_var: bad argument", "!!! value_assign_list: bad value type", kDestroy}}}});
+  one("value_active_conn", ident, [](Value* v) { value_active_conn(v, nullptr); }, {{{"!!! value_active_conn: bad argument", "!!! value_assign_list: bad value type", kDestroy}}});
+  one("value_inactive_conn", ident, [](Value* v) { value_inactive_conn(v, nullptr); }, {{{"!!! value_inactive_conn: bad argument", "!!! value_assign_list: bad value type", kDestroy}}});
+  one("value_active_specgroups", ident, [](Value* v) { value_active_specgroups(v, nullptr); }, {{{"!!! value_active_specgroups: bad argument", "!!! value_assign_list: bad value type", kDestroy}}});
+  one("value_inactive_specgroups", ident, [](Value* v) { value_inactive_specgroups(v, nullptr); }, {{{"!!! value_inactive_specgroups: bad argument", "!!! value_assign_list: bad value type", kDestroy}}});
+  one("value_active_meas", ident, [](Value* v) { value_active_meas(v, nullptr); }, {{{"!!! value_active_meas: bad argument", "!!! value_assign_list: bad value type", kDestroy}}});
+  one("value_inactive_meas", ident, [](Value* v) { value_inactive_meas(v, nullptr); }, {{{"!!! value_inactive_meas: bad argument", "!!! value_assign_list: bad value type", kDestroy}}});
+  one("value_openfile", text_abc, [](Value* v) { value_openfile(v); }, {{{"!!! value_openfile: bad argument", kDestroy}}});
+  one("value_openbinary", text_abc, [](Value* v) { value_openbinary(v); }, {{"!!! value_openbinary: bad argument"}, {{kNullText, {"!!! value_openbinary: bad argument", kDestroy}}, {kListBadItem, {"!!! value_openbinary: bad argument", kDestroy, kDestroy}}, {kListNullItem, {"!!! value_openbinary: bad argument", kDestroy}}}});
+  one("value_opentee", text_abc, [](Value* v) { value_opentee(v); }, {{{"!!! value_opentee: bad argument", kDestroy}}});
+  one("value_devinfo", text_abc, [](Value* v) { value_devinfo(v, nullptr); }, {{{"!!! value_devinfo: bad argument", kCoerceArg, kDestroy}}});
+  one("param_set", make_int, [](Value* v) { param_set("SWEEP_P", v, nullptr, nullptr); param_undef("SWEEP_P", nullptr); }, {{copied}, {{kListBadItem, {copied, copied, kDestroy}}}});
+  one("param_read", make_int, [](Value* v) { param_read("DATE", v, nullptr, nullptr); }, {{{"param_read: bad value for result", "!!! value_assign_string: bad value type", kDestroy}}});
   return r;
 }
 
@@ -303,6 +353,19 @@ Lines walked(const Lines& lines, Kind kind) {
     if (line == kDestroy || line == kCopySource) out.push_back(line);
   }
   return out;
+}
+
+// Exactly these assertion lines, in order: the parameter functions report as the module
+// zinvalue/zinparam, every other function as zinvalue/zinvalue.
+::testing::AssertionResult lines_are(const std::string& text, const Lines& messages) {
+  std::string pattern;
+  for (const std::string& m : messages) {
+    const bool param = m.rfind("param_", 0) == 0 || m.rfind("!!! param_", 0) == 0;
+    pattern += "Assertion '" + zvtest::escape_regex(m) + "' failed in zinvalue/" + (param ? "zinparam" : "zinvalue") +
+               ":[0-9]+\n";
+  }
+  if (std::regex_match(text, std::regex(pattern))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "standard error was:\n" << text;
 }
 
 std::string quoted(const Lines& lines) {

@@ -1,0 +1,50 @@
+// Splits script text into tokens. The text may hold any bytes: a byte the language has no
+// use for is a syntax error at its line and column, never undefined behaviour.
+#ifndef ZINSH_LEXER_H
+#define ZINSH_LEXER_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zinsh {
+
+enum class Tok {
+  kEnd,      // end of the text
+  kNewline,  // a line end or ';' outside brackets: ends a statement
+  kNumber,   // number literal, with its unit in braces when it has one: "2.5 {KG}"
+  kString,   // 'text' or "text", quotes removed (a doubled quote stands for one)
+  kIdent,    // names, keywords included; may hold '.', &NAME, &<name> and [index]
+  kUnit,     // a bare unit after # or ##, or the text of {UNIT} there
+  kOp,       // operators and punctuation
+  kError,    // a lexical error; text is the message
+};
+
+struct Token {
+  Tok kind;
+  std::string text;
+  int line, column;
+};
+
+// The whole text as tokens, ending with kEnd, or with kError at the first bad byte.
+std::vector<Token> tokenize(std::string_view text);
+
+// A token as a syntax error names it: "'then'", "end of line", "end of input".
+std::string describe(const Token& token);
+
+// Joins message parts. Messages are built with this rather than with + on string literals
+// and temporaries, which g++ 12 at -O3 mistakes for overlapping copies.
+template <typename... Parts>
+std::string cat(const Parts&... parts) {
+  std::string out;
+  ((out += parts), ...);
+  return out;
+}
+
+// Bytes as a message shows them: printable ASCII as it stands, others as \xNN, cut after
+// max_bytes with "...".
+std::string printable(std::string_view bytes, size_t max_bytes = 24);
+
+}  // namespace zinsh
+
+#endif

@@ -1,0 +1,119 @@
+// zinsh: the script shell of the zinvalue library.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <zinvalue/zinvalue.h>
+
+#include "interp.h"
+#include "model.h"
+#include "shell.h"
+
+namespace {
+
+constexpr int kOk = 0, kScriptFailed = 1, kUsage = 2;
+
+const char kUsageText[] =
+    "usage: zinsh [--model FILE] [SCRIPT ...]\n"
+    "       zinsh [--model FILE] -c TEXT\n"
+    "       zinsh [--model FILE] -\n"
+    "Runs scripts through the zinvalue library, in order; with no script and a terminal,\n"
+    "reads statements at a prompt (history in ~/.zinsh_history).\n"
+    "  --model FILE  the process model to answer from (default: the example compiled in)\n"
+    "  -c TEXT       run TEXT as a script\n"
+    "  -             read the script from standard input\n"
+    "  --help        show this text\n"
+    "  --version     show the versions of the shell and of the library it runs on\n"
+    "Exit status: 0; 1 when a script could not be read or has a syntax error; 2 for a wrong\n"
+    "command line.\n";
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "zinsh: %s\nTry 'zinsh --help'.\n", message.c_str());
+  return kUsage;
+}
+
+struct Source {
+  enum Kind { kFile, kText } kind;
+  std::string text;  // path, "-" or the -c text
+};
+
+bool read_file(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return !in.bad();
+}
+
+std::string history_path() {
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.zinsh_history";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Source> sources;
+  const char* model_file = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsageText, stdout);
+      return kOk;
+    }
+    if (arg == "--version") {
+      std::printf("zinsh %s (zinvalue library %s)\n", ZINVALUE_VERSION, zinvalue_version());
+      return kOk;
+    }
+    if (arg == "--model" || arg == "-c") {
+      if (i + 1 >= argc) return usage_error("option " + arg + " needs an argument");
+      if (arg == "--model") {
+        model_file = argv[++i];
+      } else {
+        sources.push_back({Source::kText, argv[++i]});
+      }
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') return usage_error("unknown option '" + arg + "'");
+    sources.push_back({Source::kFile, arg});
+  }
+
+  zinsh::Model model;
+  std::string model_text, error;
+  std::string model_name = model_file ? model_file : zinsh::kBuiltinModelName;
+  if (model_file && !read_file(model_file, model_text)) {
+    std::fprintf(stderr, "zinsh: cannot open model %s: %s\n", model_file, std::strerror(errno));
+    return kScriptFailed;
+  }
+  if (!model.load(model_file ? model_text : std::string(zinsh::kBuiltinModel), model_name, error)) {
+    std::fprintf(stderr, "zinsh: %s\n", error.c_str());
+    return kScriptFailed;
+  }
+
+  zinpipe out = zinpipe_create_stream(stdout, "stdout");
+  int status = kOk;
+  {
+    zinsh::Interpreter interp(model, out);
+    if (sources.empty() && isatty(STDIN_FILENO)) {
+      zinsh::run_interactive(interp, history_path());
+    } else if (sources.empty()) {
+      if (!zinsh::run_file(interp, "-")) status = kScriptFailed;
+    }
+    for (const Source& s : sources) {
+      bool ok = s.kind == Source::kText ? zinsh::run_text(interp, s.text, "-c")
+                                        : zinsh::run_file(interp, s.text);
+      if (!ok) status = kScriptFailed;
+    }
+  }
+  zindestroy(out);
+  std::fflush(stdout);
+  return status;
+}

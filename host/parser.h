@@ -1,0 +1,32 @@
+// Parses a whole script (or one interactive entry) into statements before anything runs.
+#ifndef ZINSH_PARSER_H
+#define ZINSH_PARSER_H
+
+#include <string>
+#include <string_view>
+
+#include "ast.h"
+
+namespace zinsh {
+
+// Brackets, operators and blocks nest at most this deep; deeper text is a syntax error,
+// so no script can exhaust the stack of the parser or of the evaluator.
+inline constexpr int kMaxNesting = 200;
+// A chain of operators (1 + 1 + 1 ...) builds a tree as deep as it is long; the evaluator
+// walks it recursively, so its depth is bounded too.
+inline constexpr int kMaxExpressionDepth = 1000;
+
+struct ParseResult {
+  Block statements;
+  bool ok = true;
+  // The text ended inside a block or bracket: interactive use reads another line.
+  bool incomplete = false;
+  int line = 0, column = 0;
+  std::string message;  // "expected 'end' to close 'if' on line 1, found end of input"
+};
+
+ParseResult parse(std::string_view text);
+
+}  // namespace zinsh
+
+#endif

@@ -1,0 +1,25 @@
+// Running sources: a script file, a text from the command line, standard input, or the
+// interactive prompt.
+#ifndef ZINSH_SHELL_H
+#define ZINSH_SHELL_H
+
+#include <string>
+#include <string_view>
+
+#include "interp.h"
+
+namespace zinsh {
+
+// Parses the whole text, then runs it. A syntax error is reported on standard error as
+// "NAME:LINE:COLUMN: syntax error: ..." and nothing of the text runs. False on a syntax error.
+bool run_text(Interpreter& interp, std::string_view text, const std::string& name);
+
+// Reads and runs a script file; false (with a message) when it cannot be read or does not parse.
+bool run_file(Interpreter& interp, const std::string& path);
+
+// The prompt on a terminal, with line editing, history in history_path and completion.
+void run_interactive(Interpreter& interp, const std::string& history_path);
+
+}  // namespace zinsh
+
+#endif

@@ -462,6 +462,15 @@ void value_copy(Value* source, Value* destination) noexcept {
   ZV_CHECK(destination_ok, "!!! value_copy: dest is bad value");
   if (source == nullptr || destination == nullptr) return;
   if (source == destination) return;  // releasing the destination would lose the source
+  // A number into a valid record that owns nothing (which holds no source either): cleared
+  // and filled, with nothing to release, search or walk.
+  if (source_ok && destination_ok && source->type == VALUE_NUMBER && zv::owns_nothing(destination->type)) {
+    const Number number = source->number;
+    value_init(destination);
+    destination->type = VALUE_NUMBER;
+    copy_number(number, destination->number);
+    return;
+  }
   if (!destination_ok) inside = zv::lies_within(*destination, source);
   // The source may be an item of the destination's own list, which releasing the destination
   // would free: it is moved out of the list first.

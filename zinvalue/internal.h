@@ -64,12 +64,14 @@ class Detached {
 };
 
 // A scratch record cleared only when first asked for (most arguments need no conversion),
-// and then released on every path out of the scope that made it.
+// and then destroyed with value_destroy on every path out of the scope that made it: a
+// conversion's copy of an invalid record is itself invalid, and its release reports it as
+// the release of any record would.
 class LazyTempValue {
  public:
   LazyTempValue() noexcept = default;
   ~LazyTempValue() {
-    if (made_) release(&v_);
+    if (made_) value_destroy(&v_);
   }
   LazyTempValue(const LazyTempValue&) = delete;
   LazyTempValue& operator=(const LazyTempValue&) = delete;

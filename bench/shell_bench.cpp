@@ -44,7 +44,7 @@ void BM_ShellLoop(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   zindestroy(out);
 }
-BENCHMARK(BM_ShellLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShellLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 // The least a host needs to resolve an identifier: read the parameter.
 class ParamContext final : public EvalContext {
@@ -92,24 +92,29 @@ void BM_LibraryCalls(benchmark::State& state) {
     value_destroy(v);
   }
 }
-BENCHMARK(BM_LibraryCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LibraryCalls)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
-// Keeps each run's time per iteration, for the ratio.
+// Keeps the fastest repetition of each benchmark, for the ratio: on a busy machine the
+// fastest run is the one least disturbed.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
+      double t = r.GetAdjustedRealTime();
+      auto [it, fresh] = fastest_.try_emplace(name, t);
+      if (!fresh && t < it->second) it->second = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  double time_of(const std::string& prefix) const {
-    for (const auto& [name, t] : times_) {
-      if (name.rfind(prefix, 0) == 0) return t;
-    }
-    return 0;
+  double fastest(const std::string& name) const {
+    auto it = fastest_.find(name);
+    return it == fastest_.end() ? 0 : it->second;
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, double> fastest_;
 };
 
 }  // namespace
@@ -118,10 +123,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double shell = reporter.time_of("BM_ShellLoop"), library = reporter.time_of("BM_LibraryCalls");
+  double shell = reporter.fastest("BM_ShellLoop"), library = reporter.fastest("BM_LibraryCalls");
   if (shell > 0 && library > 0) {
-    std::printf("shell overhead per step: %.2fx the library calls it makes (goal: 2x or less)\n",
-                shell / library);
+    std::printf("per step, fastest of 5: shell %.0f ns, library calls %.0f ns; the shell's overhead is "
+                "%.2fx the library calls it makes (goal: 2x or less)\n",
+                shell * 1e6 / kSteps, library * 1e6 / kSteps, shell / library);
   }
   benchmark::Shutdown();
   return 0;

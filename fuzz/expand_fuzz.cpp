@@ -57,17 +57,28 @@ class AnsweringContext : public EvalContext {
     const Answer a = next_ < answers_.size() ? answers_[next_] : Answer{};
     ++next_;
     switch (a.kind) {
-      case Answer::kUndefined: value_destroy(value); break;
-      case Answer::kString: value_assign_string(value, strdup(a.text.c_str())); break;
-      case Answer::kIdentifier: value_assign_id(value, strdup(a.text.c_str())); break;
-      case Answer::kInteger: value_assign_int(value, a.n); break;
-      case Answer::kLogical: value_assign_logical(value, a.n & 1); break;
+      case Answer::kUndefined:
+        value_destroy(value);
+        break;
+      case Answer::kString:
+        value_assign_string(value, strdup(a.text.c_str()));
+        break;
+      case Answer::kIdentifier:
+        value_assign_id(value, strdup(a.text.c_str()));
+        break;
+      case Answer::kInteger:
+        value_assign_int(value, a.n);
+        break;
+      case Answer::kLogical:
+        value_assign_logical(value, a.n & 1);
+        break;
       case Answer::kList: {
         chain items = ch_create();
         value_assign_list(value, items);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -103,10 +114,14 @@ bool zin_name(const std::string& s) {
 std::optional<std::string> answer_text(const Answer& a) {
   switch (a.kind) {
     case Answer::kString:
-    case Answer::kIdentifier: return upper(a.text);
-    case Answer::kInteger: return std::to_string(a.n);
-    case Answer::kLogical: return std::string((a.n & 1) ? "TRUE" : "FALSE");
-    default: return std::nullopt;
+    case Answer::kIdentifier:
+      return upper(a.text);
+    case Answer::kInteger:
+      return std::to_string(a.n);
+    case Answer::kLogical:
+      return std::string((a.n & 1) ? "TRUE" : "FALSE");
+    default:
+      return std::nullopt;
   }
 }
 
@@ -124,7 +139,9 @@ Expected expand(const std::string& text, const std::vector<Answer>& answers, boo
   }
   std::string buffer;
   bool ok = true;
-  auto append = [&buffer](const std::string& s) { buffer += s.substr(0, kBuffer - std::min(kBuffer, buffer.size())); };
+  auto append = [&buffer](const std::string& s) {
+    buffer += s.substr(0, kBuffer - std::min(kBuffer, buffer.size()));
+  };
   append(text.substr(0, amp));
   size_t next_answer = 0;
   size_t rest;
@@ -182,8 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   const size_t text_len = strnlen(bytes, size);
   const std::string text(bytes, text_len);
-  const std::vector<Answer> answers =
-      read_answers(data + std::min(size, text_len + 1), data + size);
+  const std::vector<Answer> answers = read_answers(data + std::min(size, text_len + 1), data + size);
 
   for (bool with_context : {true, false}) {
     AnsweringContext context(answers);

@@ -2,7 +2,8 @@
 // exactly what the three number expressions, matched here through the expression service,
 // say the text is. The reading below is written from the rules alone and shares no code
 // with the library's, so a shortcut the library takes (for speed or otherwise) is checked
-// against the expressions on every input. Any difference aborts.
+// against the expressions on every input. Any difference aborts. The number read is also
+// written with the pipe service's printf, which must write what the C library's does.
 //   cmake --preset fuzz && cmake --build build/fuzz --target number_fuzz
 //   build/fuzz/fuzz/number_fuzz fuzz/corpus/number
 #include <zinvalue/zinvalue.h>
@@ -120,7 +121,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 256) return 0;
-  const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data),
+                         strnlen(reinterpret_cast<const char*>(data), size));
   const Reading want = expected_reading(text);
 
   Value source, result;
@@ -140,6 +142,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   value_coerce(&result, &as_text, VALUE_STRING, nullptr);
   if (result.type == VALUE_NUMBER && !result.number.is_bad && as_text.type != VALUE_STRING) std::abort();
   value_destroy(&as_text);
+  // The pipe service formats the plain conversions itself: it must write what printf does.
+  if (result.type == VALUE_NUMBER) {
+    const double x = result.number.is_integer ? result.number.ival : result.number.rval;
+    char want[512];
+    std::snprintf(want, sizeof want, "%g|%i|%s|%d%%", x, result.number.ival, text.c_str(), result.number.ival);
+    zinpipe out = zinpipe_create_memory();
+    zinprintf(out, "%g|%i|%s|%d%%", x, result.number.ival, text.c_str(), result.number.ival);
+    if (std::strcmp(zinpipe_memory_text(out), want) != 0) std::abort();
+    zindestroy(out);
+  }
   value_destroy(&source);
   value_destroy(&result);
   if (zinpipe_memory_size(zinHisDev) != 0) std::abort();  // nothing to report on any text

@@ -10,10 +10,9 @@
 // released, so the fuzzer measures the library rather than the growth of repeated joins.
 //   cmake --preset fuzz && cmake --build build/fuzz --target ops_fuzz
 //   build/fuzz/fuzz/ops_fuzz fuzz/corpus/ops
-#include <zinvalue/zinvalue.h>
-
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
+#include <zinvalue/zinvalue.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +47,8 @@ class Program {
     return int32();
   }
   double real() {
-    static const double kReals[] = {0.0, -0.0, 1.0, -1.0, 0.5, 2.5, 1e300, -1e-300, 1.0 / 0.0, -1.0 / 0.0, 0.0 / 0.0, 3.0};
+    static const double kReals[] = {0.0,   -0.0,    1.0,       -1.0,       0.5,       2.5,
+                                    1e300, -1e-300, 1.0 / 0.0, -1.0 / 0.0, 0.0 / 0.0, 3.0};
     uint8_t b = byte();
     if (b < 0xE0) return kReals[b % (sizeof kReals / sizeof kReals[0])];
     uint64_t bits = 0;
@@ -59,10 +59,10 @@ class Program {
   }
   // A text from a dictionary of forms the library reads specially, or up to 12 raw bytes.
   std::string text() {
-    static const char* const kTexts[] = {"12",      "-3.5",  "2.5 {KG}", "1d3",    "A",     "B.C",
-                                         "TRUE",    "",      "*.TXT",    "^a+$",   "&A",    "x%sy%n",
-                                         "1 {C}",   "x&<b>", "FEED",     "5 {}",   "[a-",   "P_AMB",
-                                         "A.B.C",   "-0",    "99999999999", ".5e1", "ab*c?", "&&"};
+    static const char* const kTexts[] = {"12",    "-3.5",  "2.5 {KG}",    "1d3",  "A",     "B.C",
+                                         "TRUE",  "",      "*.TXT",       "^a+$", "&A",    "x%sy%n",
+                                         "1 {C}", "x&<b>", "FEED",        "5 {}", "[a-",   "P_AMB",
+                                         "A.B.C", "-0",    "99999999999", ".5e1", "ab*c?", "&&"};
     uint8_t b = byte();
     if (b < 0xC0) return kTexts[b % (sizeof kTexts / sizeof kTexts[0])];
     size_t n = b % 13;
@@ -164,10 +164,10 @@ class FuzzContext : public EvalContext {
 using Binary = void (*)(Value*, Value*, Value*, EvalContext*) noexcept;
 using Unary = void (*)(Value*, EvalContext*) noexcept;
 
-constexpr Binary kBinary[] = {value_add,     value_subtract,   value_mult,     value_divide, value_power,
-                              value_and,     value_or,         value_less,     value_greater, value_equal,
-                              value_concat,  value_change_uom, value_coerce_uom};
-constexpr Unary kUnary[] = {value_negate, value_abs,  value_log, value_log10, value_cos, value_sin,
+constexpr Binary kBinary[] = {value_add,    value_subtract,   value_mult,      value_divide,  value_power,
+                              value_and,    value_or,         value_less,      value_greater, value_equal,
+                              value_concat, value_change_uom, value_coerce_uom};
+constexpr Unary kUnary[] = {value_negate, value_abs,  value_log, value_log10, value_cos,   value_sin,
                             value_tan,    value_sqrt, value_exp, value_int,   value_deref, value_typeof};
 
 const int16_t kPtypes[] = {0, 20, PTYPE_SI, PTYPE_SSI, 1, 3, 44, 7, 300};
@@ -247,36 +247,62 @@ Value* pick(Program& in, Value* pool) {
 // ones, and names that are refused. P_AMB is left out: setting it would change the ambient
 // pressure, and with it every later input's unit conversions.
 const char* const kParamNames[] = {"A", "B", "X_1", "DATE", "bad name", ""};
-constexpr Unary kInPlace[] = {value_length, value_tolower, value_toupper, value_string2id, value_id2string,
-                              value_devinfo};
+constexpr Unary kInPlace[] = {value_length,    value_tolower,   value_toupper,
+                              value_string2id, value_id2string, value_devinfo};
 constexpr void (*kListFunctions[])(Value*) noexcept = {value_head, value_tail, value_list_num};
-constexpr Unary kQueries[] = {value_defined, value_variables, value_query_variables, value_specgroups_by_var,
-                              value_active_conn, value_inactive_meas};
+constexpr Unary kQueries[] = {value_defined,           value_variables,   value_query_variables,
+                              value_specgroups_by_var, value_active_conn, value_inactive_meas};
 
 void step(Program& in, Value* pool, FuzzContext& context, zinpipe out, ParamTable local) {
   EvalContext* ctx = (in.byte() & 3) ? &context : nullptr;
   const uint8_t op = in.byte();
   Value* a = pick(in, pool);
   switch (op % 29) {
-    case 0: value_assign_int(a, in.small_int()); break;
+    case 0:
+      value_assign_int(a, in.small_int());
+      break;
     case 1: {
       double x = in.real();
       int ptype = kPtypes[in.byte() % (sizeof kPtypes / sizeof kPtypes[0])];
       value_assign_double(a, x, ptype, in.byte() % 8);
       break;
     }
-    case 2: value_assign_string(a, strdup(in.text().c_str())); break;
-    case 3: value_assign_id(a, strdup(in.text().c_str())); break;
-    case 4: value_assign_regexp(a, strdup(in.text().c_str())); break;
-    case 5: value_assign_glob(a, strdup(in.text().c_str())); break;
-    case 6: value_assign_logical(a, in.small_int()); break;
-    case 7: value_assign_range(a, in.small_int(), in.small_int()); break;
-    case 8: value_assign_list(a, list_from(in, pool)); break;
-    case 9: build_enumeration(in, a); break;
-    case 10: build_bounded(in, a); break;
-    case 11: value_assign_pipe(a, clonePipe(out)); break;
-    case 12: value_copy(pick(in, pool), a); break;
-    case 13: value_coerce(pick(in, pool), a, in.byte() % 14 - 1, ctx); break;
+    case 2:
+      value_assign_string(a, strdup(in.text().c_str()));
+      break;
+    case 3:
+      value_assign_id(a, strdup(in.text().c_str()));
+      break;
+    case 4:
+      value_assign_regexp(a, strdup(in.text().c_str()));
+      break;
+    case 5:
+      value_assign_glob(a, strdup(in.text().c_str()));
+      break;
+    case 6:
+      value_assign_logical(a, in.small_int());
+      break;
+    case 7:
+      value_assign_range(a, in.small_int(), in.small_int());
+      break;
+    case 8:
+      value_assign_list(a, list_from(in, pool));
+      break;
+    case 9:
+      build_enumeration(in, a);
+      break;
+    case 10:
+      build_bounded(in, a);
+      break;
+    case 11:
+      value_assign_pipe(a, clonePipe(out));
+      break;
+    case 12:
+      value_copy(pick(in, pool), a);
+      break;
+    case 13:
+      value_coerce(pick(in, pool), a, in.byte() % 14 - 1, ctx);
+      break;
     case 14:
     case 15: {
       Value* left = pick(in, pool);
@@ -284,15 +310,27 @@ void step(Program& in, Value* pool, FuzzContext& context, zinpipe out, ParamTabl
       kBinary[in.byte() % (sizeof kBinary / sizeof kBinary[0])](left, right, a, ctx);
       break;
     }
-    case 16: kUnary[in.byte() % (sizeof kUnary / sizeof kUnary[0])](a, ctx); break;
-    case 17: value_not(pick(in, pool), a, ctx); break;
-    case 18: value_print(out, a); break;
-    case 19: value_destroy(a); break;
+    case 16:
+      kUnary[in.byte() % (sizeof kUnary / sizeof kUnary[0])](a, ctx);
+      break;
+    case 17:
+      value_not(pick(in, pool), a, ctx);
+      break;
+    case 18:
+      value_print(out, a);
+      break;
+    case 19:
+      value_destroy(a);
+      break;
     case 20:
       if (a->type == VALUE_ENUMERATION) {
         switch (in.byte() % 4) {
-          case 0: value_enum_setvalue_asInt(a, in.small_int()); break;
-          case 1: value_enum_setvalue_asString(a, in.text().c_str()); break;
+          case 0:
+            value_enum_setvalue_asInt(a, in.small_int());
+            break;
+          case 1:
+            value_enum_setvalue_asString(a, in.text().c_str());
+            break;
           case 2:
             if (value_enum_getvalue_asInt(a) < 0 || value_enum_getvalue_asInt(a) >= a->enumeration.count)
               fail("current element outside the enumeration");
@@ -305,29 +343,61 @@ void step(Program& in, Value* pool, FuzzContext& context, zinpipe out, ParamTabl
     case 21:
       if (a->type == VALUE_BOUNDEDNUMBER) {
         switch (in.byte() % 6) {
-          case 0: boundednumSetValAsInt(a, in.small_int()); break;
-          case 1: boundednumSetValAsReal(a, in.real()); break;
-          case 2: boundednumSetLowerAsInt(a, in.small_int()); break;
-          case 3: boundednumSetLowerAsReal(a, in.real()); break;
-          case 4: boundednumSetUpperAsInt(a, in.small_int()); break;
-          default: boundednumSetUpperAsReal(a, in.real()); break;
+          case 0:
+            boundednumSetValAsInt(a, in.small_int());
+            break;
+          case 1:
+            boundednumSetValAsReal(a, in.real());
+            break;
+          case 2:
+            boundednumSetLowerAsInt(a, in.small_int());
+            break;
+          case 3:
+            boundednumSetLowerAsReal(a, in.real());
+            break;
+          case 4:
+            boundednumSetUpperAsInt(a, in.small_int());
+            break;
+          default:
+            boundednumSetUpperAsReal(a, in.real());
+            break;
         }
       }
       break;
-    case 22: value_copy(a, &context.known[in.byte() % 3]); break;
-    case 23: context.type_answer = in.text(); break;
-    case 24: kInPlace[in.byte() % (sizeof kInPlace / sizeof kInPlace[0])](a, ctx); break;
-    case 25: kListFunctions[in.byte() % (sizeof kListFunctions / sizeof kListFunctions[0])](a); break;
+    case 22:
+      value_copy(a, &context.known[in.byte() % 3]);
+      break;
+    case 23:
+      context.type_answer = in.text();
+      break;
+    case 24:
+      kInPlace[in.byte() % (sizeof kInPlace / sizeof kInPlace[0])](a, ctx);
+      break;
+    case 25:
+      kListFunctions[in.byte() % (sizeof kListFunctions / sizeof kListFunctions[0])](a);
+      break;
     case 26: {
       // An argument list of copies of pool records, consumed by the function.
       value_assign_list(a, list_from(in, pool));
       switch (in.byte() % 6) {
-        case 0: value_substr(a, ctx); break;
-        case 1: value_index(a, ctx); break;
-        case 2: value_insertstr(a, ctx); break;
-        case 3: value_removestr(a, ctx); break;
-        case 4: value_elem(a); break;
-        default: value_repl_elem(a); break;
+        case 0:
+          value_substr(a, ctx);
+          break;
+        case 1:
+          value_index(a, ctx);
+          break;
+        case 2:
+          value_insertstr(a, ctx);
+          break;
+        case 3:
+          value_removestr(a, ctx);
+          break;
+        case 4:
+          value_elem(a);
+          break;
+        default:
+          value_repl_elem(a);
+          break;
       }
       break;
     }
@@ -335,13 +405,22 @@ void step(Program& in, Value* pool, FuzzContext& context, zinpipe out, ParamTabl
       const char* name = kParamNames[in.byte() % (sizeof kParamNames / sizeof kParamNames[0])];
       ParamTable table = (in.byte() & 1) ? local : nullptr;
       switch (in.byte() % 7) {
-        case 0: param_set(name, a, table, ctx); break;
-        case 1: param_read(name, a, table, ctx); break;
-        case 2: param_define_local(name, local, ctx); break;
-        case 3:
-          if (std::strcmp(name, "DATE") != 0) param_undef(name, table);  // the built-in stays for later inputs
+        case 0:
+          param_set(name, a, table, ctx);
           break;
-        case 4: param_show(out, table); break;
+        case 1:
+          param_read(name, a, table, ctx);
+          break;
+        case 2:
+          param_define_local(name, local, ctx);
+          break;
+        case 3:
+          if (std::strcmp(name, "DATE") != 0)
+            param_undef(name, table);  // the built-in stays for later inputs
+          break;
+        case 4:
+          param_show(out, table);
+          break;
         case 5: {
           int found_local = 0;
           param_defined(name, table, &found_local);
@@ -350,11 +429,15 @@ void step(Program& in, Value* pool, FuzzContext& context, zinpipe out, ParamTabl
           param_num_defined(table);
           break;
         }
-        default: param_set(name, a, local, ctx); break;
+        default:
+          param_set(name, a, local, ctx);
+          break;
       }
       break;
     }
-    default: kQueries[in.byte() % (sizeof kQueries / sizeof kQueries[0])](a, ctx); break;
+    default:
+      kQueries[in.byte() % (sizeof kQueries / sizeof kQueries[0])](a, ctx);
+      break;
   }
 }
 

@@ -40,12 +40,22 @@ class Input {
 
 void make_argument(Input& in, Value* v, int depth) {
   switch (in.byte() % 8) {
-    case 0: value_assign_string(v, strdup(in.text().c_str())); break;
+    case 0:
+      value_assign_string(v, strdup(in.text().c_str()));
+      break;
     case 1:
-    case 2: value_assign_int(v, static_cast<int8_t>(in.byte()) / 4); break;
-    case 3: value_assign_double(v, static_cast<int8_t>(in.byte()) / 2.0, 0, 0); break;
-    case 4: value_assign_id(v, strdup(in.text().c_str())); break;
-    case 5: value_assign_string(v, strdup(std::to_string(static_cast<int8_t>(in.byte()) / 4).c_str())); break;
+    case 2:
+      value_assign_int(v, static_cast<int8_t>(in.byte()) / 4);
+      break;
+    case 3:
+      value_assign_double(v, static_cast<int8_t>(in.byte()) / 2.0, 0, 0);
+      break;
+    case 4:
+      value_assign_id(v, strdup(in.text().c_str()));
+      break;
+    case 5:
+      value_assign_string(v, strdup(std::to_string(static_cast<int8_t>(in.byte()) / 4).c_str()));
+      break;
     case 6: {
       chain items = ch_create();
       int n = depth < 2 ? in.byte() % 4 : 0;
@@ -58,7 +68,8 @@ void make_argument(Input& in, Value* v, int depth) {
       value_assign_list(v, items);
       break;
     }
-    default: break;  // undefined
+    default:
+      break;  // undefined
   }
 }
 
@@ -140,21 +151,45 @@ void one_call(Input& in) {
   value_copy(&args, &list_alone);
 
   const uint8_t function = in.byte() % 12;
-  static const char* const kNames[] = {"substr", "index",  "insertstr", "removestr", "length",   "tolower",
-                                       "toupper", "head", "tail",      "list_num",  "elem", "repl_elem"};
+  static const char* const kNames[] = {"substr",  "index", "insertstr", "removestr", "length", "tolower",
+                                       "toupper", "head",  "tail",      "list_num",  "elem",   "repl_elem"};
   switch (function) {
-    case 0: value_substr(&args, nullptr); break;
-    case 1: value_index(&args, nullptr); break;
-    case 2: value_insertstr(&args, nullptr); break;
-    case 3: value_removestr(&args, nullptr); break;
-    case 4: value_length(&args, nullptr); break;
-    case 5: value_tolower(&args, nullptr); break;
-    case 6: value_toupper(&args, nullptr); break;
-    case 7: value_head(&args); break;
-    case 8: value_tail(&args); break;
-    case 9: value_list_num(&args); break;
-    case 10: value_elem(&args); break;
-    default: value_repl_elem(&args); break;
+    case 0:
+      value_substr(&args, nullptr);
+      break;
+    case 1:
+      value_index(&args, nullptr);
+      break;
+    case 2:
+      value_insertstr(&args, nullptr);
+      break;
+    case 3:
+      value_removestr(&args, nullptr);
+      break;
+    case 4:
+      value_length(&args, nullptr);
+      break;
+    case 5:
+      value_tolower(&args, nullptr);
+      break;
+    case 6:
+      value_toupper(&args, nullptr);
+      break;
+    case 7:
+      value_head(&args);
+      break;
+    case 8:
+      value_tail(&args);
+      break;
+    case 9:
+      value_list_num(&args);
+      break;
+    case 10:
+      value_elem(&args);
+      break;
+    default:
+      value_repl_elem(&args);
+      break;
   }
   if (!value_okay(&args)) fail();
   if (function <= 3) {
@@ -166,7 +201,9 @@ void one_call(Input& in) {
   const bool defined = args.type != VALUE_UNDEFINED;
   switch (function) {
     case 0:  // substr: a piece of str
-      if (defined && (args.type != VALUE_STRING || !first_is_text || str.find(args.text) == std::string::npos)) fail();
+      if (defined &&
+          (args.type != VALUE_STRING || !first_is_text || str.find(args.text) == std::string::npos))
+        fail();
       break;
     case 1:  // index: a position within str, or 0
       if (defined && (args.type != VALUE_NUMBER || !args.number.is_integer || args.number.ival < 0 ||
@@ -197,10 +234,12 @@ void one_call(Input& in) {
         fail();
       break;
     case 9:
-      if (defined && (list_alone.type != VALUE_LIST || args.number.ival != ch_length(list_alone.list))) fail();
+      if (defined && (list_alone.type != VALUE_LIST || args.number.ival != ch_length(list_alone.list)))
+        fail();
       break;
     case 10:  // elem: a copy of the list's item, printed the same
-      if (copy_of_item.type != VALUE_UNDEFINED && count == 2 && printed(&args) != printed(&copy_of_item)) fail();
+      if (copy_of_item.type != VALUE_UNDEFINED && count == 2 && printed(&args) != printed(&copy_of_item))
+        fail();
       break;
     default:  // repl_elem: the list itself, as long as it was
       if (defined && (args.type != VALUE_LIST || ch_length(args.list) != list_length)) fail();

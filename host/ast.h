@@ -39,11 +39,12 @@ struct Expr {
   int height = 1;                    // levels of the tree below and including this node
   std::string text;                  // identifier text as written
   bool has_reference = false;        // identifier text holds '&'
-  Value constant;                    // literal or plain identifier, owned
+  mutable Value constant;            // literal or plain identifier, owned; read only but
+                                     // for a unit literal read again
   // A number with a unit is read again when the ambient pressure has changed since it was
   // read, since a gauge unit counts from the ambient pressure of the moment.
   std::string unit_literal;          // its text, for a number with a unit
-  double read_at_ambient = 0;
+  mutable double read_at_ambient = 0;
   const Builtin* builtin = nullptr;  // for calls
   std::vector<std::unique_ptr<Expr>> operands;
 

@@ -1,5 +1,6 @@
 #include "interp.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -134,8 +135,7 @@ std::string Interpreter::target_name(const std::string& written, bool has_refere
   return name;
 }
 
-void Interpreter::reread(const Expr& e) {
-  Expr& literal = const_cast<Expr&>(e);
+void Interpreter::reread(const Expr& literal) {
   Slot text;
   value_assign_string(text.get(), strdup(literal.unit_literal.c_str()));
   value_coerce(text.get(), &literal.constant, VALUE_NUMBER, nullptr);
@@ -146,9 +146,9 @@ Value* Interpreter::eval(const Expr& e, Value* scratch) {
   switch (e.kind) {
     case ExprKind::kLiteral:
       if (!e.unit_literal.empty() && e.read_at_ambient != ptab_ambient_pressure) reread(e);
-      return const_cast<Value*>(&e.constant);
+      return &e.constant;
     case ExprKind::kIdentifier: {
-      if (!e.has_reference) return const_cast<Value*>(&e.constant);
+      if (!e.has_reference) return &e.constant;
       value_destroy(scratch);
       if (char* expanded = expand(e.text)) value_assign_id(scratch, expanded);
       return scratch;
@@ -336,6 +336,9 @@ void Interpreter::exec(const Stmt& s) {
       return;
     case StmtKind::kPrint:
       print_values(out_, s.exprs, 0);
+      // The library's messages go to standard error at once; printed lines follow them at
+      // once too, so the two stay in order when both go to one file.
+      std::fflush(stdout);
       return;
     case StmtKind::kWrite: {
       Slot pipe;

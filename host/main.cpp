@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,15 +42,6 @@ struct Source {
   std::string text;  // path, "-" or the -c text
 };
 
-bool read_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return !in.bad();
-}
-
 std::string history_path() {
   const char* home = std::getenv("HOME");
   return std::string(home && *home ? home : ".") + "/.zinsh_history";
@@ -89,7 +78,7 @@ int main(int argc, char** argv) {
   zinsh::Model model;
   std::string model_text, error;
   std::string model_name = model_file ? model_file : zinsh::kBuiltinModelName;
-  if (model_file && !read_file(model_file, model_text)) {
+  if (model_file && !zinsh::read_file(model_file, model_text)) {
     std::fprintf(stderr, "zinsh: cannot open model %s: %s\n", model_file, std::strerror(errno));
     return kScriptFailed;
   }

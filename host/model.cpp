@@ -278,19 +278,19 @@ bool Model::is_variable(const std::string& name) const {
   return entries_of(name, first, last);
 }
 
-bool Model::read(const std::string& name, Value* out) const {
+bool Model::read(const std::string& name, Value* out) {
   int first = 0, last = 0;
   if (!entries_of(name, first, last)) return false;
   std::string target = resolve_alias(name);
   if (first == last && entry_by_name_.count(target)) {
-    value_copy(const_cast<Value*>(&entries_[first].value), out);
+    value_copy(&entries_[first].value, out);
     return true;
   }
   chain items = ch_create();
   for (int i = first; i <= last; ++i) {
     Value* item = static_cast<Value*>(std::malloc(sizeof(Value)));
     value_init(item);
-    value_copy(const_cast<Value*>(&entries_[i].value), item);
+    value_copy(&entries_[i].value, item);
     ch_addtoend(items, item);
   }
   value_assign_list(out, items);

@@ -36,7 +36,7 @@ class Model final : public VariableDirectory {
   bool is_variable(const std::string& name) const;
   // The value a variable name stands for: an entry's value, or a list of the values of an
   // indexed variable's entries. False when the name is no variable.
-  bool read(const std::string& name, Value* out) const;
+  bool read(const std::string& name, Value* out);
   // Sets every entry the name stands for to a copy of value; false when it is no variable.
   bool assign(const std::string& name, Value* value);
 

@@ -24,20 +24,36 @@ bool run_text(Interpreter& interp, std::string_view text, const std::string& nam
   return true;
 }
 
-bool run_file(Interpreter& interp, const std::string& path) {
-  std::ifstream in;
-  if (path != "-") {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) errno = EISDIR;
-    else in.open(path, std::ios::binary);
-    if (!in.is_open()) {
-      std::fprintf(stderr, "zinsh: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-      return false;
-    }
+bool read_file(const std::string& path, std::string& text) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    errno = EISDIR;
+    return false;
   }
-  std::ostringstream text;
-  text << (path == "-" ? std::cin.rdbuf() : in.rdbuf());
-  return run_text(interp, text.str(), path == "-" ? "<stdin>" : path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (in.bad()) {
+    errno = EIO;
+    return false;
+  }
+  text = all.str();
+  return true;
+}
+
+bool run_file(Interpreter& interp, const std::string& path) {
+  std::string text;
+  if (path == "-") {
+    std::ostringstream all;
+    all << std::cin.rdbuf();
+    return run_text(interp, all.str(), "<stdin>");
+  }
+  if (!read_file(path, text)) {
+    std::fprintf(stderr, "zinsh: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  return run_text(interp, text, path);
 }
 
 }  // namespace zinsh

@@ -14,6 +14,10 @@ namespace zinsh {
 // "NAME:LINE:COLUMN: syntax error: ..." and nothing of the text runs. False on a syntax error.
 bool run_text(Interpreter& interp, std::string_view text, const std::string& name);
 
+// The whole file, bytes as they are; false with errno set when it cannot be read (a folder
+// included).
+bool read_file(const std::string& path, std::string& text);
+
 // Reads and runs a script file; false (with a message) when it cannot be read or does not parse.
 bool run_file(Interpreter& interp, const std::string& path);
 

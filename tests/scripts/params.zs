@@ -29,6 +29,8 @@ print &NAME.T, &<NAME>.P # PSI
 TRAY&N = 'built by reference'
 print TRAY2
 print TRAY&<N, A&B
+BAD&<N = 1
+local &<N
 
 -- Locals: defined in a block, gone at its end; show local lists them.
 do

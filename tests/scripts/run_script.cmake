@@ -8,7 +8,8 @@
 # turn with what they write joined; else the script's own name), NAME.status (the exit
 # statuses of those runs, separated by blanks; else 0), NAME.stdin (standard input) and
 # NAME.generate (a CMake script that writes input files into WORK_DIR first); each
-# NAME.file.F holds what the script must leave in the file F. The
+# NAME.file.F holds what the script must leave in the file F; with NAME.merged, standard
+# error is taken into standard output in the order written (NAME.out holds both). The
 # script runs in an empty WORK_DIR with the files of data/ beside it, so messages name it
 # by its own name and the files it writes stay there. A WRAPPER (valgrind) reports its own
 # errors with exit status 99 into WORK_DIR/wrapper.log.
@@ -69,10 +70,15 @@ while(NOT args_text STREQUAL "")
   endif()
   math(EXPR runs "${runs} + 1")
   separate_arguments(args UNIX_COMMAND "${line}")
+  set(run_err)
+  set(err_variable run_err)
+  if(EXISTS ${EXPECTED}.merged)
+    set(err_variable run_out)
+  endif()
   execute_process(COMMAND ${wrapper} ${ZINSH} ${args}
                   WORKING_DIRECTORY ${WORK_DIR}
                   ${input_option}
-                  OUTPUT_VARIABLE run_out ERROR_VARIABLE run_err RESULT_VARIABLE status)
+                  OUTPUT_VARIABLE run_out ERROR_VARIABLE ${err_variable} RESULT_VARIABLE status)
   if(wrapper AND status EQUAL 99)
     file(READ ${WORK_DIR}/wrapper.log log)
     message(FATAL_ERROR "${script_name} (${line}): memory errors or leaks:\n${log}")

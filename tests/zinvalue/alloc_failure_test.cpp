@@ -54,9 +54,9 @@ namespace {
 struct Seam {
   bool armed = false;
   bool from_then_on = false;
-  long fail_at = 0;    // the allocation, counted from 1 while armed, that fails
-  long count = 0;      // allocations asked for while armed
-  long failed = 0;     // of them, refused
+  long fail_at = 0;  // the allocation, counted from 1 while armed, that fails
+  long count = 0;    // allocations asked for while armed
+  long failed = 0;   // of them, refused
 };
 Seam g_seam;
 
@@ -142,9 +142,11 @@ struct Case {
 
 void text(Value* v, const char* s) { value_assign_string(v, strdup(s)); }
 void nested_list(Value* v) {
-  zvtest::make_list(v, {[](Value* i) { text(i, "2.5 {KG}"); },
-                        [](Value* i) { zvtest::make_list(i, {[](Value* j) { value_assign_int(j, 3); },
-                                                             [](Value* j) { text(j, "ab"); }}); }});
+  zvtest::make_list(
+      v, {[](Value* i) { text(i, "2.5 {KG}"); },
+          [](Value* i) {
+            zvtest::make_list(i, {[](Value* j) { value_assign_int(j, 3); }, [](Value* j) { text(j, "ab"); }});
+          }});
 }
 void enumeration(Value* v) { zvtest::make_enum(v, {"OFF", "ON", "AUTO"}, 1); }
 
@@ -160,28 +162,49 @@ using Binary = void (*)(Value*, Value*, Value*, EvalContext*) noexcept;
 using Unary = void (*)(Value*, EvalContext*) noexcept;
 
 Case binary(const char* name, Binary f, void (*left)(Value*), void (*right)(Value*)) {
-  return {name, [left, right](Records& r) { left(r.a.get()); right(r.b.get()); zvtest::used_result(r.result.get()); },
+  return {name,
+          [left, right](Records& r) {
+            left(r.a.get());
+            right(r.b.get());
+            zvtest::used_result(r.result.get());
+          },
           [f](Records& r) { f(r.a.get(), r.b.get(), r.result.get(), &r.context); }};
 }
 Case unary(const char* name, Unary f) {
-  return {name, [](Records& r) { text(r.a.get(), "0.5 {KG}"); }, [f](Records& r) { f(r.a.get(), &r.context); }};
+  return {name, [](Records& r) { text(r.a.get(), "0.5 {KG}"); },
+          [f](Records& r) { f(r.a.get(), &r.context); }};
 }
 
 std::vector<Case> cases() {
   std::vector<Case> c = {
-      {"value_copy of a nested list", [](Records& r) { nested_list(r.a.get()); zvtest::used_result(r.b.get()); },
+      {"value_copy of a nested list",
+       [](Records& r) {
+         nested_list(r.a.get());
+         zvtest::used_result(r.b.get());
+       },
        [](Records& r) { value_copy(r.a.get(), r.b.get()); }},
       {"value_copy of an enumeration", [](Records& r) { enumeration(r.a.get()); },
        [](Records& r) { value_copy(r.a.get(), r.b.get()); }},
       {"value_copy of a pipe", [](Records& r) { value_assign_pipe(r.a.get(), zinpipe_create_memory()); },
        [](Records& r) { value_copy(r.a.get(), r.b.get()); }},
-      {"value_assign_string over a list", [](Records& r) { nested_list(r.a.get()); r.text = strdup("new"); },
+      {"value_assign_string over a list",
+       [](Records& r) {
+         nested_list(r.a.get());
+         r.text = strdup("new");
+       },
        [](Records& r) { value_assign_string(r.a.get(), r.text); }},
-      {"value_assign_list", [](Records& r) { r.list = zvtest::list_of({kg, three}); },
+      {"value_assign_list",
+       [](Records& r) {
+         r.list = zvtest::list_of({kg, three});
+       },
        [](Records& r) { value_assign_list(r.a.get(), r.list); }},
-      {"value_assign_enum", [](Records& r) { r.list = zvtest::strings({"A", "B"}); },
+      {"value_assign_enum",
+       [](Records& r) {
+         r.list = zvtest::strings({"A", "B"});
+       },
        [](Records& r) { value_assign_enum(r.a.get(), r.list); }},
-      {"value_assign_enum_as_char", [](Records& r) {
+      {"value_assign_enum_as_char",
+       [](Records& r) {
          r.a->type = VALUE_ENUMERATION;
          value_setenum_size(r.a.get(), 2);
        },
@@ -197,26 +220,30 @@ std::vector<Case> cases() {
          const char* names[] = {"A", "B"};
          value_assign_enum_as_char(r.a.get(), names);
        }},
-      {"value_enum_setvalue_asString", [](Records& r) { enumeration(r.a.get()); }, [](Records& r) { value_enum_setvalue_asString(r.a.get(), "auto"); }},
+      {"value_enum_setvalue_asString", [](Records& r) { enumeration(r.a.get()); },
+       [](Records& r) { value_enum_setvalue_asString(r.a.get(), "auto"); }},
       {"value_coerce text to number", [](Records& r) { kg(r.a.get()); },
        [](Records& r) { value_coerce(r.a.get(), r.result.get(), VALUE_NUMBER, nullptr); }},
       {"value_coerce real to text", [](Records& r) { value_assign_double(r.a.get(), 2.5, 0, 0); },
        [](Records& r) { value_coerce(r.a.get(), r.result.get(), VALUE_STRING, nullptr); }},
       {"value_coerce glob to expression", [](Records& r) { value_assign_glob(r.a.get(), strdup("*.[ch]")); },
        [](Records& r) { value_coerce(r.a.get(), r.result.get(), VALUE_REGEXP, nullptr); }},
-      {"value_coerce identifier by resolution", [](Records& r) {
+      {"value_coerce identifier by resolution",
+       [](Records& r) {
          identifier_x(r.a.get());
          text(&r.context.known, "1d3");
        },
        [](Records& r) { value_coerce(r.a.get(), r.result.get(), VALUE_NUMBER, &r.context); }},
-      {"value_deref", [](Records& r) {
+      {"value_deref",
+       [](Records& r) {
          identifier_x(r.a.get());
          nested_list(&r.context.known);
        },
        [](Records& r) { value_deref(r.a.get(), &r.context); }},
       {"value_print of a nested list", [](Records& r) { nested_list(r.a.get()); },
        [](Records& r) { value_print(r.out, r.a.get()); }},
-      {"value_print of an enumeration", [](Records& r) { enumeration(r.a.get()); }, [](Records& r) { value_print(r.out, r.a.get()); }},
+      {"value_print of an enumeration", [](Records& r) { enumeration(r.a.get()); },
+       [](Records& r) { value_print(r.out, r.a.get()); }},
       {"value_typeof", [](Records& r) { value_assign_double(r.a.get(), 1.5, 0, 0); },
        [](Records& r) { value_typeof(r.a.get(), nullptr); }},
       binary("value_add", value_add, kg, kg),
@@ -242,37 +269,75 @@ std::vector<Case> cases() {
       unary("value_negate", value_negate),
       unary("value_sqrt", value_sqrt),
       unary("value_int", value_int),
-      {"value_not", [](Records& r) { kg(r.a.get()); }, [](Records& r) { value_not(r.a.get(), r.result.get(), nullptr); }},
+      {"value_not", [](Records& r) { kg(r.a.get()); },
+       [](Records& r) { value_not(r.a.get(), r.result.get(), nullptr); }},
       // String and list functions: the argument list is built first and consumed by the call.
-      {"value_substr", [](Records& r) { zvtest::make_list(r.a.get(), {ab, three}); }, [](Records& r) { value_substr(r.a.get(), nullptr); }},
-      {"value_index", [](Records& r) { zvtest::make_list(r.a.get(), {kg, ab}); }, [](Records& r) { value_index(r.a.get(), nullptr); }},
-      {"value_insertstr", [](Records& r) { zvtest::make_list(r.a.get(), {kg, ab, three}); },
-       [](Records& r) { value_insertstr(r.a.get(), nullptr); }},
-      {"value_removestr", [](Records& r) { zvtest::make_list(r.a.get(), {kg, three, three}); },
-       [](Records& r) { value_removestr(r.a.get(), nullptr); }},
-      {"value_substr with a wrong argument", [](Records& r) { zvtest::make_list(r.a.get(), {ab, ab}); },
+      {"value_substr",
+       [](Records& r) {
+         zvtest::make_list(r.a.get(), {ab, three});
+       },
        [](Records& r) { value_substr(r.a.get(), nullptr); }},
-      {"value_toupper", [](Records& r) { kg(r.a.get()); }, [](Records& r) { value_toupper(r.a.get(), nullptr); }},
-      {"value_length", [](Records& r) { value_assign_double(r.a.get(), 2.5, 0, 0); }, [](Records& r) { value_length(r.a.get(), nullptr); }},
+      {"value_index",
+       [](Records& r) {
+         zvtest::make_list(r.a.get(), {kg, ab});
+       },
+       [](Records& r) { value_index(r.a.get(), nullptr); }},
+      {"value_insertstr",
+       [](Records& r) {
+         zvtest::make_list(r.a.get(), {kg, ab, three});
+       },
+       [](Records& r) { value_insertstr(r.a.get(), nullptr); }},
+      {"value_removestr",
+       [](Records& r) {
+         zvtest::make_list(r.a.get(), {kg, three, three});
+       },
+       [](Records& r) { value_removestr(r.a.get(), nullptr); }},
+      {"value_substr with a wrong argument",
+       [](Records& r) {
+         zvtest::make_list(r.a.get(), {ab, ab});
+       },
+       [](Records& r) { value_substr(r.a.get(), nullptr); }},
+      {"value_toupper", [](Records& r) { kg(r.a.get()); },
+       [](Records& r) { value_toupper(r.a.get(), nullptr); }},
+      {"value_length", [](Records& r) { value_assign_double(r.a.get(), 2.5, 0, 0); },
+       [](Records& r) { value_length(r.a.get(), nullptr); }},
       {"value_head", [](Records& r) { nested_list(r.a.get()); }, [](Records& r) { value_head(r.a.get()); }},
       {"value_tail", [](Records& r) { nested_list(r.a.get()); }, [](Records& r) { value_tail(r.a.get()); }},
-      {"value_list_num", [](Records& r) { nested_list(r.a.get()); }, [](Records& r) { value_list_num(r.a.get()); }},
-      {"value_elem", [](Records& r) { zvtest::make_list(r.a.get(), {nested_list, [](Value* v) { value_assign_int(v, 2); }}); },
+      {"value_list_num", [](Records& r) { nested_list(r.a.get()); },
+       [](Records& r) { value_list_num(r.a.get()); }},
+      {"value_elem",
+       [](Records& r) {
+         zvtest::make_list(r.a.get(), {nested_list, [](Value* v) { value_assign_int(v, 2); }});
+       },
        [](Records& r) { value_elem(r.a.get()); }},
-      {"value_repl_elem", [](Records& r) { zvtest::make_list(r.a.get(), {nested_list, [](Value* v) { value_assign_int(v, 2); }, ab}); },
+      {"value_repl_elem",
+       [](Records& r) {
+         zvtest::make_list(r.a.get(), {nested_list, [](Value* v) { value_assign_int(v, 2); }, ab});
+       },
        [](Records& r) { value_repl_elem(r.a.get()); }},
       // Expansion.
       {"zinidex_expand_params", [](Records& r) { text(&r.context.known, "ab"); },
        [](Records& r) { std::free(zinidex_expand_params("X&Y.&<Z>", &r.context)); }},
-      {"value_string2id", [](Records& r) { text(r.a.get(), "x&y"); value_assign_int(&r.context.known, 5); },
+      {"value_string2id",
+       [](Records& r) {
+         text(r.a.get(), "x&y");
+         value_assign_int(&r.context.known, 5);
+       },
        [](Records& r) { value_string2id(r.a.get(), &r.context); }},
-      {"value_id2string", [](Records& r) { identifier_x(r.a.get()); }, [](Records& r) { value_id2string(r.a.get(), nullptr); }},
+      {"value_id2string", [](Records& r) { identifier_x(r.a.get()); },
+       [](Records& r) { value_id2string(r.a.get(), nullptr); }},
       // Parameters: a new global name, a read, a local table and its listing.
       {"param_set of a new name", [](Records& r) { nested_list(r.a.get()); },
-       [](Records& r) { param_set("ALLOC_P", r.a.get(), nullptr, nullptr); }, "!!! param_set memory allocation failed"},
-      {"param_read", [](Records& r) { kg(r.b.get()); param_set("ALLOC_P", r.b.get(), nullptr, nullptr); },
+       [](Records& r) { param_set("ALLOC_P", r.a.get(), nullptr, nullptr); },
+       "!!! param_set memory allocation failed"},
+      {"param_read",
+       [](Records& r) {
+         kg(r.b.get());
+         param_set("ALLOC_P", r.b.get(), nullptr, nullptr);
+       },
        [](Records& r) { param_read("ALLOC_P", r.result.get(), nullptr, nullptr); }},
-      {"param_read of DATE", [](Records&) {}, [](Records& r) { param_read("DATE", r.result.get(), nullptr, nullptr); }},
+      {"param_read of DATE", [](Records&) {},
+       [](Records& r) { param_read("DATE", r.result.get(), nullptr, nullptr); }},
       {"param_init, define_local, show and destroy", [](Records&) {},
        [](Records& r) {
          ParamTable local = param_init(1);
@@ -280,9 +345,13 @@ std::vector<Case> cases() {
          param_define_local("L", local, nullptr);
          param_show(r.out, local);
          param_destroy(local);
-       }, "!!! param_set memory allocation failed"},
+       },
+       "!!! param_set memory allocation failed"},
       // Model queries and files.
-      {"value_specgroups_by_var", [](Records& r) { zvtest::make_list(r.a.get(), {ab, identifier_x}); },
+      {"value_specgroups_by_var",
+       [](Records& r) {
+         zvtest::make_list(r.a.get(), {ab, identifier_x});
+       },
        [](Records& r) { value_specgroups_by_var(r.a.get(), &r.context); }},
       {"value_build_names_query", [](Records& r) { nested_list(r.a.get()); },
        [](Records& r) {
@@ -292,9 +361,10 @@ std::vector<Case> cases() {
          value_build_names_query(r.a.get(), &buffer, &end, &capacity);
          value_destroy_names_query(buffer);
        }},
-      {"value_opentee", [](Records& r) {
+      {"value_opentee",
+       [](Records& r) {
          zvtest::make_list(r.a.get(), {[](Value* v) { value_assign_pipe(v, zinpipe_create_memory()); },
-                                      [](Value* v) { value_assign_pipe(v, zinpipe_create_memory()); }});
+                                       [](Value* v) { value_assign_pipe(v, zinpipe_create_memory()); }});
        },
        [](Records& r) { value_opentee(r.a.get()); }},
       {"value_devinfo", [](Records& r) { value_assign_pipe(r.a.get(), zinpipe_create_memory()); },
@@ -311,7 +381,8 @@ std::vector<Case> cases() {
          }
        }},
       // Longer than the service's cache keys: parsed and built on every compile.
-      {"pat_regcomp of an expression too long to keep", [](Records& r) {
+      {"pat_regcomp of an expression too long to keep",
+       [](Records& r) {
          std::string e = "^(";
          while (e.size() < 290) e += "ab|c[d-f]*|";
          e += "x)+$";
@@ -371,9 +442,7 @@ std::vector<Case> cases() {
 
 // Releases a record the way a host would; a record a failed call left invalid draws its
 // line there, which is the call's finding, so it is checked before.
-void expect_sound(Value* v, const char* which) {
-  EXPECT_TRUE(value_okay(v)) << which << " is left invalid";
-}
+void expect_sound(Value* v, const char* which) { EXPECT_TRUE(value_okay(v)) << which << " is left invalid"; }
 
 TEST(AllocationFailure, EveryCallEveryAllocation) {
   long points = 0;
@@ -395,7 +464,8 @@ TEST(AllocationFailure, EveryCallEveryAllocation) {
     }
     for (bool from_then_on : {false, true}) {
       for (long n = 1;; ++n) {
-        SCOPED_TRACE(std::string(c.name) + (from_then_on ? ", from allocation " : ", allocation ") + std::to_string(n));
+        SCOPED_TRACE(std::string(c.name) + (from_then_on ? ", from allocation " : ", allocation ") +
+                     std::to_string(n));
         bool completed = false;
         {
           zvtest::HistoryCapture history;  // messages (a compile that failed) go there

@@ -30,7 +30,8 @@ struct Seen {
 };
 
 std::ostream& operator<<(std::ostream& out, const Seen& s) {
-  return out << "type " << s.type << " '" << s.printed << "' err '" << s.err << "' history '" << s.history << "'";
+  return out << "type " << s.type << " '" << s.printed << "' err '" << s.err << "' history '" << s.history
+             << "'";
 }
 
 template <typename Call>
@@ -58,9 +59,9 @@ void unit_none(Value* v) { value_assign_string(v, strdup("NONE")); }
 
 // How the operator treats a result record that is also an operand.
 enum class Released {
-  kFirst,        // the result goes before either operand is read: that operand is undefined
-  kAfterBoth,    // # converts both operands first: the result may be either
-  kAfterLeft,    // ## converts the left operand, then releases the result, then reads the right
+  kFirst,      // the result goes before either operand is read: that operand is undefined
+  kAfterBoth,  // # converts both operands first: the result may be either
+  kAfterLeft,  // ## converts the left operand, then releases the result, then reads the right
 };
 
 struct Operator {
@@ -136,8 +137,9 @@ TEST(Sharing, OperandsAndResultInEveryCombinationOfRoles) {
     // An operand that is an item of the result's list is read as it was before the result
     // is released, whichever operand it is and however deep the item lies.
     for (int role = 0; role < 3; ++role) {
-      SCOPED_TRACE(role == 0 ? "left is an item of the result" : role == 1 ? "right is an item of the result"
-                                                                           : "both are an item nested in the result");
+      SCOPED_TRACE(role == 0   ? "left is an item of the result"
+                   : role == 1 ? "right is an item of the result"
+                               : "both are an item nested in the result");
       const Make& item_maker = role == 1 ? op.right : op.left;
       Val result;
       zvtest::make_list(result.get(), {int_three, [&](Value* v) { zvtest::make_list(v, {item_maker}); }});
@@ -164,7 +166,8 @@ TEST(Sharing, NotCopyAndCoercion) {
     Val v, separate_arg, separate_result;
     truth(v.get());
     EXPECT_EQ(observe(v.get(), [&] { value_not(v.get(), v.get(), nullptr); }),
-              observe(separate_result.get(), [&] { value_not(separate_arg.get(), separate_result.get(), nullptr); }))
+              observe(separate_result.get(),
+                      [&] { value_not(separate_arg.get(), separate_result.get(), nullptr); }))
         << "not of a record that is its own result is not of undefined: TRUE";
     EXPECT_EQ(zvtest::printed(v.get()), "TRUE");
   }

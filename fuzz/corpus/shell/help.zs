@@ -1,0 +1,7 @@
+help
+units
+units TEMPERATURE
+units MASS_FLOW
+units INTEGER
+units temperature
+units NO_SUCH

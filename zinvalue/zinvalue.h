@@ -237,7 +237,7 @@ ZIN_API void value_copy(Value* source, Value* destination) noexcept;
 ZIN_API void value_assign_enum(Value* v, chain items) noexcept;
 ZIN_API void value_setenum_size(Value* v, int count) noexcept;
 // Copies count names from the array, count being the record's own (set by value_setenum_size);
-// the caller keeps the array and its strings.
+// the caller keeps the array and its strings. An item list the enumeration held is released.
 ZIN_API void value_assign_enum_as_char(Value* v, const char* const* names) noexcept;
 ZIN_API void value_enum_setvalue_asInt(Value* v, int index) noexcept;
 ZIN_API void value_enum_setvalue_asString(Value* v, const char* name) noexcept;

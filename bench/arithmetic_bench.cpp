@@ -49,8 +49,8 @@ void W1_unit_text_add_zinvalue(benchmark::State& state) {
   value_assign_int(&ops.right, 3);
   run_add(state, ops, 5.5);
 }
-BENCHMARK(W1_unit_text_add_records)->Name("W1_unit_text_add/records");
-BENCHMARK(W1_unit_text_add_zinvalue)->Name("W1_unit_text_add/zinvalue");
+BENCHMARK(W1_unit_text_add_records)->Name("W1_unit_text_add/records")->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W1_unit_text_add_zinvalue)->Name("W1_unit_text_add/zinvalue")->ComputeStatistics("min", zvbench::minimum);
 
 void W2_real_text_add_records(benchmark::State& state) {
   RecOperands ops;
@@ -64,8 +64,8 @@ void W2_real_text_add_zinvalue(benchmark::State& state) {
   value_assign_int(&ops.right, 3);
   run_add(state, ops, 5.5);
 }
-BENCHMARK(W2_real_text_add_records)->Name("W2_real_text_add/records");
-BENCHMARK(W2_real_text_add_zinvalue)->Name("W2_real_text_add/zinvalue");
+BENCHMARK(W2_real_text_add_records)->Name("W2_real_text_add/records")->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W2_real_text_add_zinvalue)->Name("W2_real_text_add/zinvalue")->ComputeStatistics("min", zvbench::minimum);
 
 void int_add_records(benchmark::State& state) {
   RecOperands ops;
@@ -79,8 +79,8 @@ void int_add_zinvalue(benchmark::State& state) {
   value_assign_int(&ops.right, 2);
   run_add(state, ops, 5);
 }
-BENCHMARK(int_add_records)->Name("int_add/records");
-BENCHMARK(int_add_zinvalue)->Name("int_add/zinvalue");
+BENCHMARK(int_add_records)->Name("int_add/records")->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(int_add_zinvalue)->Name("int_add/zinvalue")->ComputeStatistics("min", zvbench::minimum);
 
 void typed_add_records(benchmark::State& state) {
   RecOperands ops;
@@ -94,8 +94,8 @@ void typed_add_zinvalue(benchmark::State& state) {
   value_assign_double(&ops.right, 0.5e-3, kMass, kUnitG);
   run_add(state, ops, 2.5 + 0.5e-3);
 }
-BENCHMARK(typed_add_records)->Name("typed_add/records");
-BENCHMARK(typed_add_zinvalue)->Name("typed_add/zinvalue");
+BENCHMARK(typed_add_records)->Name("typed_add/records")->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(typed_add_zinvalue)->Name("typed_add/zinvalue")->ComputeStatistics("min", zvbench::minimum);
 
 const bool goals_set = [] {
   zvbench::set_goal("W1_unit_text_add", 2.5);

@@ -37,8 +37,8 @@ void W3_concat_zinvalue(benchmark::State& state) {
   if (ops.result.type != VALUE_STRING || std::strcmp(ops.result.text, "abcdefghhello world") != 0)
     state.SkipWithError("wrong join");
 }
-BENCHMARK(W3_concat_records)->Name("W3_concat/records");
-BENCHMARK(W3_concat_zinvalue)->Name("W3_concat/zinvalue");
+BENCHMARK(W3_concat_records)->Name("W3_concat/records")->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W3_concat_zinvalue)->Name("W3_concat/zinvalue")->ComputeStatistics("min", zvbench::minimum);
 
 void list_equal_records(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -68,8 +68,8 @@ void list_equal_zinvalue(benchmark::State& state) {
     state.SkipWithError("the lists did not compare equal");
   state.counters["items"] = n;
 }
-BENCHMARK(list_equal_records)->Name("list_equal/records")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(list_equal_zinvalue)->Name("list_equal/zinvalue")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(list_equal_records)->Name("list_equal/records")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(list_equal_zinvalue)->Name("list_equal/zinvalue")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
 
 const bool goals_set = [] {
   zvbench::set_goal("W3_concat", 2);

@@ -48,7 +48,7 @@ void list_memory(benchmark::State& state) {
   state.counters["bytes_per_item"] = static_cast<double>(bytes) / n;
   state.counters["of_sizeof_Value"] = static_cast<double>(bytes) / (static_cast<double>(n) * sizeof(Value));
 }
-BENCHMARK(list_memory)->Arg(10)->Arg(1000)->Arg(100000)->Iterations(1);
+BENCHMARK(list_memory)->Arg(10)->Arg(1000)->Arg(100000)->Iterations(1)->ComputeStatistics("min", zvbench::minimum);
 
 }  // namespace
 

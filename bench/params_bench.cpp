@@ -113,8 +113,8 @@ void W5_param_set_read_zinvalue(benchmark::State& state) {
   value_destroy(&out);
 }
 
-BENCHMARK(W5_param_set_read_records)->Name("W5_param_set_read/records")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(W5_param_set_read_zinvalue)->Name("W5_param_set_read/zinvalue")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(W5_param_set_read_records)->Name("W5_param_set_read/records")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W5_param_set_read_zinvalue)->Name("W5_param_set_read/zinvalue")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
 
 const bool goals_set = [] {
   zvbench::set_goal("W5_param_set_read", 1);

@@ -39,8 +39,8 @@ void W6_print_real_zinvalue(benchmark::State& state) {
   zindestroy(pipe);
   value_destroy(&v);
 }
-BENCHMARK(W6_print_real_records)->Name("W6_print_real/records");
-BENCHMARK(W6_print_real_zinvalue)->Name("W6_print_real/zinvalue");
+BENCHMARK(W6_print_real_records)->Name("W6_print_real/records")->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W6_print_real_zinvalue)->Name("W6_print_real/zinvalue")->ComputeStatistics("min", zvbench::minimum);
 
 const bool goals_set = [] {
   zvbench::set_goal("W6_print_real", 1.1);

@@ -10,7 +10,9 @@
 //             workloads that do one operation on a structure of N entries and set the
 //             counter "size" instead, time / time at the smallest N
 // Run with --benchmark_repetitions=R --benchmark_report_aggregates_only=true to pair the
-// medians instead of single runs.
+// medians, and the minima (the statistic "min" that every workload registers with
+// zvbench::minimum), instead of single runs: on a loaded machine the minima are the figures
+// least disturbed by other work.
 #ifndef ZV_BENCH_RATIO_H
 #define ZV_BENCH_RATIO_H
 
@@ -22,6 +24,13 @@
 #include <vector>
 
 namespace zvbench {
+
+// The fastest repetition: on a shared machine the run least disturbed by others.
+inline double minimum(const std::vector<double>& v) {
+  double least = v.empty() ? 0 : v[0];
+  for (double x : v) least = x < least ? x : least;
+  return least;
+}
 
 inline std::map<std::string, double>& goals() {
   static std::map<std::string, double> table;
@@ -70,7 +79,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void annotate(Run& run) {
     if (run.error_occurred) return;
     if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median" &&
-        run.aggregate_name != "mean")
+        run.aggregate_name != "mean" && run.aggregate_name != "min")
       return;
     const std::string name = run.benchmark_name();
     const double ns = run.GetAdjustedCPUTime();

@@ -40,8 +40,8 @@ void W4_list_copy_zinvalue(benchmark::State& state) {
   if (ops.result.type != VALUE_LIST || ch_length(ops.result.list) != n) state.SkipWithError("wrong copy");
   state.counters["items"] = n;
 }
-BENCHMARK(W4_list_copy_records)->Name("W4_list_copy/records")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(W4_list_copy_zinvalue)->Name("W4_list_copy/zinvalue")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(W4_list_copy_records)->Name("W4_list_copy/records")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W4_list_copy_zinvalue)->Name("W4_list_copy/zinvalue")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
 
 __attribute__((noinline)) int rec_okay(const Rec* list) {
   for (int i = 0; i < list->list.count; ++i) {
@@ -77,8 +77,8 @@ void list_okay_zinvalue(benchmark::State& state) {
   if (!ok) state.SkipWithError("invalid");
   state.counters["items"] = n;
 }
-BENCHMARK(list_okay_records)->Name("list_okay/records")->Arg(10)->Arg(1000)->Arg(100000);
-BENCHMARK(list_okay_zinvalue)->Name("list_okay/zinvalue")->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(list_okay_records)->Name("list_okay/records")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(list_okay_zinvalue)->Name("list_okay/zinvalue")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
 
 const bool goals_set = [] {
   zvbench::set_goal("W4_list_copy", 2);

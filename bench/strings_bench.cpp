@@ -101,8 +101,8 @@ void W7_index_substr_zinvalue(benchmark::State& state) {
   value_destroy(&found);
 }
 
-BENCHMARK(W7_index_substr_records)->Name("W7_index_substr/records");
-BENCHMARK(W7_index_substr_zinvalue)->Name("W7_index_substr/zinvalue");
+BENCHMARK(W7_index_substr_records)->Name("W7_index_substr/records")->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W7_index_substr_zinvalue)->Name("W7_index_substr/zinvalue")->ComputeStatistics("min", zvbench::minimum);
 
 const bool goals_set = [] {
   zvbench::set_goal("W7_index_substr", 3);

@@ -1,9 +1,8 @@
 // Fuzzes the reading of number text: the input up to its first NUL byte is the text. The
 // one-pass reader must find the same form as the three number expressions matched by the
 // expression service, with the same number and unit spans, and every span inside the text.
-// Built by the `fuzz` preset (fuzz/CMakeLists.txt), or by hand from a configured build tree:
-//   clang++ -std=c++20 -g -fsanitize=fuzzer,address -I. -Ibuild/dev/include \
-//     fuzz/number_text_fuzz.cpp zinvalue/numtext.cpp services/pattern.cpp
+//   cmake --preset fuzz && cmake --build build/fuzz --target number_text_fuzz
+//   build/fuzz/fuzz/number_text_fuzz fuzz/corpus/number_text
 #include <zinvalue/numtext.h>
 
 #include <cstddef>

@@ -14,48 +14,11 @@ bool ends_unit(char c) {
   return is_blank(c) || c == '\n' || c == ',' || c == ';' || c == ')' || c == ']' || c == '\0';
 }
 
+}  // namespace
+
 class Lexer {
  public:
   explicit Lexer(std::string_view text) : s_(text) {}
-
-  std::vector<Token> run() {
-    std::vector<Token> out;
-    for (;;) {
-      Token t = next();
-      bool stop = t.kind == Tok::kEnd || t.kind == Tok::kError;
-      out.push_back(std::move(t));
-      if (stop) return out;
-    }
-  }
-
- private:
-  char at(size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
-  char cur() const { return at(pos_); }
-  bool more() const { return pos_ < s_.size(); }
-  void advance(size_t n = 1) {
-    for (size_t i = 0; i < n && more(); ++i, ++pos_) {
-      if (s_[pos_] == '\n') {
-        ++line_;
-        line_start_ = pos_ + 1;
-      }
-    }
-  }
-  int column() const { return static_cast<int>(pos_ - line_start_) + 1; }
-  Token make(Tok kind, std::string text, int line, int col) {
-    last_ = kind == Tok::kOp ? text : std::string();
-    return Token{kind, std::move(text), line, col};
-  }
-
-  void skip_blanks_and_comments() {
-    for (;;) {
-      while (more() && (is_blank(cur()) || (cur() == '\n' && depth_ > 0))) advance();
-      if (cur() == '-' && at(pos_ + 1) == '-') {
-        while (more() && cur() != '\n') advance();
-        continue;
-      }
-      return;
-    }
-  }
 
   Token next() {
     skip_blanks_and_comments();
@@ -85,6 +48,35 @@ class Lexer {
     }
     return make(Tok::kError, cat("unexpected character '", printable(std::string_view(&c, 1)), "'"),
                 line, col);
+  }
+
+ private:
+  char at(size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
+  char cur() const { return at(pos_); }
+  bool more() const { return pos_ < s_.size(); }
+  void advance(size_t n = 1) {
+    for (size_t i = 0; i < n && more(); ++i, ++pos_) {
+      if (s_[pos_] == '\n') {
+        ++line_;
+        line_start_ = pos_ + 1;
+      }
+    }
+  }
+  int column() const { return static_cast<int>(pos_ - line_start_) + 1; }
+  Token make(Tok kind, std::string text, int line, int col) {
+    last_ = kind == Tok::kOp ? text : std::string();
+    return Token{kind, std::move(text), line, col};
+  }
+
+  void skip_blanks_and_comments() {
+    for (;;) {
+      while (more() && (is_blank(cur()) || (cur() == '\n' && depth_ > 0))) advance();
+      if (cur() == '-' && at(pos_ + 1) == '-') {
+        while (more() && cur() != '\n') advance();
+        continue;
+      }
+      return;
+    }
   }
 
   Token number(int line, int col) {
@@ -206,9 +198,16 @@ class Lexer {
   std::string last_;  // the previous operator, for the unit that follows # and ##
 };
 
-}  // namespace
+TokenStream::TokenStream(std::string_view text) : lexer_(std::make_unique<Lexer>(text)) {}
+TokenStream::~TokenStream() = default;
 
-std::vector<Token> tokenize(std::string_view text) { return Lexer(text).run(); }
+const Token& TokenStream::at(size_t index) {
+  while (tokens_.size() <= index &&
+         (tokens_.empty() || (tokens_.back().kind != Tok::kEnd && tokens_.back().kind != Tok::kError))) {
+    tokens_.push_back(lexer_->next());
+  }
+  return index < tokens_.size() ? tokens_[index] : tokens_.back();
+}
 
 std::string printable(std::string_view bytes, size_t max_bytes) {
   std::string out;

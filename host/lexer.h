@@ -3,6 +3,8 @@
 #ifndef ZINSH_LEXER_H
 #define ZINSH_LEXER_H
 
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +28,24 @@ struct Token {
   int line, column;
 };
 
-// The whole text as tokens, ending with kEnd, or with kError at the first bad byte.
-std::vector<Token> tokenize(std::string_view text);
+class Lexer;
+
+// The text's tokens, read as the parser asks for them, so a syntax error early in a long
+// text costs no reading of the rest. They end with kEnd, or with kError at the first bad
+// byte; asking past that gives it again. The text must outlive the stream; a token stays
+// where it is while later ones are read.
+class TokenStream {
+ public:
+  explicit TokenStream(std::string_view text);
+  ~TokenStream();
+  TokenStream(const TokenStream&) = delete;
+  TokenStream& operator=(const TokenStream&) = delete;
+  const Token& at(size_t index);
+
+ private:
+  std::unique_ptr<Lexer> lexer_;
+  std::deque<Token> tokens_;
+};
 
 // A token as a syntax error names it: "'then'", "end of line", "end of input".
 std::string describe(const Token& token);

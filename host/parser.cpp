@@ -28,7 +28,7 @@ bool is_keyword(const std::string& word) {
 
 class Parser {
  public:
-  explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+  explicit Parser(std::string_view text) : t_(text) {}
 
   Block script() {
     Block out = block({});
@@ -53,12 +53,11 @@ class Parser {
   };
 
   const Token& peek(size_t ahead = 0) const {
-    size_t i = pos_ + ahead;
-    return i < t_.size() ? t_[i] : t_.back();
+    return t_.at(pos_ + ahead);
   }
   const Token& take() {
     const Token& tok = peek();
-    if (pos_ < t_.size() - 1) ++pos_;
+    if (tok.kind != Tok::kEnd && tok.kind != Tok::kError) ++pos_;
     return tok;
   }
   [[noreturn]] void fail(const std::string& expected) {
@@ -492,7 +491,7 @@ class Parser {
     return measured(std::move(e));
   }
 
-  std::vector<Token> t_;
+  mutable TokenStream t_;
   size_t pos_ = 0;
   int depth_ = 0;
 };
@@ -501,7 +500,7 @@ class Parser {
 
 ParseResult parse(std::string_view text) {
   ParseResult result;
-  Parser parser(tokenize(text));
+  Parser parser(text);
   try {
     result.statements = parser.script();
   } catch (const SyntaxError& e) {

@@ -195,6 +195,14 @@ int add_sub(const Number* a, const Number* b, Number* out, bool subtract) noexce
       return write_integer(out, int64_t{a->ival} + (subtract ? -int64_t{b->ival} : int64_t{b->ival}));
     if (!a->is_integer && !b->is_integer && same_plain_family_ptype(*a, *b))
       return write_real(out, a->rval + (subtract ? -1.0 : 1.0) * b->rval, a->ptype, a->uom);
+    // Two plain numbers, not both integers: an untyped real keeping the left real's unit.
+    const bool a_plain = a->is_integer || a->ptype == kUntyped || a->ptype == kInteger;
+    const bool b_plain = b->is_integer || b->ptype == kUntyped || b->ptype == kInteger;
+    if (a_plain && b_plain) {
+      const double x = a->is_integer ? a->ival : a->rval;
+      const double y = b->is_integer ? b->ival : b->rval;
+      return write_real(out, x + (subtract ? -1.0 : 1.0) * y, kUntyped, a->is_integer ? 0 : a->uom);
+    }
   }
   Operand l = read(a), r = read(b);
   if (l.kind == Kind::kBad || r.kind == Kind::kBad) return write_bad(out);

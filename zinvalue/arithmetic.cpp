@@ -101,7 +101,14 @@ void binary_in_place(const BinaryOperator& row, Value* left, Value* right, Value
   if (!operand_number(left, &x) || !operand_number(right, &y)) return;
   Number out{};
   row.compute(&x, &y, &out);
-  result->number = out;  // the record is cleared: this is what value_assign_number stores
+  // The record is cleared: this is what value_assign_number stores, field by field so that
+  // the alignment bytes stay zero.
+  result->number.ival = out.ival;
+  result->number.rval = out.rval;
+  result->number.ptype = out.ptype;
+  result->number.uom = out.uom;
+  result->number.is_integer = out.is_integer;
+  result->number.is_bad = out.is_bad;
   result->type = VALUE_NUMBER;
 }
 

@@ -113,6 +113,15 @@ bool fits_int32(const char* text, int32_t* out) noexcept {
 // pass for a good one.
 void assign_reading(Value* result, double magnitude, int ptype, int uom) noexcept {
   if (std::isfinite(magnitude)) {
+    if (result->type == VALUE_UNDEFINED && value_okay(result)) {
+      // Cleared, as every caller hands it: what value_assign_double stores in it, field by
+      // field so that the alignment bytes stay zero.
+      result->number.rval = magnitude;
+      result->number.ptype = static_cast<int16_t>(ptype);
+      result->number.uom = static_cast<int16_t>(uom);
+      result->type = VALUE_NUMBER;
+      return;
+    }
     value_assign_double(result, magnitude, ptype, uom);
     return;
   }

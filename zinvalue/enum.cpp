@@ -36,14 +36,16 @@ void take_items(Value* v, chain items) noexcept {
 // The record is not released first: its count says how many names the array holds. A null
 // array is never read, whatever the count: the enumeration gets an empty item list. A null
 // name keeps its place as a null item, so positions still match the array.
-// When the heap gives out, the names copied so far are released and the record is left
-// with no item list, as it came.
+// An item list the enumeration already owns is released once the new one is complete (the
+// names may be its own strings), instead of being lost. When the heap gives out, the names
+// copied so far are released and the record keeps the item list it came with, or none.
 void copy_names(Value* v, const char* const* names) noexcept {
+  chain previous = items_of(*v);
   v->type = VALUE_ENUMERATION;
   chain items = ch_create();
-  v->enumeration.items = items;
-  if (names == nullptr || items == nullptr) return;
-  for (int32_t i = 0; i < v->enumeration.count; ++i) {
+  v->enumeration.items = items != nullptr ? items : previous;
+  if (items == nullptr) return;
+  for (int32_t i = 0; names != nullptr && i < v->enumeration.count; ++i) {
     char* name = names[i] ? strdup(names[i]) : nullptr;
     const int before = ch_length(items);
     if (names[i] != nullptr && name != nullptr) ch_addtoend(items, name);
@@ -51,10 +53,11 @@ void copy_names(Value* v, const char* const* names) noexcept {
     if (ch_length(items) == before) {
       std::free(name);
       ch_destroy(items, value_destroy_enum_item);
-      v->enumeration.items = nullptr;
+      v->enumeration.items = previous;
       return;
     }
   }
+  ch_destroy(previous, value_destroy_enum_item);
 }
 
 void select_index(Value* v, int index) noexcept {

@@ -82,7 +82,7 @@ char* expand(const char* text, EvalContext* context) noexcept {
   const char* amp = std::strchr(text, '&');
   if (amp == nullptr) return strdup(text);
   ExpansionBuffer buffer;
-  zv::TempValue work;
+  zv::LazyTempValue work;  // destroyed on every way out
   buffer.append(text, static_cast<size_t>(amp - text));
   const char* rest = nullptr;
   bool ok = true;
@@ -103,8 +103,9 @@ char* expand(const char* text, EvalContext* context) noexcept {
 }
 
 void string_to_id(Value* v, EvalContext* context) noexcept {
-  zv::TempValue t;
-  value_coerce(v, t.get(), VALUE_STRING, context);
+  zv::LazyTempValue scratch;
+  Value* t = scratch.get();
+  value_coerce(v, t, VALUE_STRING, context);
   value_destroy(v);
   if (t->type != VALUE_STRING || t->text == nullptr) return;
   sx_upper_case(t->text);
@@ -116,13 +117,14 @@ void string_to_id(Value* v, EvalContext* context) noexcept {
 }
 
 void id_to_string(Value* v, EvalContext* context) noexcept {
-  zv::TempValue t;
-  value_coerce(v, t.get(), VALUE_IDENTIFIER, context);
+  zv::LazyTempValue scratch;
+  Value* t = scratch.get();
+  value_coerce(v, t, VALUE_IDENTIFIER, context);
   value_destroy(v);
   if (t->type != VALUE_IDENTIFIER || t->text == nullptr) return;
   v->type = VALUE_STRING;
   v->text = t->text;  // moved: the scratch record gives up its text without freeing it
-  value_init(t.get());
+  value_init(t);
 }
 
 }  // namespace

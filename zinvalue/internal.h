@@ -42,34 +42,15 @@ class TempValue {
 // True when inner is an item of outer's list, at any depth. Walks the lists' cursors.
 bool lies_within(const Value& outer, const Value* inner) noexcept;
 
-// An operand that is an item inside the record an operation releases before it reads its
-// operands (its result or destination) would be freed with that record. Such an operand's
-// contents are moved into a scratch record first, leaving the item empty for the release,
-// so the operation reads the operand as it was. An operand that is the released record
-// itself is left as it is: it counts as undefined once released.
-class Detached {
- public:
-  Detached(Value* operand, Value* released) noexcept : operand_(operand) {
-    if (operand != nullptr && released != nullptr && operand != released && lies_within(*released, operand)) {
-      std::memcpy(static_cast<void*>(moved_.get()), operand, sizeof(Value));
-      std::memset(static_cast<void*>(operand), 0, sizeof(Value));
-      operand_ = moved_.get();
-    }
-  }
-  Value* get() noexcept { return operand_; }
-
- private:
-  TempValue moved_;
-  Value* operand_;
-};
-
 // A scratch record cleared only when first asked for (most arguments need no conversion),
-// and then released on every path out of the scope that made it.
+// and then destroyed with value_destroy on every path out of the scope that made it: a
+// conversion's copy of an invalid record is itself invalid, and its release reports it as
+// the release of any record would.
 class LazyTempValue {
  public:
   LazyTempValue() noexcept = default;
   ~LazyTempValue() {
-    if (made_) release(&v_);
+    if (made_) value_destroy(&v_);
   }
   LazyTempValue(const LazyTempValue&) = delete;
   LazyTempValue& operator=(const LazyTempValue&) = delete;
@@ -84,6 +65,36 @@ class LazyTempValue {
  private:
   Value v_;
   bool made_ = false;
+};
+
+// An operand that is an item inside the record an operation releases before it reads its
+// operands (its result or destination) would be freed with that record. Such an operand's
+// contents are moved into a scratch record first, leaving the item empty for the release,
+// so the operation reads the operand as it was. An operand that is the released record
+// itself is left as it is: it counts as undefined once released.
+class Detached {
+ public:
+  Detached(Value* operand, Value* released) noexcept : operand_(operand) {
+    if (operand != nullptr && released != nullptr && operand != released && released->type == VALUE_LIST &&
+        lies_within(*released, operand)) {
+      std::memcpy(static_cast<void*>(moved_.get()), operand, sizeof(Value));
+      std::memset(static_cast<void*>(operand), 0, sizeof(Value));
+      operand_ = moved_.get();
+    }
+  }
+  // The same, with lies_within's answer already known to the caller.
+  Detached(Value* operand, Value* released, bool inside) noexcept : operand_(operand) {
+    if (inside && operand != nullptr && operand != released) {
+      std::memcpy(static_cast<void*>(moved_.get()), operand, sizeof(Value));
+      std::memset(static_cast<void*>(operand), 0, sizeof(Value));
+      operand_ = moved_.get();
+    }
+  }
+  Value* get() noexcept { return operand_; }
+
+ private:
+  LazyTempValue moved_;  // made only for an operand that is moved
+  Value* operand_;
 };
 
 // An integer argument of a built-in: item converted to a number without a context (a

@@ -94,7 +94,7 @@ void elem(Value* args) noexcept {
     value_destroy(args);
     return;
   }
-  zv::TempValue chosen;
+  zv::LazyTempValue chosen;
   value_copy(static_cast<Value*>(ch_get(a.target)), chosen.get());
   value_copy(chosen.get(), args);
 }

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <zinvalue/internal.h>
+#include <zinvalue/quick.h>
 
 namespace {
 
@@ -79,8 +81,32 @@ void free_entry(void* item) noexcept {
   ZV_CHECK(entry != nullptr, "!!! param_destroy_ind: destroying null param");
   if (entry == nullptr) return;
   std::free(entry->name);
-  if (!entry->linked) zv::release(&entry->stored_value);
+  // Released as any value is, so a parameter that was handed an invalid value still reports.
+  if (!entry->linked) value_destroy(&entry->stored_value);
   std::free(entry);
+}
+
+// value_copy, with a number copied onto a number or a cleared record (the usual assignment
+// and read) done in place: both records pass the validity test and own nothing, so there is
+// nothing to report or release, and the destination ends as value_copy leaves it.
+void copy_value(Value* source, Value* destination) noexcept {
+  if (source->type == VALUE_NUMBER && source != destination &&
+      (destination->type == VALUE_NUMBER || (destination->type == VALUE_UNDEFINED && value_okay(destination)))) {
+    // Written straight into the destination: a record built aside and copied over would be
+    // read back in pieces wider than they were stored, which stalls the stores behind them.
+    const Number from = source->number;
+    std::memset(static_cast<void*>(destination), 0, sizeof *destination);
+    Number& to = destination->number;
+    to.ival = from.ival;
+    to.rval = from.rval;
+    to.ptype = from.ptype;
+    to.uom = from.uom;
+    to.is_integer = from.is_integer;
+    to.is_bad = from.is_bad;
+    destination->type = VALUE_NUMBER;
+    return;
+  }
+  value_copy(source, destination);
 }
 
 int link_argument(EvalContext* context) noexcept { return context ? context->link_argument() : 0; }
@@ -103,7 +129,7 @@ void assign_entry(ParamEntry* entry, Value* value, EvalContext* context) noexcep
     if (setter) setter(value, link);
     return;
   }
-  value_copy(value, &entry->stored_value);
+  copy_value(value, &entry->stored_value);
 }
 
 // A name the table does not hold becomes an ordinary parameter holding a copy of value.
@@ -121,7 +147,7 @@ void add_entry(ParamTable table, const char* name, Value* value) noexcept {
     ZV_CHECK(false, "!!! param_set memory allocation failed");
     return;
   }
-  value_copy(value, &entry->stored_value);
+  copy_value(value, &entry->stored_value);
   if (!bktAddItem(table, entry)) {
     free_entry(entry);
     ZV_CHECK(false, "!!! param_set memory allocation failed");
@@ -182,11 +208,10 @@ int show_entry(void* user_data, void* item) {
 }
 
 // The names of a table, each with its NUL, one after another.
-// complete is false when the heap could not hold them all.
 struct NameSnapshot {
   std::string texts;
   std::vector<size_t> starts;
-  bool complete = true;
+  bool incomplete = false;  // the heap could not hold every name
 };
 
 int snapshot_entry(void* user_data, void* item) {
@@ -195,8 +220,8 @@ int snapshot_entry(void* user_data, void* item) {
   try {
     snapshot->starts.push_back(snapshot->texts.size());
     snapshot->texts.append(name, std::strlen(name) + 1);
-  } catch (...) {
-    snapshot->complete = false;
+  } catch (const std::bad_alloc&) {
+    snapshot->incomplete = true;
     return 1;  // ends the walk
   }
   return 0;
@@ -258,7 +283,7 @@ void param_read(const char* name, Value* result, ParamTable local, EvalContext* 
     ZV_CHECK(false, "param_read: bad value for result");
     return;
   }
-  ZV_CHECK(value_okay(result), "param_read: bad value for result");
+  ZV_CHECK(zv::okay(result), "param_read: bad value for result");
   ParamEntry* entry = lookup(name, local).entry;
   if (entry == nullptr) {
     value_destroy(result);
@@ -275,7 +300,7 @@ void param_read(const char* name, Value* result, ParamTable local, EvalContext* 
       value_destroy(result);
     return;
   }
-  value_copy(&entry->stored_value, result);
+  copy_value(&entry->stored_value, result);
 }
 
 int param_defined(const char* name, ParamTable local, int* found_local) noexcept {
@@ -339,7 +364,8 @@ int param_iterate(void* user_data, ParamTable local, ParamIterator callback) noe
   if (table == nullptr || callback == nullptr) return 0;
   NameSnapshot snapshot;
   bktDataIterate(table, &snapshot, snapshot_entry);
-  if (!snapshot.complete) return 0;  // no heap for the names: no walk, rather than half a one
+  // A walk over part of the names would pass for the whole table: none is walked instead.
+  if (snapshot.incomplete) return 0;
   int result = 0;
   for (size_t start : snapshot.starts) {
     result = callback(user_data, snapshot.texts.data() + start);

@@ -14,11 +14,16 @@ namespace zv {
 // The same answer as value_okay (numbers are always valid).
 inline bool okay(Value* v) noexcept { return v != nullptr && (v->type == VALUE_NUMBER || value_okay(v) != 0); }
 
-// The same effect as zv::release: a type that owns nothing is only cleared.
-inline void release_quick(Value* v) noexcept {
+// The type codes whose records own nothing: releasing one only clears it.
+inline bool owns_nothing(int type) noexcept {
   constexpr unsigned kOwnsNothing = 1u << VALUE_UNDEFINED | 1u << VALUE_NUMBER | 1u << VALUE_LOGICAL |
                                     1u << VALUE_RANGE | 1u << VALUE_BOUNDEDNUMBER;
-  if (static_cast<unsigned>(v->type) <= VALUE_BOUNDEDNUMBER && (kOwnsNothing >> v->type & 1u) != 0)
+  return static_cast<unsigned>(type) <= VALUE_BOUNDEDNUMBER && (kOwnsNothing >> type & 1u) != 0;
+}
+
+// The same effect as zv::release.
+inline void release_quick(Value* v) noexcept {
+  if (owns_nothing(v->type))
     std::memset(static_cast<void*>(v), 0, sizeof *v);
   else
     release(v);

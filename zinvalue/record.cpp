@@ -271,7 +271,12 @@ bool copy_valid_list(const Value& from, Value& to) noexcept {
     Value* item = zv::new_cleared_record();
     if (item == nullptr) return false;
     item->type = source->type;
-    if (!copy_valid_payload(*source, *item) || !append(to.list, item)) {
+    bool appended = false;
+    if (copy_valid_payload(*source, *item)) {
+      ch_addtoend(to.list, item);
+      appended = ch_length(to.list) == i + 1;  // the new list holds exactly the items so far
+    }
+    if (!appended) {
       zv::release(item);
       std::free(item);
       return false;
@@ -307,6 +312,22 @@ void release_valid(Value* v) noexcept {
 }  // namespace
 
 namespace zv {
+
+// The validity test of a list (the answer of value_okay) that also finds, in the same walk,
+// whether inner is one of its items at any depth. *inside is exact when the list is valid.
+bool valid_holding(const Value& v, const Value* inner, bool* inside) noexcept {
+  if (v.list == nullptr) return false;
+  const int count = ch_length(v.list);
+  ch_top(v.list);
+  for (int i = 0; i < count; ++i, ch_next(v.list)) {
+    auto* item = static_cast<Value*>(ch_get(v.list));
+    if (item == nullptr) return false;
+    if (item == inner) *inside = true;
+    const bool ok = item->type == VALUE_LIST ? valid_holding(*item, inner, inside) : zv::okay(item);
+    if (!ok) return false;
+  }
+  return true;
+}
 
 bool lies_within(const Value& outer, const Value* inner) noexcept {
   if (outer.type != VALUE_LIST || outer.list == nullptr) return false;
@@ -433,13 +454,27 @@ void value_assign_range(Value* v, int low, int high) noexcept {
 void value_copy(Value* source, Value* destination) noexcept {
   const bool source_ok = zv::okay(source);
   ZV_CHECK(source_ok, "!!! value_copy: src is bad value");
-  const bool destination_ok = zv::okay(destination);
+  // A destination list is tested and searched for the source in one walk.
+  bool inside = false;
+  const bool destination_ok = destination != nullptr && destination->type == VALUE_LIST
+                                  ? zv::valid_holding(*destination, source, &inside)
+                                  : zv::okay(destination);
   ZV_CHECK(destination_ok, "!!! value_copy: dest is bad value");
   if (source == nullptr || destination == nullptr) return;
   if (source == destination) return;  // releasing the destination would lose the source
+  // A number into a valid record that owns nothing (which holds no source either): cleared
+  // and filled, with nothing to release, search or walk.
+  if (source_ok && destination_ok && source->type == VALUE_NUMBER && zv::owns_nothing(destination->type)) {
+    const Number number = source->number;
+    value_init(destination);
+    destination->type = VALUE_NUMBER;
+    copy_number(number, destination->number);
+    return;
+  }
+  if (!destination_ok) inside = zv::lies_within(*destination, source);
   // The source may be an item of the destination's own list, which releasing the destination
   // would free: it is moved out of the list first.
-  zv::Detached from(source, destination);
+  zv::Detached from(source, destination, inside);
   if (!source_ok) {
     copy_into(from.get(), destination);
     return;

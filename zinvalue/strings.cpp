@@ -107,6 +107,7 @@ static_assert(signatures_in_order(), "kSignatures rows must follow Builtin");
 // so results are built before the list is released.
 struct Arguments {
   size_t count = 0;
+  Value* items[kMaxItems] = {};
   Text text[kMaxItems] = {};
   int32_t number[kMaxItems] = {};
   zv::LazyTempValue scratch[kMaxItems];
@@ -124,9 +125,12 @@ bool read_arguments(const Signature& sig, Value* args, EvalContext* context, Arg
   const bool listed = args != nullptr && args->type == VALUE_LIST;
   const size_t count = listed ? static_cast<size_t>(ch_length(args->list)) : 0;
   if (count < sig.min_items || count > sig.max_items) return refuse(sig.wrong_count, args);
-  Value* items[kMaxItems] = {};
+  Value** items = out.items;
   ch_top(args->list);
-  for (size_t i = 0; i < count; ++i, ch_next(args->list)) items[i] = static_cast<Value*>(ch_get(args->list));
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) ch_next(args->list);
+    items[i] = static_cast<Value*>(ch_get(args->list));
+  }
   for (size_t i = 0; i < count; ++i) {
     bool ok = false;
     if (sig.kinds[i] == Kind::kText) {
@@ -140,13 +144,51 @@ bool read_arguments(const Signature& sig, Value* args, EvalContext* context, Arg
   return true;
 }
 
+// A record the validity test passes at a glance: a string that holds its text, or a number.
+bool plainly_valid(const Value* item) noexcept {
+  return item != nullptr && (item->type == VALUE_NUMBER || (item->type == VALUE_STRING && item->text != nullptr));
+}
+
+void release_plain_item(void* item) noexcept {
+  auto* v = static_cast<Value*>(item);
+  if (v->type == VALUE_STRING) std::free(v->text);
+  std::free(v);
+}
+
+// Releases the argument list and clears args for its result when every item is plainly
+// valid (as hosts pass texts and numbers): the list is then valid, and the checks that
+// assigning the result would make of it, twice, could not report. False for any other
+// list, which is left to those checks.
+bool release_plain_arguments(Value* args, const Arguments& a) noexcept {
+  for (size_t i = 0; i < a.count; ++i)
+    if (!plainly_valid(a.items[i])) return false;
+  ch_destroy(args->list, release_plain_item);
+  std::memset(static_cast<void*>(args), 0, sizeof *args);
+  return true;
+}
+
 // The result text replaces the argument list; a heap with no room leaves args undefined.
-void give_text(Value* args, char* text) noexcept {
+void give_text(Value* args, const Arguments& a, char* text) noexcept {
   if (text == nullptr) {
     value_destroy(args);
+  } else if (release_plain_arguments(args, a)) {
+    args->type = VALUE_STRING;
+    args->text = text;
+  } else {
+    value_assign_string(args, text);
+  }
+}
+
+// As value_assign_int stores it.
+void give_integer(Value* args, const Arguments& a, int n) noexcept {
+  if (!release_plain_arguments(args, a)) {
+    value_assign_int(args, n);
     return;
   }
-  value_assign_string(args, text);
+  args->type = VALUE_NUMBER;
+  args->number.ival = n;
+  args->number.ptype = PTYPE_INTEGER;
+  args->number.is_integer = 1;
 }
 
 void substr(Value* args, EvalContext* context) noexcept {
@@ -158,7 +200,7 @@ void substr(Value* args, EvalContext* context) noexcept {
   if (a.count == 3) size = std::min(size, static_cast<size_t>(a.number[2]));
   char* out = new_text(size);
   if (out != nullptr) std::memcpy(out, str.bytes + (p - 1), size);
-  give_text(args, out);
+  give_text(args, a, out);
 }
 
 // The last occurrence that starts at or after the start position: candidates are tried
@@ -183,7 +225,7 @@ void index_of(Value* args, EvalContext* context) noexcept {
   Arguments a;
   if (!read_arguments(kSignatures[kIndex], args, context, a)) return;
   const size_t start = a.count == 3 && a.number[2] > 0 ? static_cast<size_t>(a.number[2]) : 1;
-  value_assign_int(args, saturated(last_occurrence(a.text[0], a.text[1], start)));
+  give_integer(args, a, saturated(last_occurrence(a.text[0], a.text[1], start)));
 }
 
 void insertstr(Value* args, EvalContext* context) noexcept {
@@ -198,7 +240,7 @@ void insertstr(Value* args, EvalContext* context) noexcept {
     std::memcpy(out + before, sstr.bytes, sstr.size);
     std::memcpy(out + before + sstr.size, str.bytes + before, str.size - before);
   }
-  give_text(args, out);
+  give_text(args, a, out);
 }
 
 void removestr(Value* args, EvalContext* context) noexcept {
@@ -213,7 +255,7 @@ void removestr(Value* args, EvalContext* context) noexcept {
     std::memcpy(out, str.bytes, before);
     std::memcpy(out + before, str.bytes + before + removed, after);
   }
-  give_text(args, out);
+  give_text(args, a, out);
 }
 
 void length(Value* v, EvalContext* context) noexcept {
@@ -232,13 +274,14 @@ void change_case(Value* v, EvalContext* context, void (*convert)(char*) noexcept
     convert(v->text);
     return;
   }
-  zv::TempValue t;
-  value_coerce(v, t.get(), VALUE_STRING, context);
+  zv::LazyTempValue scratch;
+  Value* t = scratch.get();
+  value_coerce(v, t, VALUE_STRING, context);
   value_destroy(v);
   if (t->type != VALUE_STRING || t->text == nullptr) return;
   v->type = VALUE_STRING;
   v->text = t->text;  // moved: the scratch record gives up its text without freeing it
-  value_init(t.get());
+  value_init(t);
   convert(v->text);
 }
 

@@ -237,7 +237,7 @@ ZIN_API void value_copy(Value* source, Value* destination) noexcept;
 ZIN_API void value_assign_enum(Value* v, chain items) noexcept;
 ZIN_API void value_setenum_size(Value* v, int count) noexcept;
 // Copies count names from the array, count being the record's own (set by value_setenum_size);
-// the caller keeps the array and its strings.
+// the caller keeps the array and its strings. An item list the enumeration held is released.
 ZIN_API void value_assign_enum_as_char(Value* v, const char* const* names) noexcept;
 ZIN_API void value_enum_setvalue_asInt(Value* v, int index) noexcept;
 ZIN_API void value_enum_setvalue_asString(Value* v, const char* name) noexcept;
@@ -498,7 +498,8 @@ ZIN_API void param_create_linked(const char* name, int read_only, int required_t
 // non-zero. The walk is over the names the table held when it began: a name undefined by an
 // earlier call is still visited, a name defined during the walk is not, and the callback may
 // change or destroy the table freely. The name text is the walk's own copy, valid until that
-// call returns. Returns the last call's result, or 0 when there was none.
+// call returns. Returns the last call's result, or 0 when there was none (as when the heap
+// cannot hold the copy of the names: no call is made then).
 ZIN_API int param_iterate(void* user_data, ParamTable local, ParamIterator callback) noexcept;
 // Lists the local table's names (or the global table's when local is null) on the pipe, one
 // "   NAME" line each, " - read only" after the read-only ones, under a heading.

@@ -212,6 +212,14 @@ std::vector<Case> cases() {
          const char* names[] = {"A", "B"};
          value_assign_enum_as_char(r.a.get(), names);
        }},
+      {"value_assign_enum_as_char over an item list", [](Records& r) {
+         enumeration(r.a.get());
+         value_setenum_size(r.a.get(), 2);
+       },
+       [](Records& r) {
+         const char* names[] = {"A", "B"};
+         value_assign_enum_as_char(r.a.get(), names);
+       }},
       {"value_enum_setvalue_asString", [](Records& r) { enumeration(r.a.get()); },
        [](Records& r) { value_enum_setvalue_asString(r.a.get(), "auto"); }},
       {"value_coerce text to number", [](Records& r) { kg(r.a.get()); },

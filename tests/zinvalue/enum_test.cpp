@@ -164,6 +164,20 @@ TEST(AssignEnumAsChar, FromAClearedRecordReportsBothSteps) {
   value_destroy(&v);
 }
 
+// Refilling an enumeration: the item list it owned is released, not lost (the valgrind and
+// sanitizer runs find a leak), and only after the copy, since the names may be its own.
+TEST(AssignEnumAsChar, ReplacesTheItemListTheEnumerationOwns) {
+  Value v = enumeration({"OLD"});
+  const char* names[] = {value_enum_getvalue_asString(&v), "NEW"};
+  zvtest::StderrCapture err;
+  value_setenum_size(&v, 2);
+  value_assign_enum_as_char(&v, names);
+  EXPECT_EQ(err.text(), "");
+  EXPECT_EQ(items_of(v), (std::vector<std::string>{"OLD", "NEW"}));
+  EXPECT_EQ(v.enumeration.count, 2);
+  value_destroy(&v);
+}
+
 TEST(AssignEnumAsChar, NullNamesReportsAndLeavesAnEmptyItemList) {
   Value v = fresh();
   v.type = VALUE_ENUMERATION;

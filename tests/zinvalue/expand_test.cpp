@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/capture.h"
@@ -174,6 +175,27 @@ TEST(StringIdentifier, Conversions) {
     EXPECT_EQ(err.text(), "");
     EXPECT_EQ(shown(*v), c.want);
     EXPECT_EQ(context.asked, c.asked);
+  }
+}
+
+// A text-holding record without its text is refused; it is reported by the conversion, by
+// the copy the conversion makes, by the release of the value and by the release of that
+// copy, and the value is left undefined.
+TEST(StringIdentifier, TextlessRecordIsReportedByEachRecordThatHoldsIt) {
+  const std::string kDestroy = "!!! value_destroy: bad value type";
+  const std::pair<void (*)(Value*, EvalContext*) noexcept, ValueType> cases[] = {
+      {value_string2id, VALUE_STRING}, {value_id2string, VALUE_IDENTIFIER}};
+  for (const auto& [convert, type] : cases) {
+    SCOPED_TRACE(type);
+    Val v(Val::kClearInvalid);
+    v->type = type;
+    ExpandContext context;
+    zvtest::StderrCapture err;
+    convert(v.get(), &context);
+    EXPECT_TRUE(zvtest::lines_are(
+        err.text(), {"!!! value_coerce: arg is a bad value", "!!! value_copy: src is bad value", kDestroy, kDestroy}));
+    EXPECT_EQ(shown(*v), "undefined");
+    EXPECT_TRUE(context.asked.empty());
   }
 }
 

@@ -356,15 +356,16 @@ std::vector<Row> rows() {
   const Make list_of_two = args_of({make_int, make_int});
   const Make ident = [](Value* v) { value_assign_id(v, strdup("FEED")); };
   // The string functions convert first, so the conversion reports; length then assigns its
-  // integer over the record it read, whose own check reports a logical 2 once more.
+  // integer over the record it read, whose own check reports a logical 2 once more. A string
+  // with no text is copied as it is, so its scratch copy reports again when it is released.
   one("value_length", text_abc, [](Value* v) { value_length(v, nullptr); },
       {{kCoerceArg, kDestroy},
-       {{kNullText, {kCoerceArg, copied, kDestroy}},
+       {{kNullText, {kCoerceArg, copied, kDestroy, kDestroy}},
         {kLogicalTwo, {kCoerceArg, "!!! value_assign_int: bad value type", kDestroy}}}});
   one("value_tolower", text_abc, [](Value* v) { value_tolower(v, nullptr); },
-      {{kCoerceArg, kDestroy}, {{kNullText, {kCoerceArg, copied, kDestroy}}}});
+      {{kCoerceArg, kDestroy}, {{kNullText, {kCoerceArg, copied, kDestroy, kDestroy}}}});
   one("value_toupper", text_abc, [](Value* v) { value_toupper(v, nullptr); },
-      {{kCoerceArg, kDestroy}, {{kNullText, {kCoerceArg, copied, kDestroy}}}});
+      {{kCoerceArg, kDestroy}, {{kNullText, {kCoerceArg, copied, kDestroy, kDestroy}}}});
   // The argument-list functions validate nothing: what reports is the release of the list.
   one("value_substr", args_of({text_abc, one_int}), [](Value* v) { value_substr(v, nullptr); },
       {{{kDestroy}}});
@@ -390,7 +391,7 @@ std::vector<Row> rows() {
   one("value_repl_elem", args_of({list_of_two, one_int, one_int}), [](Value* v) { value_repl_elem(v); },
       {{{kDestroy}}});
   one("value_string2id", text_abc, [](Value* v) { value_string2id(v, nullptr); },
-      {{kCoerceArg, kDestroy}, {{kNullText, {kCoerceArg, copied, kDestroy}}}});
+      {{kCoerceArg, kDestroy}, {{kNullText, {kCoerceArg, copied, kDestroy, kDestroy}}}});
   one("value_id2string", ident, [](Value* v) { value_id2string(v, nullptr); }, {{{kCoerceArg, kDestroy}}});
   one("value_defined", ident, [](Value* v) { value_defined(v, nullptr); },
       {{{"!!! value_defined: bad argument", kCoerceArg, "!!! value_assign_logical: bad value type",
@@ -479,12 +480,14 @@ std::vector<Row> rows() {
       {{{"!!! value_opentee: bad argument", kDestroy}}});
   one("value_devinfo", text_abc, [](Value* v) { value_devinfo(v, nullptr); },
       {{{"!!! value_devinfo: bad argument", kCoerceArg, kDestroy}}});
+  // The parameter holds a copy as invalid as the record (an undefined one with a stray byte
+  // copies clean), which undefining it releases, and so reports, like any value.
   one("param_set", make_int,
       [](Value* v) {
         param_set("SWEEP_P", v, nullptr, nullptr);
         param_undef("SWEEP_P", nullptr);
       },
-      {{copied}, {{kListBadItem, {copied, copied, kDestroy}}}});
+      {{copied, kDestroy}, {{kStrayByte, {copied}}, {kListBadItem, {copied, copied, kDestroy, kDestroy}}}});
   one("param_read", make_int, [](Value* v) { param_read("DATE", v, nullptr, nullptr); },
       {{{"param_read: bad value for result", "!!! value_assign_string: bad value type", kDestroy}}});
   return r;

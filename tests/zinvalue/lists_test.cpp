@@ -168,6 +168,31 @@ TEST(ListFunctions, ElemAndHeadGiveDeepCopies) {
   for (const Call& c : calls) run(c);
 }
 
+// elem copies the chosen item through a temporary that is destroyed last: an invalid item
+// (a string without its text) is reported by both copies and by every release, the
+// temporary's included.
+TEST(ListFunctions, ElemReportsAnInvalidItemInEachRecordThatHoldsIt) {
+  const std::string kCopySource = "!!! value_copy: src is bad value";
+  const std::string kDestroy = "!!! value_destroy: bad value type";
+  Val args(Val::kClearInvalid);
+  {
+    zvtest::StderrCapture quiet;
+    make_list(args.get(), {list({kUndefined}), num(1)});
+  }
+  ch_top(args->list);
+  Value* inner = static_cast<Value*>(ch_get(args->list));
+  ch_top(inner->list);
+  static_cast<Value*>(ch_get(inner->list))->type = VALUE_STRING;  // no text
+  zvtest::StderrCapture err;
+  value_elem(args.get());
+  EXPECT_TRUE(lines_are(err.text(), {kCopySource,                          // item into the temporary
+                                     kCopySource, "!!! value_copy: dest is bad value",  // into args
+                                     kDestroy, kDestroy, kDestroy,         // args, inner list, item
+                                     kDestroy}));                          // the temporary
+  EXPECT_EQ(args->type, VALUE_STRING);
+  EXPECT_EQ(args->text, nullptr);
+}
+
 // A null record draws what a record that is no list draws: the release's line.
 TEST(ListFunctions, NullRecordDrawsTheLineOfAnInvalidOne) {
   for (Builtin builtin : {value_head, value_tail, value_list_num, value_elem, value_repl_elem}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #ifdef ZV_SHARED_LIBRARY
 #include <dlfcn.h>
@@ -298,6 +302,74 @@ TEST_F(Params, ReadCopiesAndLeavesUndefinedWhatIsNotThere) {
   EXPECT_EQ(history.text(), "!! param_read: invalid parameter name not_valid\n");
 }
 
+// Whatever record it is handed, a read leaves it byte for byte as value_copy of the stored
+// value would, with the same assertion lines after its own.
+TEST_F(Params, ReadFillsTheResultAsValueCopyWould) {
+  auto junk = [](Value* v, size_t from, size_t to) {
+    std::memset(reinterpret_cast<unsigned char*>(v) + from, 0x5A, to - from);
+  };
+  const struct Source {
+    const char* label;
+    zvtest::Make make;
+  } sources[] = {
+      {"integer", [](Value* v) { value_assign_int(v, 7); }},
+      {"bad real with a unit, junk between its fields",
+       [&junk](Value* v) {
+         value_assign_double(v, 2.5, 20, 3);
+         v->number.is_bad = 1;
+         junk(v, offsetof(Number, ival) + sizeof(int32_t), offsetof(Number, rval));
+       }},
+      {"string", [](Value* v) { value_assign_string(v, strdup("text")); }},
+  };
+  const struct Destination {
+    const char* label;
+    zvtest::Make make;
+    bool valid;
+  } destinations[] = {
+      {"cleared", [](Value*) {}, true},
+      {"number with junk after it", [&junk](Value* v) {
+         value_assign_int(v, 1);
+         junk(v, sizeof(Number), offsetof(Value, type));
+       }, true},
+      {"string", [](Value* v) { value_assign_string(v, strdup("old")); }, true},
+      {"undefined with junk", [&junk](Value* v) { junk(v, 0, sizeof(Number)); }, false},
+  };
+  for (const Source& source : sources) {
+    Val value;
+    source.make(value.get());
+    param_set("P", value.get(), nullptr, nullptr);
+    for (const Destination& destination : destinations) {
+      SCOPED_TRACE(cat({source.label, " into ", destination.label}));
+      Val expected(Val::kClearInvalid), read(Val::kClearInvalid);
+      destination.make(expected.get());
+      destination.make(read.get());
+      std::string copy_lines, read_lines;
+      {
+        Val stored;
+        param_read("P", stored.get(), nullptr, nullptr);
+        zvtest::StderrCapture err;
+        value_copy(stored.get(), expected.get());
+        copy_lines = err.text();
+      }
+      {
+        zvtest::StderrCapture err;
+        param_read("P", read.get(), nullptr, nullptr);
+        read_lines = err.text();
+      }
+      if (expected->type == VALUE_STRING) {  // texts of their own
+        ASSERT_EQ(read->type, VALUE_STRING);
+        EXPECT_STREQ(read->text, expected->text);
+      } else {
+        EXPECT_EQ(zvtest::bytes(*read), zvtest::bytes(*expected));
+      }
+      const std::string own = destination.valid ? "" : "Assertion 'param_read: bad value for result' failed in zinvalue/zinparam:";
+      EXPECT_EQ(read_lines.substr(0, own.size()), own);
+      EXPECT_EQ(read_lines.substr(read_lines.find('\n', own.size()) * !own.empty() + !own.empty()), copy_lines);
+    }
+  }
+  EXPECT_EQ(history.text(), "");
+}
+
 TEST_F(Params, ShowListsOneTableOnly) {
   ParamTable local = param_init(1);
   zinpipe out = zinpipe_create_memory();
@@ -415,6 +487,15 @@ TEST_F(Params, MisuseDrawsItsAssertionLine) {
        },
        {{"param_read: bad value for result"}, {"!!! value_destroy: bad value type", "zinvalue/zinvalue"}}},
       {"null value", [] { param_set("X", nullptr, nullptr, nullptr); }, {{"!!! param_set: NULL value pointer"}}},
+      {"invalid value stored, then undefined",
+       [] {
+         Value v = zvtest::fresh();
+         v.type = VALUE_STRING;  // no text: the copy has none either
+         param_set("X", &v, nullptr, nullptr);
+         param_undef("X", nullptr);
+       },
+       {{"!!! value_copy: src is bad value", "zinvalue/zinvalue"},
+        {"!!! value_destroy: bad value type", "zinvalue/zinvalue"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -553,6 +634,14 @@ TEST_F(Linked, CallbacksGetTheValueAndTheContextsLinkArgument) {
   param_read("PLAIN", result.get(), nullptr, &context);
   EXPECT_EQ(context.asked, 2);
   EXPECT_EQ(history.text(), "");
+  // Nor does a refused assignment: the checks come first.
+  param_create_linked("HOST_TYPED", 0, VALUE_STRING, recording_setter, recording_getter);
+  set_int("DATE", 1, nullptr, &context);
+  set_int("HOST_TYPED", 1, nullptr, &context);
+  EXPECT_EQ(context.asked, 2);
+  EXPECT_EQ(calls.set.size(), 2u);
+  EXPECT_EQ(history.text(), "!!! param_set: assignment to read-only parameter DATE\n"
+                            "!!! param_set: assignment of a number value to a string parameter\n");
 }
 
 TEST_F(Linked, MissingCallbacksIgnoreAssignmentsAndReadUndefined) {
@@ -682,6 +771,54 @@ TEST_F(Params, IterateOutlivesTheTableItWalks) {
   };
   EXPECT_EQ(param_iterate(&walk, local, walk_callback), 0);
   EXPECT_EQ(sorted(walk.seen), numbered(5, "T"));
+}
+
+bool address_space_limits_hold() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return false;
+#endif
+#endif
+  const char* preload = std::getenv("LD_PRELOAD");
+  return preload == nullptr || std::strstr(preload, "vgpreload") == nullptr;  // not valgrind
+}
+
+// In a child process: 0 when a walk whose copy of the names does not fit calls nothing,
+// returns 0 and leaves the table whole.
+int iterate_beyond_the_address_space() {
+  constexpr int kNames = 48;
+  constexpr size_t kLength = size_t{1} << 20;  // 48 MiB of names
+  ParamTable local = param_init(1);
+  for (int i = 0; i < kNames; ++i) {
+    std::string name(kLength, 'N');
+    name += std::to_string(i);
+    param_define_local(name.c_str(), local, nullptr);
+  }
+  if (param_num_defined(local) != kNames) return 2;
+  // Room for some slack (16 MiB), not for a second copy of the names.
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) return 3;
+  std::fclose(statm);
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + (size_t{16} << 20);
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+  int calls = 0;
+  int result = param_iterate(&calls, local, [](void* user_data, const char*) {
+    ++*static_cast<int*>(user_data);
+    return 5;
+  });
+  if (result != 0 || calls != 0) return 5;
+  return param_num_defined(local) == kNames ? 0 : 6;
+}
+
+TEST(ParamsDeathTest, IterateWhoseNamesDoNotFitCallsNothing) {
+  if (!address_space_limits_hold()) GTEST_SKIP() << "address-space limits are not honoured under this tool";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(iterate_beyond_the_address_space()), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Bad input ------------------------------------------------------------------------------

@@ -66,12 +66,14 @@ void expect_outcome(const Value& v, const Outcome& want) {
       ASSERT_NE(v.text, nullptr);
       EXPECT_EQ(std::string(v.text), want.text);
       return;
-    case Outcome::kInt:
+    case Outcome::kInt: {
       ASSERT_EQ(v.type, VALUE_NUMBER);
-      EXPECT_EQ(v.number.is_integer, 1);
-      EXPECT_EQ(v.number.ptype, PTYPE_INTEGER);
       EXPECT_EQ(v.number.ival, want.n);
+      Value assigned = zvtest::fresh();  // every byte as value_assign_int leaves it
+      value_assign_int(&assigned, want.n);
+      EXPECT_EQ(zvtest::bytes(v), zvtest::bytes(assigned));
       return;
+    }
     case Outcome::kUndefined:
       EXPECT_EQ(zvtest::bytes(v), zvtest::bytes(zvtest::fresh()));
       return;
@@ -234,7 +236,8 @@ TEST(ListArgumentFunctions, EachRefusalWritesItsMessageAndLeavesNothing) {
 
 // The first refusal ends the call: an invalid later item is never converted, so coercion
 // never reports it (only the release of the argument list does, once for the list and once
-// for the item). One that is reached is reported by the conversion too, and refused.
+// for the item). One that is reached is reported by the conversion too, and refused; its
+// converted copy is as invalid as the item, and destroying that temporary reports it last.
 TEST(ListArgumentFunctions, LaterItemsAreNotConvertedAfterARefusal) {
   struct Case {
     const char* label;
@@ -251,7 +254,7 @@ TEST(ListArgumentFunctions, LaterItemsAreNotConvertedAfterARefusal) {
        "The str argument to index(str,substr[,pos]) is not a string\n", {kDestroy, kDestroy}},
       {"invalid sstr reached", value_insertstr, args({str("abc"), kNullText, num(1)}),
        "The sstr argument to insertstr(str,sstr,pos) is not valid\n",
-       {"!!! value_coerce: arg is a bad value", "!!! value_copy: src is bad value", kDestroy, kDestroy}},
+       {"!!! value_coerce: arg is a bad value", "!!! value_copy: src is bad value", kDestroy, kDestroy, kDestroy}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -295,6 +298,101 @@ TEST(SingleOperandFunctions, StringFormsAndSilentFailures) {
       {"tolower of undefined", value_tolower, kUndefined, kNothing, ""},
   };
   for (const Call& c : calls) run(c);
+}
+
+// An invalid item that still converts (a logical holding 2 reads as "TRUE") gives a result,
+// and the argument list it sits in is reported when the result replaces it: by the
+// assignment, by the release of the list and by the release of the item.
+TEST(ListArgumentFunctions, InvalidItemThatConvertsIsReportedWhenTheListIsReplaced) {
+  const Make kLogicalTwo = [](Value* v) {
+    value_assign_logical(v, 1);
+    v->logical = 2;
+  };
+  const std::string kCoerce = "!!! value_coerce: arg is a bad value";
+  const std::string kDestroy = "!!! value_destroy: bad value type";
+  struct Case {
+    const char* label;
+    Builtin builtin;
+    Make argument;
+    Outcome want;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"substr", value_substr, args({kLogicalTwo, num(2), num(2)}), text("RU"),
+       {kCoerce, "!!! value_assign_string: bad value type", kDestroy, kDestroy}},
+      {"index", value_index, args({str("a TRUE"), kLogicalTwo}), integer(3),
+       {kCoerce, "!!! value_assign_int: bad value type", kDestroy, kDestroy}},
+      {"insertstr", value_insertstr, args({str("ab"), kLogicalTwo, num(2)}), text("aTRUEb"),
+       {kCoerce, "!!! value_assign_string: bad value type", kDestroy, kDestroy}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Val v;
+    {
+      zvtest::StderrCapture quiet;
+      c.argument(v.get());
+    }
+    zvtest::HistoryCapture history;
+    zvtest::StderrCapture err;
+    c.builtin(v.get(), nullptr);
+    EXPECT_TRUE(lines_are(err.text(), c.lines));
+    EXPECT_EQ(history.text(), "");
+    expect_outcome(*v, c.want);
+  }
+}
+
+// Only the first item is converted with the caller's context; an identifier among the
+// others is never resolved, even when the context knows it, and is refused as an integer.
+TEST(ListArgumentFunctions, OnlyTheFirstItemSeesTheContext) {
+  struct Case {
+    const char* label;
+    Builtin builtin;
+    Make argument;
+    const char* history;
+  };
+  const Case cases[] = {
+      {"substr pos", value_substr, args({ident("S"), ident("P")}),
+       "The pos argument to substr(str,pos[,len]) is not valid\n"},
+      {"substr len", value_substr, args({ident("S"), num(1), ident("P")}),
+       "The len argument to substr(str,pos,len) is not valid\n"},
+      {"index pos", value_index, args({ident("S"), str("S"), ident("P")}),
+       "The pos argument to index(str,substr,pos) is not valid\n"},
+      {"insertstr pos", value_insertstr, args({ident("S"), str("X"), ident("P")}),
+       "The pos argument to insertstr(str,sstr,pos) is not valid\n"},
+      {"removestr len", value_removestr, args({ident("S"), num(1), ident("P")}),
+       "The len argument to removestr(str,pos,len) is not valid\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    zvtest::ContextDouble context;
+    context.define_int("P", 2);
+    context.define_string("S", "resolved");
+    Val v;
+    c.argument(v.get());
+    zvtest::HistoryCapture history;
+    c.builtin(v.get(), &context);
+    EXPECT_EQ(history.text(), c.history);
+    expect_outcome(*v, kNothing);
+    EXPECT_TRUE(context.resolved.empty());
+  }
+}
+
+// The operand's converted copy is destroyed after the operand: an invalid string (no text)
+// is reported by the conversion, by the copy it makes, by the operand's release and by the
+// release of the copy, and leaves the record undefined.
+TEST(SingleOperandFunctions, InvalidOperandIsReportedByEachRecordThatHoldsIt) {
+  const std::string kDestroy = "!!! value_destroy: bad value type";
+  for (Builtin builtin : {value_length, value_tolower, value_toupper}) {
+    Val v(Val::kClearInvalid);
+    v->type = VALUE_STRING;
+    zvtest::HistoryCapture history;
+    zvtest::StderrCapture err;
+    builtin(v.get(), nullptr);
+    EXPECT_TRUE(lines_are(err.text(),
+                          {"!!! value_coerce: arg is a bad value", "!!! value_copy: src is bad value", kDestroy, kDestroy}));
+    EXPECT_EQ(history.text(), "");
+    expect_outcome(*v, kNothing);
+  }
 }
 
 // An identifier operand is converted to its own name: the context is never asked.

@@ -24,6 +24,30 @@ chain items_of(const Value& v) noexcept {
   return v.type == VALUE_ENUMERATION ? v.enumeration.items : nullptr;
 }
 
+// Types whose payload is a pointer the record owns (a text, a pipe, a list, an item list).
+bool holds_pointer(int32_t type) noexcept {
+  switch (type) {
+    case VALUE_STRING:
+    case VALUE_IDENTIFIER:
+    case VALUE_REGEXP:
+    case VALUE_GLOB:
+    case VALUE_PIPE:
+    case VALUE_LIST:
+    case VALUE_ENUMERATION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The setters write their fields after a failed type check too, as the building sequence
+// (value_setenum_size on a fresh record) needs. Into a record of another type that owns a
+// pointer they would write over it, and its release would then free a forged address: such a
+// record is reported and left alone.
+bool writable_as(const Value* v, int32_t own_type) noexcept {
+  return v != nullptr && (v->type == own_type || !holds_pointer(v->type));
+}
+
 // Takes over the list and its heap strings.
 void take_items(Value* v, chain items) noexcept {
   value_destroy(v);
@@ -148,20 +172,24 @@ void value_assign_enum(Value* v, chain items) noexcept {
 
 void value_setenum_size(Value* v, int count) noexcept {
   ZV_CHECK(v && v->type == VALUE_ENUMERATION, "!!! value_setenum_size: value not an enum_value");
-  if (v) v->enumeration.count = count;
+  if (writable_as(v, VALUE_ENUMERATION)) v->enumeration.count = count;
 }
 
 void value_assign_enum_as_char(Value* v, const char* const* names) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_assign_enum_as_char: bad value type");
   ZV_CHECK(names != nullptr, "!!! value_assign_enum_as_char: NULL names pointer");
-  if (v) copy_names(v, names);
+  if (v == nullptr) return;
+  // A record that owns a text, pipe or list has no count to read: the bytes would be half a
+  // pointer. What it owns is released (it would be lost), and it gets no names.
+  if (!writable_as(v, VALUE_ENUMERATION)) zv::release(v);
+  copy_names(v, names);
 }
 
 void value_enum_setvalue_asInt(Value* v, int index) noexcept {
   ZV_CHECK(value_okay(v), "!!! value_enum_setvalue_asInt: bad value type");
   ZV_CHECK(!v || v->type == VALUE_ENUMERATION,
            "!!! value_enum_setvalue_asInt: value not an enum_value");
-  if (v) select_index(v, index);
+  if (writable_as(v, VALUE_ENUMERATION)) select_index(v, index);
 }
 
 void value_enum_setvalue_asString(Value* v, const char* name) noexcept {
@@ -190,42 +218,42 @@ void boundednumSetValAsInt(Value* v, int n) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetValAsInt: bad value type");
   ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetValAsInt: value not an boundednumber_value");
-  if (v) set_bounded<int32_t, Target::kValue>(v, n);
+  if (writable_as(v, VALUE_BOUNDEDNUMBER)) set_bounded<int32_t, Target::kValue>(v, n);
 }
 
 void boundednumSetValAsReal(Value* v, double x) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetValAsReal: bad value type");
   ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetValAsReal: value not an boundednumber_value");
-  if (v) set_bounded<double, Target::kValue>(v, x);
+  if (writable_as(v, VALUE_BOUNDEDNUMBER)) set_bounded<double, Target::kValue>(v, x);
 }
 
 void boundednumSetLowerAsInt(Value* v, int n) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetLowerAsInt: bad value type");
   ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetLowerAsInt: value not an boundednumber_value");
-  if (v) set_bounded<int32_t, Target::kLower>(v, n);
+  if (writable_as(v, VALUE_BOUNDEDNUMBER)) set_bounded<int32_t, Target::kLower>(v, n);
 }
 
 void boundednumSetLowerAsReal(Value* v, double x) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetLowerAsReal: bad value type");
   ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetLowerAsReal: value not an boundednumber_value");
-  if (v) set_bounded<double, Target::kLower>(v, x);
+  if (writable_as(v, VALUE_BOUNDEDNUMBER)) set_bounded<double, Target::kLower>(v, x);
 }
 
 void boundednumSetUpperAsInt(Value* v, int n) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetUpperAsInt: bad value type");
   ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetUpperAsInt: value not an boundednumber_value");
-  if (v) set_bounded<int32_t, Target::kUpper>(v, n);
+  if (writable_as(v, VALUE_BOUNDEDNUMBER)) set_bounded<int32_t, Target::kUpper>(v, n);
 }
 
 void boundednumSetUpperAsReal(Value* v, double x) noexcept {
   ZV_CHECK(value_okay(v), "!!! boundednumSetUpperAsReal: bad value type");
   ZV_CHECK(!v || v->type == VALUE_BOUNDEDNUMBER,
            "!!! boundednumSetUpperAsReal: value not an boundednumber_value");
-  if (v) set_bounded<double, Target::kUpper>(v, x);
+  if (writable_as(v, VALUE_BOUNDEDNUMBER)) set_bounded<double, Target::kUpper>(v, x);
 }
 
 }  // extern "C"

@@ -260,6 +260,68 @@ TEST(Enumeration, WrongTypeReportsAndStillActsOnTheFields) {
   }
 }
 
+// The setters' fields lie over the pointer of a text, list or item list: a record that owns
+// one is reported and left whole, so it still releases cleanly (valgrind and the sanitizers
+// see the forged pointer otherwise).
+TEST(Setters, LeaveARecordThatOwnsAPointerWhole) {
+  struct Case {
+    const char* label;
+    std::function<void(Value*)> run;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"setenum_size", [](Value* v) { value_setenum_size(v, 7); },
+       "!!! value_setenum_size: value not an enum_value"},
+      {"setvalue_asInt", [](Value* v) { value_enum_setvalue_asInt(v, 0); },
+       "!!! value_enum_setvalue_asInt: value not an enum_value"},
+      {"SetValAsInt", [](Value* v) { boundednumSetValAsInt(v, 0); },
+       "!!! boundednumSetValAsInt: value not an boundednumber_value"},
+      {"SetValAsReal", [](Value* v) { boundednumSetValAsReal(v, 0.0); },
+       "!!! boundednumSetValAsReal: value not an boundednumber_value"},
+      {"SetLowerAsInt", [](Value* v) { boundednumSetLowerAsInt(v, 1 << 30); },
+       "!!! boundednumSetLowerAsInt: value not an boundednumber_value"},
+      {"SetLowerAsReal", [](Value* v) { boundednumSetLowerAsReal(v, 1e300); },
+       "!!! boundednumSetLowerAsReal: value not an boundednumber_value"},
+      {"SetUpperAsInt", [](Value* v) { boundednumSetUpperAsInt(v, -(1 << 30)); },
+       "!!! boundednumSetUpperAsInt: value not an boundednumber_value"},
+      {"SetUpperAsReal", [](Value* v) { boundednumSetUpperAsReal(v, -1e300); },
+       "!!! boundednumSetUpperAsReal: value not an boundednumber_value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Value text = fresh();
+    value_assign_string(&text, strdup("kept"));
+    const std::vector<unsigned char> before = bytes(text);
+    zvtest::StderrCapture err;
+    c.run(&text);
+    EXPECT_TRUE(lines_are(err.text(), {c.message}));
+    EXPECT_EQ(bytes(text), before);
+    EXPECT_STREQ(text.text, "kept");
+    value_destroy(&text);
+  }
+  // Bounded-number fields also lie over an enumeration's item list.
+  Value e = enumeration({"A", "B"});
+  zvtest::StderrCapture err;
+  boundednumSetValAsReal(&e, 1.0);
+  EXPECT_TRUE(lines_are(err.text(), {"!!! boundednumSetValAsReal: value not an boundednumber_value"}));
+  EXPECT_EQ(items_of(e), (std::vector<std::string>{"A", "B"}));
+  value_destroy(&e);
+}
+
+// A record that owns a text has no count to read: its text is released and it becomes an
+// enumeration with no names, instead of reading half a pointer as the count.
+TEST(AssignEnumAsChar, OverARecordThatOwnsATextGivesNoNames) {
+  Value v = fresh();
+  value_assign_string(&v, strdup("gone"));
+  const char* names[] = {"A", "B"};
+  zvtest::StderrCapture err;
+  value_assign_enum_as_char(&v, names);
+  EXPECT_EQ(err.text(), "");
+  EXPECT_EQ(v.type, VALUE_ENUMERATION);
+  EXPECT_TRUE(items_of(v).empty());
+  value_destroy(&v);
+}
+
 // A real keeps its magnitude where an enumeration keeps its item list: it is never walked.
 TEST(Enumeration, RealNumberIsNotWalkedAsAList) {
   Value v = fresh();

@@ -235,8 +235,12 @@ ZIN_API void value_copy(Value* source, Value* destination) noexcept;
 
 // Takes over the list and its heap strings.
 ZIN_API void value_assign_enum(Value* v, chain items) noexcept;
+// The setters below report a record of the wrong type and still write their fields into it
+// (so value_setenum_size works on a fresh record), except into a record of another type that
+// owns a text, pipe, list or item list, which is left whole.
 ZIN_API void value_setenum_size(Value* v, int count) noexcept;
-// Copies count names from the array, count being the record's own (set by value_setenum_size);
+// Copies count names from the array, count being the record's own (set by value_setenum_size;
+// a record that owned a text, pipe or list is released and gets no names);
 // the caller keeps the array and its strings. An item list the enumeration held is released.
 ZIN_API void value_assign_enum_as_char(Value* v, const char* const* names) noexcept;
 ZIN_API void value_enum_setvalue_asInt(Value* v, int index) noexcept;

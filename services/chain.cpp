@@ -12,7 +12,6 @@
 #include <zinvalue/services/chain_nodes.h>
 
 #include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -65,7 +64,8 @@ void give_back(chain_s* list, Node* node) noexcept {
 extern "C" {
 
 chain ch_create(void) noexcept {
-  chain list = new (std::nothrow) chain_s;
+  // From the C heap directly, as blocks are: the record needs no construction.
+  auto* list = static_cast<chain>(std::malloc(sizeof(chain_s)));
   if (list == nullptr) return nullptr;
   list->head.next = nullptr;
   list->head.item = nullptr;
@@ -140,7 +140,7 @@ void ch_destroy(chain list, ch_release_fn release) noexcept {
     std::free(block);
     block = next;
   }
-  delete list;
+  std::free(list);
 }
 
 void ch_destroylist(chain list) noexcept { ch_destroy(list, nullptr); }

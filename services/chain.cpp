@@ -3,47 +3,30 @@
 // back link: every walk goes forwards from ch_top, and the node before the cursor is known.
 //
 // Nodes are not allocated one by one: a list takes them from blocks of its own (the first few
-// inside the list record, then blocks that double in size up to kMaxBlock nodes), and an
-// unlinked node goes back to the list's free nodes. The blocks go with the list. An item
-// thus costs the list two pointers, and appending allocates once per block, not per item.
+// inside the list record, then blocks that double in size up to kSmallBlock nodes, and up to
+// kMaxBlock once the list is long), and an unlinked node goes back to the list's free nodes.
+// The blocks go with the list. An item thus costs the list two pointers, and appending
+// allocates once per block, not per item. The layout is in chain_nodes.h, which the value
+// library reads too.
 // Nothing is shared between lists, so two lists may be used from two threads.
-#include <zinvalue/services/chain.h>
+#include <zinvalue/services/chain_nodes.h>
 
 #include <cstdlib>
-#include <new>
 
 namespace {
 
-constexpr size_t kLocalNodes = 4;
+constexpr size_t kLocalNodes = chain_s::kLocalNodes;
 constexpr size_t kFirstBlock = 8;
+// Blocks stay below 1 KiB (kSmallBlock nodes) until a list holds kLongList items: the C
+// heap sorts all its recently freed small chunks on every request of 1 KiB or more, which
+// for lists of hundreds of items (each a freed record and text) costs more than the copy
+// of an item. Long lists take larger blocks, and the sorting gives their next items
+// memory in order.
+constexpr size_t kSmallBlock = 32;
+constexpr int kLongList = 4096;
 constexpr size_t kMaxBlock = 256;
 
 }  // namespace
-
-struct chain_s {
-  struct Node {
-    Node* next;
-    void* item;
-  };
-  struct Block {
-    Block* next;
-    size_t count;
-    Node* nodes() noexcept { return reinterpret_cast<Node*>(this + 1); }
-  };
-  static_assert(sizeof(Block) % alignof(Node) == 0, "nodes follow the block header");
-
-  Node head;     // head.next is the first node
-  Node* tail;    // the last node, or &head
-  Node* cursor;  // null: past the end
-  Node* before;  // the node whose next is the cursor (the tail when past the end)
-  Node* spare;   // unlinked nodes, chained through next
-  Block* blocks;
-  size_t unused;      // nodes of the newest block (or of local) never handed out
-  Node* fresh;        // the first of them
-  size_t next_block;  // size of the block to allocate when these run out
-  int length;
-  Node local[kLocalNodes];
-};
 
 namespace {
 
@@ -64,7 +47,8 @@ Node* take_node(chain_s* list) noexcept {
     list->blocks = block;
     list->fresh = block->nodes();
     list->unused = count;
-    if (list->next_block < kMaxBlock) list->next_block *= 2;
+    const size_t cap = list->length < kLongList ? kSmallBlock : kMaxBlock;
+    if (list->next_block < cap) list->next_block *= 2;
   }
   --list->unused;
   return list->fresh++;
@@ -80,7 +64,8 @@ void give_back(chain_s* list, Node* node) noexcept {
 extern "C" {
 
 chain ch_create(void) noexcept {
-  chain list = new (std::nothrow) chain_s;
+  // From the C heap directly, as blocks are: the record needs no construction.
+  auto* list = static_cast<chain>(std::malloc(sizeof(chain_s)));
   if (list == nullptr) return nullptr;
   list->head.next = nullptr;
   list->head.item = nullptr;
@@ -155,7 +140,7 @@ void ch_destroy(chain list, ch_release_fn release) noexcept {
     std::free(block);
     block = next;
   }
-  delete list;
+  std::free(list);
 }
 
 void ch_destroylist(chain list) noexcept { ch_destroy(list, nullptr); }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include <zinvalue/services/zinuom.h>
+#include <zinvalue/services/quant_kind.h>
 #include <zinvalue/services/zinuom_table.h>
 
 namespace zv {
@@ -329,23 +330,6 @@ bool comparable(const Number* a, const Number* b, double* x, double* y) noexcept
   if (typed(l) && typed(r)) return same_dim(l.dim, r.dim);
   if (typed(l)) *y = zinuom_pair2si(r.x, l.ptype, l.uom);
   if (typed(r)) *x = zinuom_pair2si(l.x, r.ptype, r.uom);
-  return true;
-}
-
-// Two integers, or two reals of one ptype of the table, compare by their own magnitudes:
-// typed ones are of one dimension, plain ones plain, as comparable() would find after
-// decoding both. False for every other pair, which comparable() then decides.
-bool same_kind(const Number* a, const Number* b, double* x, double* y) noexcept {
-  if (a == nullptr || b == nullptr || a->is_bad || b->is_bad) return false;
-  if (a->is_integer && b->is_integer) {
-    *x = a->ival;
-    *y = b->ival;
-    return true;
-  }
-  if (a->is_integer || b->is_integer || a->ptype != b->ptype) return false;
-  if (static_cast<unsigned>(a->ptype) >= static_cast<unsigned>(kPtypeCount)) return false;
-  *x = a->rval;
-  *y = b->rval;
   return true;
 }
 

@@ -39,7 +39,8 @@ class TempValue {
   Value v_;
 };
 
-// True when inner is an item of outer's list, at any depth. Walks the lists' cursors.
+// True when inner is an item of outer's list, at any depth. Leaves each list's cursor
+// where a walk with the list service's calls would have left it.
 bool lies_within(const Value& outer, const Value* inner) noexcept;
 
 // A scratch record cleared only when first asked for (most arguments need no conversion),

@@ -7,6 +7,8 @@
 
 #include <zinvalue/internal.h>
 #include <zinvalue/quick.h>
+#include <zinvalue/services/chain_nodes.h>
+#include <zinvalue/services/quant_kind.h>
 
 namespace {
 
@@ -147,12 +149,19 @@ void store_truth(Value* result, bool flag) {
   result->type = VALUE_LOGICAL;
 }
 
+// qtEqual's answer; pairs that need no unit decoded are compared here, without the call.
+bool numbers_equal(const Number& a, const Number& b) {
+  double x, y;
+  if (zv::same_kind(&a, &b, &x, &y)) return x == y;
+  return qtEqual(&a, &b) != 0;
+}
+
 // Same-type comparison of two resolved operands. Writes the result, or reports the types
 // that have no equality and leaves it undefined.
 void equal_same_type(Value* l, Value* r, Value* result, EvalContext* context) {
   switch (l->type) {
     case VALUE_NUMBER:
-      store_truth(result, qtEqual(&l->number, &r->number) != 0);
+      store_truth(result, numbers_equal(l->number, r->number));
       return;
     case VALUE_STRING:
     case VALUE_IDENTIFIER:
@@ -213,28 +222,54 @@ void equal(Value* left, Value* right, Value* result, EvalContext* context) {
 
 bool equal_valid(Value* left, Value* right, Value* result, EvalContext* context);
 
-void walk_to_end(chain list) {
-  while (!ch_end(list)) ch_next(list);
+bool lists_equal_valid(chain a, chain b, EvalContext* context);
+
+// equal_valid's answer for a pair of valid items of one type that has an equality, found
+// without a result record; false, deciding nothing, for every other pair.
+bool same_type_pair(const Value& l, const Value& r, EvalContext* context, bool* same) {
+  if (l.type != r.type) return false;
+  switch (l.type) {
+    case VALUE_NUMBER:
+      *same = numbers_equal(l.number, r.number);
+      return true;
+    case VALUE_STRING:
+    case VALUE_REGEXP:
+    case VALUE_GLOB:
+      *same = has_text(l) && has_text(r) && std::strcmp(l.text, r.text) == 0;
+      return true;
+    case VALUE_LOGICAL:
+      *same = (l.logical != 0) == (r.logical != 0);
+      return true;
+    case VALUE_RANGE:
+      *same = l.range.low == r.range.low && l.range.high == r.range.high;
+      return true;
+    case VALUE_LIST:
+      if (l.list == r.list) return false;
+      *same = lists_equal_valid(l.list, r.list, context);
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Items of valid lists are valid: each pair is compared without the checks of value_equal.
 bool lists_equal_valid(chain a, chain b, EvalContext* context) {
-  const int count = ch_length(a);
-  if (count != ch_length(b)) return false;
+  if (a->length != b->length) return false;
   bool same = true;
-  ch_top(a);
-  ch_top(b);
-  for (int i = 0; i < count && same; ++i, ch_next(a), ch_next(b)) {
+  zin_chain::Node* na = zin_chain::first(a);
+  zin_chain::Node* nb = zin_chain::first(b);
+  for (; na != nullptr && same; na = na->next, nb = nb->next) {
+    auto* left = static_cast<Value*>(na->item);
+    auto* right = static_cast<Value*>(nb->item);
+    if (same_type_pair(*left, *right, context, &same)) continue;
     Value pair;
     value_init(&pair);
-    auto* left = static_cast<Value*>(ch_get(a));
-    auto* right = static_cast<Value*>(ch_get(b));
     if (!equal_valid(left, right, &pair, context)) equal(left, right, &pair, context);
     same = pair.type == VALUE_LOGICAL && pair.logical;
     zv::release_quick(&pair);
   }
-  walk_to_end(a);
-  walk_to_end(b);
+  zin_chain::leave_cursor_at_end(a);
+  zin_chain::leave_cursor_at_end(b);
   return same;
 }
 

@@ -11,8 +11,10 @@
 
 namespace zv {
 
-// The same answer as value_okay (numbers are always valid).
-inline bool okay(Value* v) noexcept { return v != nullptr && (v->type == VALUE_NUMBER || value_okay(v) != 0); }
+// The same answer as value_okay (numbers are always valid, strings whenever they hold text).
+inline bool okay(Value* v) noexcept {
+  return v != nullptr && (v->type == VALUE_NUMBER || (v->type == VALUE_STRING && v->text != nullptr) || value_okay(v) != 0);
+}
 
 // The type codes whose records own nothing: releasing one only clears it.
 inline bool owns_nothing(int type) noexcept {

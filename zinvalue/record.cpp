@@ -10,6 +10,7 @@
 
 #include <zinvalue/internal.h>
 #include <zinvalue/quick.h>
+#include <zinvalue/services/chain_nodes.h>
 
 // Entry 3 is spelled as hosts and their scripts have always seen it.
 extern "C" const char* const value_type_names[12] = {
@@ -45,17 +46,19 @@ bool logical_valid(const Value& v) noexcept { return v.logical <= 1; }
 bool has_pipe(const Value& v) noexcept { return v.pipe != nullptr; }
 bool enumeration_valid(const Value& v) noexcept { return v.enumeration.count != 0; }
 
-// A null item is as invalid as an item that fails its own rule.
-// Counted by ch_length rather than asking ch_end at every step: the same walk, one call less
-// per item.
+// A null item is as invalid as an item that fails its own rule. The walk reads the nodes in
+// place and leaves the cursor on the item that failed, or past the end.
 bool list_valid(const Value& v) noexcept {
   if (v.list == nullptr) return false;
-  const int count = ch_length(v.list);
-  ch_top(v.list);
-  for (int i = 0; i < count; ++i, ch_next(v.list)) {
-    auto* item = static_cast<Value*>(ch_get(v.list));
-    if (item == nullptr || !zv::okay(item)) return false;
+  zin_chain::Node* prev = &v.list->head;
+  for (zin_chain::Node* node = zin_chain::first(v.list); node != nullptr; prev = node, node = node->next) {
+    auto* item = static_cast<Value*>(node->item);
+    if (item == nullptr || !zv::okay(item)) {
+      zin_chain::leave_cursor(v.list, prev, node);
+      return false;
+    }
   }
+  zin_chain::leave_cursor_at_end(v.list);
   return true;
 }
 
@@ -264,31 +267,42 @@ bool copy_valid_payload(const Value& from, Value& to) noexcept;
 bool copy_valid_list(const Value& from, Value& to) noexcept {
   to.list = ch_create();
   if (to.list == nullptr) return false;
-  const int count = ch_length(from.list);
-  ch_top(from.list);
-  for (int i = 0; i < count; ++i, ch_next(from.list)) {
-    const auto* source = static_cast<const Value*>(ch_get(from.list));
+  zin_chain::Node* prev = &from.list->head;
+  for (zin_chain::Node* node = zin_chain::first(from.list); node != nullptr; prev = node, node = node->next) {
+    const auto* source = static_cast<const Value*>(node->item);
     Value* item = zv::new_cleared_record();
-    if (item == nullptr) return false;
-    item->type = source->type;
-    bool appended = false;
-    if (copy_valid_payload(*source, *item)) {
-      ch_addtoend(to.list, item);
-      appended = ch_length(to.list) == i + 1;  // the new list holds exactly the items so far
+    bool copied = false;
+    if (item != nullptr) {
+      item->type = source->type;
+      copied = copy_valid_payload(*source, *item) && zin_chain::append(to.list, item);
+      if (!copied) {
+        zv::release(item);
+        std::free(item);
+      }
     }
-    if (!appended) {
-      zv::release(item);
-      std::free(item);
+    if (!copied) {
+      zin_chain::leave_cursor(from.list, prev, node);
       return false;
     }
   }
+  zin_chain::leave_cursor_at_end(from.list);
   return true;
 }
 
 // `to` is cleared and carries the source's type code already. False when the heap gave out
 // under the copy; what was built is left in `to` for the caller to release.
 bool copy_valid_payload(const Value& from, Value& to) noexcept {
-  if (from.type == VALUE_LIST) return copy_valid_list(from, to);
+  // The types lists mostly hold, without the table's indirect call.
+  switch (from.type) {
+    case VALUE_NUMBER:
+      return copy_number_payload(from, to);
+    case VALUE_STRING:
+      return copy_text(from, to);
+    case VALUE_LIST:
+      return copy_valid_list(from, to);
+    default:
+      break;
+  }
   const TypeRule* rule = rule_of(from.type);
   return rule == nullptr || rule->copy == nullptr || rule->copy(from, to);
 }
@@ -317,24 +331,32 @@ namespace zv {
 // whether inner is one of its items at any depth. *inside is exact when the list is valid.
 bool valid_holding(const Value& v, const Value* inner, bool* inside) noexcept {
   if (v.list == nullptr) return false;
-  const int count = ch_length(v.list);
-  ch_top(v.list);
-  for (int i = 0; i < count; ++i, ch_next(v.list)) {
-    auto* item = static_cast<Value*>(ch_get(v.list));
-    if (item == nullptr) return false;
-    if (item == inner) *inside = true;
-    const bool ok = item->type == VALUE_LIST ? valid_holding(*item, inner, inside) : zv::okay(item);
-    if (!ok) return false;
+  zin_chain::Node* prev = &v.list->head;
+  for (zin_chain::Node* node = zin_chain::first(v.list); node != nullptr; prev = node, node = node->next) {
+    auto* item = static_cast<Value*>(node->item);
+    if (item != nullptr && item == inner) *inside = true;
+    const bool ok = item != nullptr &&
+                    (item->type == VALUE_LIST ? valid_holding(*item, inner, inside) : zv::okay(item));
+    if (!ok) {
+      zin_chain::leave_cursor(v.list, prev, node);
+      return false;
+    }
   }
+  zin_chain::leave_cursor_at_end(v.list);
   return true;
 }
 
 bool lies_within(const Value& outer, const Value* inner) noexcept {
   if (outer.type != VALUE_LIST || outer.list == nullptr) return false;
-  for (ch_top(outer.list); !ch_end(outer.list); ch_next(outer.list)) {
-    auto* item = static_cast<const Value*>(ch_get(outer.list));
-    if (item == inner || (item != nullptr && lies_within(*item, inner))) return true;
+  zin_chain::Node* prev = &outer.list->head;
+  for (zin_chain::Node* node = zin_chain::first(outer.list); node != nullptr; prev = node, node = node->next) {
+    auto* item = static_cast<const Value*>(node->item);
+    if (item == inner || (item != nullptr && lies_within(*item, inner))) {
+      zin_chain::leave_cursor(outer.list, prev, node);
+      return true;
+    }
   }
+  zin_chain::leave_cursor_at_end(outer.list);
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <zinvalue/internal.h>
+#include <zinvalue/services/chain_nodes.h>
 
 namespace {
 
@@ -126,11 +127,17 @@ bool read_arguments(const Signature& sig, Value* args, EvalContext* context, Arg
   const size_t count = listed ? static_cast<size_t>(ch_length(args->list)) : 0;
   if (count < sig.min_items || count > sig.max_items) return refuse(sig.wrong_count, args);
   Value** items = out.items;
-  ch_top(args->list);
+  // Read in place; the cursor is left on the last item, where stepping to it left it.
+  zin_chain::Node* prev = &args->list->head;
+  zin_chain::Node* node = prev->next;
   for (size_t i = 0; i < count; ++i) {
-    if (i > 0) ch_next(args->list);
-    items[i] = static_cast<Value*>(ch_get(args->list));
+    items[i] = static_cast<Value*>(node->item);
+    if (i + 1 < count) {
+      prev = node;
+      node = node->next;
+    }
   }
+  zin_chain::leave_cursor(args->list, prev, node);
   for (size_t i = 0; i < count; ++i) {
     bool ok = false;
     if (sig.kinds[i] == Kind::kText) {

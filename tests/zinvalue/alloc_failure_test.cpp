@@ -153,6 +153,12 @@ void enumeration(Value* v) { zvtest::make_enum(v, {"OFF", "ON", "AUTO"}, 1); }
 void kg(Value* v) { text(v, "2.5 {KG}"); }
 void three(Value* v) { value_assign_int(v, 3); }
 void ab(Value* v) { text(v, "ab"); }
+// Long enough that its copy takes several node blocks of the new list.
+void long_list(Value* v) {
+  std::vector<zvtest::Make> items;
+  for (int i = 0; i < 40; ++i) items.push_back(i % 2 ? zvtest::Make(three) : zvtest::Make(ab));
+  zvtest::make_list(v, items);
+}
 void identifier_x(Value* v) { value_assign_id(v, strdup("X")); }
 void unit_g(Value* v) { text(v, "G"); }
 void unit_none(Value* v) { text(v, "NONE"); }
@@ -180,6 +186,12 @@ std::vector<Case> cases() {
       {"value_copy of a nested list",
        [](Records& r) {
          nested_list(r.a.get());
+         zvtest::used_result(r.b.get());
+       },
+       [](Records& r) { value_copy(r.a.get(), r.b.get()); }},
+      {"value_copy of a list of 40 items",
+       [](Records& r) {
+         long_list(r.a.get());
          zvtest::used_result(r.b.get());
        },
        [](Records& r) { value_copy(r.a.get(), r.b.get()); }},

@@ -289,16 +289,26 @@ TEST(Okay, ValidityByType) {
 }
 
 // The test walks the list with its own cursor: a full walk leaves it past the last item, a
-// failed one on the first invalid item (a later invalid item is never reached).
+// failed one on the first invalid item (a later invalid item is never reached), where a host
+// can take that item out of the list.
 TEST(Okay, ListWalkLeavesTheListsCursorWhereItStopped) {
   Value* first_bad = heap_value();
   first_bad->type = VALUE_PIPE;
   Value* second_bad = heap_value();
   second_bad->type = VALUE_STRING;
-  Value invalid = take(heap_list({heap_int(1), first_bad, heap_int(2), second_bad}));
+  Value* one = heap_int(1);
+  Value* two = heap_int(2);
+  Value invalid = take(heap_list({one, first_bad, two, second_bad}));
   ch_top(invalid.list);
   EXPECT_EQ(value_okay(&invalid), 0);
   EXPECT_EQ(ch_get(invalid.list), first_bad);
+  EXPECT_EQ(ch_unlinkcur(invalid.list), first_bad);
+  EXPECT_EQ(ch_get(invalid.list), two);
+  std::vector<void*> left;
+  for (ch_top(invalid.list); !ch_end(invalid.list); ch_next(invalid.list)) left.push_back(ch_get(invalid.list));
+  EXPECT_EQ(left, (std::vector<void*>{one, two, second_bad}));
+  zv::release(first_bad);
+  std::free(first_bad);
 
   Value valid = take(heap_list({heap_int(1), heap_string("s")}));
   ch_top(valid.list);

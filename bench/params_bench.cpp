@@ -2,12 +2,15 @@
 //   W5  param_set then param_read of one of n global names (each iteration the next name), at
 //       10, 1000 and 100000 names, against an open-addressing table of 80-byte records keyed
 //       by a malloc'd name, set and read by copying the record
+//   beside std::unordered_map<std::string, double> assign (operator[]) and find of the same
+//       names (no ratio counter: compare it with W5_param_set_read/zinvalue at the same n)
 #include <zinvalue/zinvalue.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ratio.h"
@@ -115,6 +118,22 @@ void W5_param_set_read_zinvalue(benchmark::State& state) {
 
 BENCHMARK(W5_param_set_read_records)->Name("W5_param_set_read/records")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
 BENCHMARK(W5_param_set_read_zinvalue)->Name("W5_param_set_read/zinvalue")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+
+void W5_unordered_map(benchmark::State& state) {
+  const std::vector<std::string> keys = names_of(static_cast<int>(state.range(0)));
+  std::unordered_map<std::string, double> map;
+  for (const std::string& key : keys) map[key] = 0;
+  size_t i = 0;
+  double x = 1.5;
+  for (auto _ : state) {
+    map[keys[i]] = x;
+    auto it = map.find(keys[i]);
+    benchmark::DoNotOptimize(it->second);
+    x += 1;
+    i = (i + 1) % keys.size();
+  }
+}
+BENCHMARK(W5_unordered_map)->Name("W5_param_set_read/std_unordered_map")->Arg(10)->Arg(1000)->Arg(100000);
 
 const bool goals_set = [] {
   zvbench::set_goal("W5_param_set_read", 1);

@@ -2,10 +2,18 @@
 //   W7  value_index then value_substr on a 64-byte string, each call handed the argument
 //       list it consumes (built every time, as the interpreter builds it), against the same
 //       on an array of records with a malloc/memcpy per string
+//   beside the standard library (no ratio counter: read the times side by side):
+//       value_substr and value_index as a host calls them, argument list built and released
+//       each call (and that list alone, the host's share), against std::string copies of the
+//       argument with substr and rfind; zinidex_expand_params of three references against
+//       three std::string appends and an upper-casing
 #include <zinvalue/zinvalue.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ratio.h"
 #include "workloads.h"
@@ -103,6 +111,155 @@ void W7_index_substr_zinvalue(benchmark::State& state) {
 
 BENCHMARK(W7_index_substr_records)->Name("W7_index_substr/records")->ComputeStatistics("min", zvbench::minimum);
 BENCHMARK(W7_index_substr_zinvalue)->Name("W7_index_substr/zinvalue")->ComputeStatistics("min", zvbench::minimum);
+
+namespace vs_std {
+
+// 64 bytes; "needle" occurs twice, and index wants the last occurrence.
+const char kText[] = "the needle in the haystack is found here and needle again: the end";
+static_assert(sizeof kText - 1 >= 64);
+const std::string kSource(kText, 64);
+
+Value* heap_int(int n) {
+  auto* v = static_cast<Value*>(std::malloc(sizeof(Value)));
+  value_init(v);
+  value_assign_int(v, n);
+  return v;
+}
+
+Value* heap_string(const char* text) {
+  auto* v = static_cast<Value*>(std::malloc(sizeof(Value)));
+  value_init(v);
+  value_assign_string(v, strdup(text));
+  return v;
+}
+
+// The arguments of substr(text, 11, 20), as the host builds them for each call.
+void substr_arguments(Value* call) {
+  chain items = ch_create();
+  ch_addtoend(items, heap_string(kSource.c_str()));
+  ch_addtoend(items, heap_int(11));
+  ch_addtoend(items, heap_int(20));
+  value_assign_list(call, items);
+}
+
+void BM_value_substr(benchmark::State& state) {
+  Value call;
+  value_init(&call);
+  for (auto _ : state) {
+    substr_arguments(&call);
+    value_substr(&call, nullptr);
+    benchmark::DoNotOptimize(call.text);
+    value_destroy(&call);
+  }
+}
+
+// The host's share of BM_value_substr: the same argument list built and released, with no
+// call in between. What BM_value_substr takes beyond this is the library's.
+void BM_substr_arguments_only(benchmark::State& state) {
+  Value call;
+  value_init(&call);
+  for (auto _ : state) {
+    substr_arguments(&call);
+    benchmark::DoNotOptimize(call.list);
+    value_destroy(&call);
+  }
+}
+
+void BM_std_substr(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string argument = kSource;
+    benchmark::DoNotOptimize(argument.data());
+    std::string result = argument.substr(10, 20);
+    benchmark::DoNotOptimize(result.data());
+  }
+}
+
+// The arguments of index(text, "needle"), as the host builds them for each call.
+void index_arguments(Value* call) {
+  chain items = ch_create();
+  ch_addtoend(items, heap_string(kSource.c_str()));
+  ch_addtoend(items, heap_string("needle"));
+  value_assign_list(call, items);
+}
+
+void BM_value_index(benchmark::State& state) {
+  Value call;
+  value_init(&call);
+  for (auto _ : state) {
+    index_arguments(&call);
+    value_index(&call, nullptr);
+    benchmark::DoNotOptimize(call.number.ival);
+    value_destroy(&call);
+  }
+  if (call.type != VALUE_UNDEFINED) state.SkipWithError("call not released");
+}
+
+// The host's share of BM_value_index, as for substr.
+void BM_index_arguments_only(benchmark::State& state) {
+  Value call;
+  value_init(&call);
+  for (auto _ : state) {
+    index_arguments(&call);
+    benchmark::DoNotOptimize(call.list);
+    value_destroy(&call);
+  }
+}
+
+void BM_std_rfind(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string argument = kSource;
+    std::string needle = "needle";
+    benchmark::DoNotOptimize(argument.data());
+    benchmark::DoNotOptimize(needle.data());
+    size_t at = argument.rfind(needle);
+    benchmark::DoNotOptimize(at);
+  }
+}
+
+// Answers the three references with lower-case strings, as a host's parameters might be;
+// its lookup is by first letter so that the host's share stays small.
+class Parameters : public EvalContext {
+ public:
+  void expand_reference(const char* name, Value* value) override {
+    const char* answer = name[0] == 'u' ? "e101" : name[0] == 's' ? "shell" : "tin";
+    value_assign_string(value, strdup(answer));
+  }
+};
+
+void BM_zinidex_expand_params(benchmark::State& state) {
+  Parameters context;
+  char* out = nullptr;
+  for (auto _ : state) {
+    std::free(out);
+    out = zinidex_expand_params("&<unit>&<side>&T", &context);
+    benchmark::DoNotOptimize(out);
+  }
+  if (out == nullptr || std::strcmp(out, "E101SHELLTIN") != 0) state.SkipWithError("unexpected expansion");
+  std::free(out);
+}
+
+void BM_std_append_upper(benchmark::State& state) {
+  const std::string answers[] = {"e101", "shell", "tin"};
+  for (auto _ : state) {
+    std::string out;
+    out.append(answers[0]);
+    out.append(answers[1]);
+    out.append(answers[2]);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+BENCHMARK(BM_value_substr)->Name("substr_vs_std/zinvalue_call");
+BENCHMARK(BM_substr_arguments_only)->Name("substr_vs_std/arguments_only");
+BENCHMARK(BM_std_substr)->Name("substr_vs_std/std_string");
+BENCHMARK(BM_value_index)->Name("index_vs_std/zinvalue_call");
+BENCHMARK(BM_index_arguments_only)->Name("index_vs_std/arguments_only");
+BENCHMARK(BM_std_rfind)->Name("index_vs_std/std_rfind");
+BENCHMARK(BM_zinidex_expand_params)->Name("expand_vs_std/zinvalue");
+BENCHMARK(BM_std_append_upper)->Name("expand_vs_std/std_append_upper");
+
+}  // namespace vs_std
 
 const bool goals_set = [] {
   zvbench::set_goal("W7_index_substr", 3);

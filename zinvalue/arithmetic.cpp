@@ -87,11 +87,7 @@ bool operand_number(const Value* v, Number* out) {
     *out = v->number;
     return true;
   }
-  if (v->type != VALUE_STRING) return false;
-  zv::TempValue scratch;
-  zv::text_to_number(v->text, scratch.get(), zv::kNumberExpressions);
-  *out = scratch->number;
-  return scratch->type == VALUE_NUMBER;
+  return v->type == VALUE_STRING && zv::read_number_text(v->text, out);
 }
 
 void binary_in_place(const BinaryOperator& row, Value* left, Value* right, Value* result) {

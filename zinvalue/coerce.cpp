@@ -1,9 +1,10 @@
 // The coercion matrix, text read as numbers, numbers written as text, truth, and identifier
 // resolution through the evaluation context.
 //
-// Nothing is kept between calls. Text is read by the form the three number expressions give
-// it, which numtext.cpp finds in one pass; expressions handed in by a caller other than the
-// fixed ones are compiled, matched once and freed again.
+// Text is read by the form the three number expressions give it, which numtext.cpp finds in
+// one pass; expressions handed in by a caller other than the fixed ones are compiled, matched
+// once and freed again. The readings of short texts by the fixed expressions are kept in a
+// small table keyed by the text's bytes, since a script reads the same literals over and over.
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -312,22 +313,127 @@ void deref(Value* v, EvalContext* context) noexcept {
   if (resolved->type != VALUE_UNDEFINED || std::strchr(v->text, '.')) value_copy(resolved.get(), v);
 }
 
+// The fixed expressions always compile, and their answer is found without them.
+void read_by_shape(const char* text, Value* result) noexcept {
+  const zv::NumberShape shape = zv::number_shape(text);
+  switch (shape.form) {
+    case zv::NumberForm::kInteger: read_integer_text(text, result); return;
+    case zv::NumberForm::kReal: read_real_text(text, result); return;
+    case zv::NumberForm::kWithUnit:
+      read_unit_parts(text, shape.number_end, shape.unit_start, shape.unit_end, result);
+      return;
+    case zv::NumberForm::kNone: return;
+  }
+}
+
+// ---- Readings kept --------------------------------------------------------------------------
+//
+// Keyed by the text's bytes, never by its address: a host may rewrite a text in place, or free
+// it and get the same block back for another. A reading also depends on the ambient pressure
+// (a gauge unit counts from it), and a host may write that straight into the unit service's
+// variable, so each reading keeps the pressure it was made at and counts only while it stands.
+// Texts this short are read without the heap (their scratch copy lives on the stack), so no
+// reading kept here is one that a failed allocation cut short.
+
+constexpr size_t kKeptTextMax = 26;
+constexpr size_t kKeptSlots = 64;  // a power of two
+
+struct KeptReading {
+  uint32_t hash;
+  uint8_t length;  // 0: a free slot (empty text is never kept)
+  bool is_number;
+  char text[kKeptTextMax];  // not NUL-terminated
+  uint64_t ambient_bits;
+  Number number;
+};
+static_assert(sizeof(KeptReading) == 64, "one cache line a reading");
+
+alignas(64) KeptReading kept_readings[kKeptSlots];
+
+uint64_t ambient_bits() noexcept {
+  uint64_t bits;
+  std::memcpy(&bits, &ptab_ambient_pressure, sizeof bits);
+  return bits;
+}
+
+// FNV-1a of the text and its length, or false when it is empty or too long to keep.
+bool kept_key(const char* text, uint32_t* hash, size_t* length) noexcept {
+  uint32_t h = 2166136261u;
+  size_t n = 0;
+  for (; text[n] != '\0'; ++n) {
+    if (n == kKeptTextMax) return false;
+    h = (h ^ static_cast<unsigned char>(text[n])) * 16777619u;
+  }
+  *hash = h;
+  *length = n;
+  return n != 0;
+}
+
+KeptReading& slot_of(uint32_t hash) noexcept { return kept_readings[(hash ^ hash >> 15) & (kKeptSlots - 1)]; }
+
+// The reading of a text short enough to keep, from the table or made and kept now.
+bool kept_reading(const char* text, uint32_t hash, size_t length, Number* out) noexcept {
+  KeptReading& slot = slot_of(hash);
+  const uint64_t ambient = ambient_bits();
+  if (slot.length == length && slot.hash == hash && slot.ambient_bits == ambient &&
+      std::memcmp(slot.text, text, length) == 0) {
+    *out = slot.number;
+    return slot.is_number;
+  }
+  zv::TempValue reading;
+  read_by_shape(text, reading.get());
+  slot.hash = hash;
+  slot.length = static_cast<uint8_t>(length);
+  std::memcpy(slot.text, text, length);
+  slot.ambient_bits = ambient;
+  slot.is_number = reading->type == VALUE_NUMBER;
+  slot.number = slot.is_number ? reading->number : Number{};
+  *out = slot.number;
+  return slot.is_number;
+}
+
+// Stores a reading as value_assign_number would.
+void deliver(Value* result, const Number& n) noexcept {
+  if (result->type == VALUE_UNDEFINED && value_okay(result)) {
+    // Cleared, as every caller hands it: field by field so that the alignment bytes stay zero.
+    result->number.ival = n.ival;
+    result->number.rval = n.rval;
+    result->number.ptype = n.ptype;
+    result->number.uom = n.uom;
+    result->number.is_integer = n.is_integer;
+    result->number.is_bad = n.is_bad;
+    result->type = VALUE_NUMBER;
+    return;
+  }
+  value_assign_number(result, &n);
+}
+
 }  // namespace
 
 namespace zv {
 
+bool read_number_text(const char* text, Number* out) noexcept {
+  uint32_t hash;
+  size_t length;
+  if (kept_key(text, &hash, &length)) return kept_reading(text, hash, length, out);
+  TempValue reading;
+  read_by_shape(text, reading.get());
+  if (reading->type != VALUE_NUMBER) return false;
+  *out = reading->number;
+  return true;
+}
+
 void text_to_number(const char* text, Value* result, const NumberExpressions& expressions) noexcept {
-  // The fixed expressions always compile, and their answer is found without them.
   if (&expressions == &kNumberExpressions) {
-    const NumberShape shape = number_shape(text);
-    switch (shape.form) {
-      case NumberForm::kInteger: read_integer_text(text, result); return;
-      case NumberForm::kReal: read_real_text(text, result); return;
-      case NumberForm::kWithUnit:
-        read_unit_parts(text, shape.number_end, shape.unit_start, shape.unit_end, result);
-        return;
-      case NumberForm::kNone: return;
+    uint32_t hash;
+    size_t length;
+    if (!kept_key(text, &hash, &length)) {
+      read_by_shape(text, result);
+      return;
     }
+    Number n;
+    if (kept_reading(text, hash, length, &n)) deliver(result, n);
+    return;
   }
   {
     CompiledExpression integer(expressions.integer);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct Value;
+struct Number;
 
 namespace zv {
 
@@ -48,6 +49,10 @@ NumberShape number_shape_by_expressions(const char* text) noexcept;
 // Reads text as a number into result (undefined when it is none), by the form the given
 // expressions find (coerce.cpp). With kNumberExpressions the form comes from number_shape.
 void text_to_number(const char* text, Value* result, const NumberExpressions& expressions) noexcept;
+
+// The reading of text by the fixed expressions as a Number alone; false when it is none.
+// Short texts are answered from the readings kept, as text_to_number answers them.
+bool read_number_text(const char* text, Number* out) noexcept;
 
 }  // namespace zv
 

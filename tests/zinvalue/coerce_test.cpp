@@ -439,6 +439,112 @@ TEST_F(Coerce, LongAndBinaryTexts) {
   expect_quiet();
 }
 
+// ---- Readings kept between calls -------------------------------------------------------------
+
+// The answer the expressions themselves give, through a copy of them at another address,
+// which is never answered from the readings kept.
+std::string read_by_expressions(const char* text) {
+  const zv::NumberExpressions copy = zv::kNumberExpressions;
+  Val result;
+  zv::text_to_number(text, result.get(), copy);
+  return describe(*result);
+}
+
+// A text the host rewrites where it stands is read as it now is, by value_coerce and by the
+// arithmetic alike: the readings are keyed by the bytes, never by the text's address.
+TEST_F(Coerce, TextRewrittenInPlaceReadsAnew) {
+  struct Case {
+    const char* label;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"one digit changed", "2.5", "7.5"},
+      {"a number becomes no number", "2.5", "2.x"},
+      {"no number becomes a number", "2.x", "2.5"},
+      {"integer becomes real", "125", "1.5"},
+      {"the unit changed", "2 {KG}", "2 {LB}"},
+      {"a byte past the first ones", "2.5 {KG} 1234567890123", "2.5 {KG} 1234567890124"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(std::strlen(c.before), std::strlen(c.after));
+    Val source;
+    value_assign_string(source.get(), strdup(c.before));
+    char* const text = source->text;
+    EXPECT_EQ(coerce(source.get(), VALUE_NUMBER), read_by_expressions(c.before));
+    std::memcpy(text, c.after, std::strlen(c.after));
+    ASSERT_EQ(source->text, text);
+    EXPECT_EQ(coerce(source.get(), VALUE_NUMBER), read_by_expressions(c.after));
+    Val three;
+    value_assign_int(three.get(), 3);
+    Val sum;
+    value_add(source.get(), three.get(), sum.get(), nullptr);
+    Val expected_operand;
+    zv::text_to_number(c.after, expected_operand.get(), zv::kNumberExpressions);
+    Val expected;
+    value_add(expected_operand.get(), three.get(), expected.get(), nullptr);
+    EXPECT_EQ(describe(*sum), describe(*expected));
+  }
+  expect_quiet();
+}
+
+// A gauge reading counts from the ambient pressure as it stands at each reading, however the
+// pressure was changed: through P_AMB, the unit service's call or its variable itself.
+TEST_F(Coerce, GaugeReadingFollowsTheAmbientPressure) {
+  const double before = ptab_ambient_pressure;
+  struct Case {
+    const char* label;
+    std::function<void(double)> set;
+  };
+  const Case cases[] = {
+      {"param_set of P_AMB",
+       [](double pa) {
+         Val v;
+         value_assign_double(v.get(), pa, PTYPE_PRESSURE, 1);
+         param_set("P_AMB", v.get(), nullptr, nullptr);
+       }},
+      {"zinuom_modify_p_amb", [](double pa) { zinuom_modify_p_amb(pa); }},
+      {"the variable written directly", [](double pa) { ptab_ambient_pressure = pa; }},
+  };
+  int ptype = -1;
+  int uom = -1;
+  ASSERT_EQ(zinuom_locate("BARG", &ptype, &uom), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (double pa : {101325.0, 2e5, 0.0, -0.0, 101325.0}) {
+      SCOPED_TRACE(pa);
+      c.set(pa);
+      ASSERT_EQ(ptab_ambient_pressure, pa);
+      for (int reading = 0; reading < 2; ++reading) {
+        EXPECT_EQ(coerce_text("1 {BARG}"), real_text(1e5 + pa, ptype, uom));
+        EXPECT_EQ(coerce_text("1.5"), real_text(1.5));
+      }
+    }
+  }
+  zinuom_modify_p_amb(before);
+  expect_quiet();
+}
+
+// More texts than readings are kept, read in turns, each against the expressions: texts that
+// share a length, no numbers, bad numbers, and the lengths about the longest text kept.
+TEST_F(Coerce, ReadingsKeptAgreeWithTheExpressions) {
+  std::vector<std::string> texts = {"1e400", "2.x", "-", "1.", "{KG}", "5 {}", "1d3", "-.5e1", "2 {BARG}"};
+  for (int i = 0; i < 300; ++i) texts.push_back(std::to_string(i * 7) + (i % 3 ? ".5" : "") + (i % 5 ? "" : " {KG}"));
+  for (size_t length = 20; length <= 30; ++length) {
+    texts.push_back(std::string(length, '7'));
+    texts.push_back("1." + std::string(length - 2, '5'));
+    texts.push_back("1 {" + std::string(length - 4, 'K') + "}");
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text);
+      ASSERT_EQ(coerce_text(text), read_by_expressions(text.c_str()));
+    }
+  }
+  expect_quiet();
+}
+
 // ---- Expressions that cannot be compiled ---------------------------------------------------
 
 TEST_F(Coerce, NumberExpressionsAreTheDocumentedTexts) {

@@ -1,10 +1,14 @@
-// Separate chaining: an array of chains, each node keeping its item's hash so that growing
-// never calls the caller's hash again and a lookup compares only items whose hashes agree.
-// The first node of every chain lives in the array itself (a null item marks an empty
-// chain; null items are never stored), so most lookups read one array slot and then the item,
-// and only collisions follow a pointer. The caller's hash is mixed before it picks a chain,
-// since nothing is known of which of its bits vary. The chain count is a power of two, so
-// picking one is a mask rather than a division.
+// Open addressing with linear probing: one array of slots, each holding an item and its hash,
+// so that growing never calls the caller's hash again and a lookup compares only items whose
+// hashes agree, reading the slots one after another instead of following pointers. A null
+// item marks a free slot (null items are never stored). The caller's hash is mixed before it
+// picks a slot, since nothing is known of which of its bits vary, and the slot count is a
+// power of two, so picking one is a mask rather than a division. Removal shifts the rest of
+// the run back, so no slot is ever left as a marker and a lookup ends at the first free one.
+//
+// The item found last is kept: a host reads a name just after testing or setting it, and a
+// comparison with that item alone costs less than hashing the probe again. Anything that adds
+// or removes an item forgets it, so the answer is always the one the slots would give.
 #include <zinvalue/services/bucket.h>
 
 #include <cstdlib>
@@ -12,20 +16,18 @@
 
 namespace {
 
-struct Node {
-  Node* next;  // overflow nodes, from new
-  void* item;  // null: an empty chain (array slots only)
+struct Slot {
+  void* item;  // null: free
   unsigned int hash;
 };
 
 }  // namespace
 
 struct bucket_s {
-  Node* chains;        // calloc'd, chain_count first nodes
-  size_t chain_count;  // a power of two
-  size_t item_count;
-  size_t max_load;
-  bool grow;
+  Slot* slots;         // calloc'd, slot_count of them
+  size_t slot_count;   // a power of two, at least 2
+  size_t item_count;   // at most half the slots but when growing failed; always one free
+  void* recent;        // the item bktFindItem gave last, or null
   bkt_hash_fn hash;
   bkt_compare_fn compare;
 };
@@ -42,91 +44,78 @@ unsigned int mix(unsigned int h) {
   return h;
 }
 
-Node* chain_of(const bucket_s* table, unsigned int hash) {
-  return &table->chains[mix(hash) & (table->chain_count - 1)];
-}
+size_t home_of(unsigned int hash, size_t slot_count) { return mix(hash) & (slot_count - 1); }
 
-Node* find_node(const bucket_s* table, const void* probe, unsigned int hash) {
-  Node* node = chain_of(table, hash);
-  if (node->item == nullptr) return nullptr;
-  for (; node; node = node->next)
-    if (node->hash == hash && table->compare(node->item, probe) == 0) return node;
-  return nullptr;
-}
-
-// Puts an item into the chain its hash picks: into the array slot when the chain is empty,
-// else behind the first node, reusing `spare` for it when given. False when no node is to be
-// had.
-bool link_item(Node* chains, size_t chain_count, void* item, unsigned int hash, Node* spare) {
-  Node* head = &chains[mix(hash) & (chain_count - 1)];
-  if (head->item == nullptr) {
-    delete spare;
-    head->item = item;
-    head->hash = hash;
-    head->next = nullptr;
-    return true;
+void* find_item(const bucket_s* table, const void* probe, unsigned int hash) {
+  const size_t mask = table->slot_count - 1;
+  for (size_t i = home_of(hash, table->slot_count);; i = (i + 1) & mask) {
+    const Slot& slot = table->slots[i];
+    if (slot.item == nullptr) return nullptr;
+    if (slot.hash == hash && table->compare(slot.item, probe) == 0) return slot.item;
   }
-  Node* node = spare ? spare : new (std::nothrow) Node;
-  if (node == nullptr) return false;
-  node->item = item;
-  node->hash = hash;
-  node->next = head->next;
-  head->next = node;
+}
+
+// Into the first free slot of the item's run; the caller has made sure that there is one.
+void place(Slot* slots, size_t slot_count, void* item, unsigned int hash) {
+  size_t i = home_of(hash, slot_count);
+  while (slots[i].item != nullptr) i = (i + 1) & (slot_count - 1);
+  slots[i].item = item;
+  slots[i].hash = hash;
+}
+
+// Doubles the slot count; false when no memory is to be had, and the table is as it was.
+bool grow_table(bucket_s* table) {
+  const size_t count = table->slot_count * 2;
+  Slot* slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+  if (slots == nullptr) return false;
+  for (size_t i = 0; i < table->slot_count; ++i) {
+    const Slot& slot = table->slots[i];
+    if (slot.item != nullptr) place(slots, count, slot.item, slot.hash);
+  }
+  std::free(table->slots);
+  table->slots = slots;
+  table->slot_count = count;
   return true;
 }
 
-// Doubles the chain count; when no memory is to be had the table keeps working, slower.
-// Old chain i splits into new chains i and i + old count, which nothing else reaches: its
-// first item, moved first, always finds an empty slot, and every later one either finds one
-// or reuses its own node, so growing allocates nothing beyond the new array.
-void grow_table(bucket_s* table) {
-  size_t count = table->chain_count * 2;
-  Node* chains = static_cast<Node*>(std::calloc(count, sizeof(Node)));
-  if (chains == nullptr) return;
-  for (size_t i = 0; i < table->chain_count; ++i) {
-    Node& head = table->chains[i];
-    if (head.item == nullptr) continue;
-    link_item(chains, count, head.item, head.hash, nullptr);
-    for (Node* node = head.next; node;) {
-      Node* next = node->next;
-      link_item(chains, count, node->item, node->hash, node);
-      node = next;
-    }
-  }
-  std::free(table->chains);
-  table->chains = chains;
-  table->chain_count = count;
-}
-
+// Grows past half full; when the heap refuses, the table keeps working more crowded, and only
+// an item that would fill the last free slot is refused.
 bool add_item(bucket_s* table, void* item) {
-  unsigned int hash = table->hash(item);
-  if (!link_item(table->chains, table->chain_count, item, hash, nullptr)) return false;
+  const unsigned int hash = table->hash(item);
+  if (2 * (table->item_count + 1) > table->slot_count && !grow_table(table) &&
+      table->item_count + 2 > table->slot_count)
+    return false;
+  place(table->slots, table->slot_count, item, hash);
   ++table->item_count;
-  if (table->grow && table->item_count > table->max_load * table->chain_count) grow_table(table);
+  table->recent = nullptr;
   return true;
 }
 
-// The very item sits in the chain its hash picks, so no comparison is needed to find it. A
-// first node that goes is replaced by the one behind it.
-bool remove_item(bucket_s* table, void* item) {
-  Node* head = chain_of(table, table->hash(item));
-  if (head->item == nullptr) return false;
-  if (head->item == item) {
-    if (Node* next = head->next) {
-      *head = *next;
-      delete next;
-    } else {
-      head->item = nullptr;
+// Empties slot i and moves back each later item of the run that may sit there, so that every
+// item stays reachable from its home slot without passing a free one.
+void vacate(bucket_s* table, size_t i) {
+  const size_t mask = table->slot_count - 1;
+  for (size_t j = (i + 1) & mask; table->slots[j].item != nullptr; j = (j + 1) & mask) {
+    const size_t home = home_of(table->slots[j].hash, table->slot_count);
+    // The item at j may move to i when its home is not cyclically within (i, j].
+    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (!stays) {
+      table->slots[i] = table->slots[j];
+      i = j;
     }
-    --table->item_count;
-    return true;
   }
-  for (Node** link = &head->next; *link; link = &(*link)->next) {
-    if ((*link)->item == item) {
-      Node* node = *link;
-      *link = node->next;
-      delete node;
+  table->slots[i].item = nullptr;
+}
+
+// The very item sits in the run its hash picks, so no comparison is needed to find it.
+bool remove_item(bucket_s* table, void* item) {
+  const unsigned int hash = table->hash(item);
+  const size_t mask = table->slot_count - 1;
+  for (size_t i = home_of(hash, table->slot_count); table->slots[i].item != nullptr; i = (i + 1) & mask) {
+    if (table->slots[i].item == item) {
+      vacate(table, i);
       --table->item_count;
+      table->recent = nullptr;
       return true;
     }
   }
@@ -135,31 +124,22 @@ bool remove_item(bucket_s* table, void* item) {
 
 int iterate(const bucket_s* table, void* user_data, bkt_visit_fn visit) {
   int result = 0;
-  for (size_t i = 0; i < table->chain_count; ++i) {
-    const Node& head = table->chains[i];
-    if (head.item == nullptr) continue;
-    for (const Node* node = &head; node; node = node->next) {
-      result = visit(user_data, node->item);
-      if (result != 0) return result;
-    }
+  for (size_t i = 0; i < table->slot_count; ++i) {
+    void* item = table->slots[i].item;
+    if (item == nullptr) continue;
+    result = visit(user_data, item);
+    if (result != 0) return result;
   }
   return result;
 }
 
 int destroy(bucket_s* table, bkt_release_fn release) {
-  int count = static_cast<int>(table->item_count);
-  for (size_t i = 0; i < table->chain_count; ++i) {
-    Node& head = table->chains[i];
-    if (head.item == nullptr) continue;
-    if (release) release(head.item);
-    for (Node* node = head.next; node;) {
-      Node* next = node->next;
-      if (release) release(node->item);
-      delete node;
-      node = next;
-    }
+  const int count = static_cast<int>(table->item_count);
+  if (release) {
+    for (size_t i = 0; i < table->slot_count; ++i)
+      if (void* item = table->slots[i].item) release(item);
   }
-  std::free(table->chains);
+  std::free(table->slots);
   delete table;
   return count;
 }
@@ -168,22 +148,23 @@ int destroy(bucket_s* table, bkt_release_fn release) {
 
 extern "C" {
 
-bucket bktCreate(int initial_size, bkt_hash_fn hash, int max_load, bkt_compare_fn compare, int grow,
+// The load arguments shaped a table of chains; slots hold one item each, and the table always
+// grows to stay at most half full, so lookups stay constant time whatever they ask.
+bucket bktCreate(int initial_size, bkt_hash_fn hash, int /*max_load*/, bkt_compare_fn compare, int /*grow*/,
                  int /*reserved*/) noexcept {
   if (hash == nullptr || compare == nullptr) return nullptr;
   bucket table = new (std::nothrow) bucket_s;
   if (table == nullptr) return nullptr;
-  size_t wanted = initial_size < 1 ? 1 : static_cast<size_t>(initial_size);
-  table->chain_count = 1;
-  while (table->chain_count < wanted) table->chain_count *= 2;  // an int's worth: 2^31 at most
-  table->chains = static_cast<Node*>(std::calloc(table->chain_count, sizeof(Node)));
-  if (table->chains == nullptr) {
+  const size_t wanted = initial_size < 2 ? 2 : static_cast<size_t>(initial_size);
+  table->slot_count = 2;
+  while (table->slot_count < wanted) table->slot_count *= 2;  // an int's worth: 2^31 at most
+  table->slots = static_cast<Slot*>(std::calloc(table->slot_count, sizeof(Slot)));
+  if (table->slots == nullptr) {
     delete table;
     return nullptr;
   }
   table->item_count = 0;
-  table->max_load = max_load < 1 ? 1 : static_cast<size_t>(max_load);
-  table->grow = grow != 0;
+  table->recent = nullptr;
   table->hash = hash;
   table->compare = compare;
   return table;
@@ -191,8 +172,10 @@ bucket bktCreate(int initial_size, bkt_hash_fn hash, int max_load, bkt_compare_f
 
 void* bktFindItem(bucket table, const void* probe) noexcept {
   if (table == nullptr || probe == nullptr) return nullptr;
-  Node* node = find_node(table, probe, table->hash(probe));
-  return node ? node->item : nullptr;
+  if (table->recent != nullptr && table->compare(table->recent, probe) == 0) return table->recent;
+  void* item = find_item(table, probe, table->hash(probe));
+  if (item != nullptr) table->recent = item;
+  return item;
 }
 
 int bktAddItem(bucket table, void* item) noexcept {

@@ -6,10 +6,13 @@
 //   initial_size  bucket count to start with, rounded up to a power of two (values below 1
 //                 give 1);
 //   hash          hash of an item;
-//   max_load      items per bucket allowed before growing; 0 (or less) means 1;
-//   compare       0 for items with equal keys, otherwise -1 or 1;
-//   grow          non-zero: double the bucket count whenever the load passes max_load, so
-//                 that lookups stay constant time however many items are added;
+//   max_load      accepted for the call's shape; the table keeps at most half its buckets
+//                 full whatever it says;
+//   compare       0 for items with equal keys, otherwise -1 or 1; called with a stored item
+//                 first and the probe second, and must answer the same for the same keys;
+//   grow          accepted for the call's shape: the bucket count always doubles when the
+//                 table passes half full, so that lookups stay constant time however many
+//                 items are added;
 //   reserved      pass 0.
 // Walks (bktDataIterate) visit the items in no particular order and stop early when the
 // callback returns non-zero; the table must not change during a walk.

@@ -38,8 +38,20 @@ const ParamEntry* as_entry(const void* item) noexcept { return static_cast<const
 
 unsigned int entry_hash(const void* item) { return bkt_pjw(as_entry(item)->name); }
 
+// The name of an entry made here lies just behind it (new_entry). Taken from there, behind a
+// test that it is so, the text is fetched while the entry's name field is still on its way,
+// instead of after it; for any other entry the field is followed.
+const char* name_of(const ParamEntry* entry) noexcept {
+  const char* behind = reinterpret_cast<const char*>(entry + 1);
+  if (__builtin_expect(entry->name == behind, 1)) {
+    __asm__("" : "+r"(behind));  // keeps the compiler from reading it through the field after all
+    return behind;
+  }
+  return entry->name;
+}
+
 int entry_compare(const void* a, const void* b) {
-  int c = std::strcmp(as_entry(a)->name, as_entry(b)->name);
+  int c = std::strcmp(name_of(as_entry(a)), as_entry(b)->name);
   return (c > 0) - (c < 0);
 }
 
@@ -63,24 +75,24 @@ Found lookup(const char* name, ParamTable local) noexcept {
   return {find_in(global_table, name), global_table, false};
 }
 
-// An entry with its name copied, or null (nothing left allocated). calloc: the flags are 0
-// and the stored value is undefined.
+// An entry with its name copied, or null. The name lives in the entry's own block, just
+// behind it: a lookup that reaches the entry finds the text beside it rather than behind
+// another pointer, and an entry costs one allocation. calloc: the flags are 0 and the stored
+// value is undefined.
 ParamEntry* new_entry(const char* name) noexcept {
-  auto* entry = static_cast<ParamEntry*>(std::calloc(1, sizeof(ParamEntry)));
+  const size_t length = std::strlen(name);
+  auto* entry = static_cast<ParamEntry*>(std::calloc(1, sizeof(ParamEntry) + length + 1));
   if (entry == nullptr) return nullptr;
-  entry->name = strdup(name);
-  if (entry->name == nullptr) {
-    std::free(entry);
-    return nullptr;
-  }
+  entry->name = reinterpret_cast<char*>(entry + 1);
+  std::memcpy(entry->name, name, length + 1);
   return entry;
 }
 
+// The name goes with the entry's block.
 void free_entry(void* item) noexcept {
   auto* entry = static_cast<ParamEntry*>(item);
   ZV_CHECK(entry != nullptr, "!!! param_destroy_ind: destroying null param");
   if (entry == nullptr) return;
-  std::free(entry->name);
   // Released as any value is, so a parameter that was handed an invalid value still reports.
   if (!entry->linked) value_destroy(&entry->stored_value);
   std::free(entry);

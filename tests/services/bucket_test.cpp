@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,94 @@ TEST(Bucket, AMillionItemsAreAllFoundAgain) {
   probe = 48;
   EXPECT_EQ(bktFindItem(table, &probe), &keys[3]);
   EXPECT_EQ(bktDestroy(table, nullptr), kCount / 2);
+}
+
+// Keys whose hashes collide, removed in a random order, against a plain set of what is
+// stored: every item that stays is found after each removal, and no removed one is.
+unsigned int hash_one(const void*) { return 7; }
+unsigned int hash_mod3(const void* item) { return static_cast<unsigned int>(*static_cast<const int*>(item) % 3); }
+
+TEST(Bucket, RemovalKeepsEveryCollidingItemReachable) {
+  struct Case {
+    const char* label;
+    bkt_hash_fn hash;
+    int initial_size;
+    int count;
+  };
+  const Case cases[] = {
+      {"every hash alike", hash_one, 1, 40},
+      {"three hashes", hash_mod3, 8, 200},
+      {"spread hashes", int_hash, 4, 500},
+      {"spread hashes, no growth needed", int_hash, 4096, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<int> keys(static_cast<size_t>(c.count));
+    bucket table = bktCreate(c.initial_size, c.hash, 0, int_compare, 1, 0);
+    std::set<int> stored;
+    for (int i = 0; i < c.count; ++i) {
+      keys[static_cast<size_t>(i)] = i;
+      ASSERT_EQ(bktAddItem(table, &keys[static_cast<size_t>(i)]), 1);
+      stored.insert(i);
+    }
+    std::vector<int> order(keys);
+    std::shuffle(order.begin(), order.end(), std::mt19937(12345));
+    for (size_t k = 0; k < order.size(); ++k) {
+      const int gone = order[k];
+      ASSERT_EQ(bktRemoveItem(table, &keys[static_cast<size_t>(gone)]), 1);
+      stored.erase(gone);
+      ASSERT_EQ(bktNum(table), static_cast<int>(stored.size()));
+      if (k % 7 != 0 && k + 1 != order.size()) continue;  // a full check now and then
+      for (int key = 0; key < c.count; ++key) {
+        const void* found = bktFindItem(table, &key);
+        ASSERT_EQ(found, stored.count(key) ? &keys[static_cast<size_t>(key)] : nullptr) << "key " << key;
+      }
+    }
+    EXPECT_EQ(bktDestroy(table, nullptr), 0);
+  }
+}
+
+// What a lookup found last is given again only while it is what the table holds: after it
+// is removed, replaced by an equal item, or hidden behind nothing at all.
+TEST(Bucket, LookupNeverAnswersWithAnItemNoLongerThere) {
+  Entry a{"A", 1}, again{"A", 2}, b{"B", 3};
+  bucket table = entry_table();
+  bktAddItem(table, &a);
+  bktAddItem(table, &b);
+  EXPECT_EQ(find(table, "A"), &a);
+  EXPECT_EQ(find(table, "A"), &a);
+  EXPECT_EQ(bktRemoveItem(table, &a), 1);
+  EXPECT_EQ(find(table, "A"), nullptr);
+  bktAddItem(table, &again);
+  EXPECT_EQ(find(table, "A"), &again);
+  EXPECT_EQ(find(table, "B"), &b);
+  a.name = "B";  // an equal key that was never stored
+  EXPECT_EQ(bktRemoveItem(table, &a), 0);
+  EXPECT_EQ(find(table, "B"), &b);
+  EXPECT_EQ(bktRemoveItem(table, &b), 1);
+  EXPECT_EQ(find(table, "B"), nullptr);
+  EXPECT_EQ(find(table, "A"), &again);
+  EXPECT_EQ(bktDestroy(table, nullptr), 1);
+}
+
+// Of two items with equal keys the first stored is found, before and after growing, and the
+// second once the first is gone, even when the first was just found.
+TEST(Bucket, EqualKeysAreFoundInTheOrderStored) {
+  std::vector<Entry> fillers(200);
+  Entry first{"X", 1}, second{"X", 2};
+  bucket table = entry_table(2);
+  bktAddItem(table, &first);
+  bktAddItem(table, &second);
+  EXPECT_EQ(find(table, "X"), &first);
+  for (size_t i = 0; i < fillers.size(); ++i) {
+    fillers[i].name = "F" + std::to_string(i);
+    bktAddItem(table, &fillers[i]);
+  }
+  EXPECT_EQ(find(table, "X"), &first);
+  EXPECT_EQ(bktRemoveItem(table, &first), 1);
+  EXPECT_EQ(find(table, "X"), &second);
+  EXPECT_EQ(bktNum(table), 201);
+  bktDestroy(table, nullptr);
 }
 
 TEST(Bucket, TableThatDoesNotGrowStillFindsEverything) {

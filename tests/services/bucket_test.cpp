@@ -242,7 +242,7 @@ TEST(Bucket, EqualKeysAreFoundInTheOrderStored) {
   bktAddItem(table, &second);
   EXPECT_EQ(find(table, "X"), &first);
   for (size_t i = 0; i < fillers.size(); ++i) {
-    fillers[i].name = "F" + std::to_string(i);
+    fillers[i].name = std::string("F").append(std::to_string(i));
     bktAddItem(table, &fillers[i]);
   }
   EXPECT_EQ(find(table, "X"), &first);

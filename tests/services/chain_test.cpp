@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -155,6 +156,48 @@ TEST(Chain, NestedListsHaveIndependentCursors) {
   EXPECT_EQ(seen, 4);
   ch_destroylist(inner);
   ch_destroylist(outer);
+}
+
+// A list made after others were destroyed starts as empty as the first one did, whatever the
+// destroyed ones held (nodes past the first few, unlinked nodes, a cursor mid-way), and lists
+// alive at once never share a node. Run from two threads at once too.
+void lists_made_after_others_start_empty(int seed) {
+  std::vector<int> values(300);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = seed + static_cast<int>(i);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<chain> alive;
+    for (int n = 0; n < 12; ++n) {
+      chain list = ch_create();
+      ASSERT_NE(list, nullptr);
+      ch_top(list);
+      ASSERT_NE(ch_end(list), 0);
+      ASSERT_EQ(ch_length(list), 0);
+      ASSERT_EQ(ch_get(list), nullptr);
+      const int count = (round * 7 + n * 13) % 40;
+      for (int i = 0; i < count; ++i) ch_addtoend(list, &values[static_cast<size_t>(n * 20 + i)]);
+      ch_top(list);
+      if (count > 2) {
+        ch_next(list);
+        ch_unlinkcur(list);
+      }
+      alive.push_back(list);
+    }
+    for (size_t n = 0; n < alive.size(); ++n) {
+      const int count = static_cast<int>((round * 7 + n * 13) % 40);
+      std::vector<int> expected;
+      for (int i = 0; i < count; ++i)
+        if (!(count > 2 && i == 1)) expected.push_back(values[n * 20 + static_cast<size_t>(i)]);
+      ASSERT_EQ(items_of(alive[n]), expected) << "round " << round << " list " << n;
+    }
+    for (chain list : alive) ch_destroylist(list);
+  }
+}
+
+TEST(Chain, ListsMadeAfterOthersWereDestroyedStartEmpty) {
+  lists_made_after_others_start_empty(0);
+  std::thread other(lists_made_after_others_start_empty, 1000);
+  lists_made_after_others_start_empty(2000);
+  other.join();
 }
 
 TEST(Chain, LargeListAppendsAndUnlinksInConstantTime) {

@@ -1,0 +1,15 @@
+# cmake -DZINSH=<path> -P check_shell_link.cmake: fails when the statically linked shell still
+# needs one of the value libraries or the C++ runtime at run time.
+find_program(READELF readelf)
+if(NOT READELF)
+  return()
+endif()
+execute_process(COMMAND ${READELF} -d ${ZINSH} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "readelf could not read ${ZINSH}")
+endif()
+foreach(lib libzinvalue libzinservices libstdc\\+\\+)
+  if(dynamic MATCHES "NEEDED[^\n]*${lib}\\.so")
+    message(FATAL_ERROR "${ZINSH} still loads ${lib}.so: the static link took a symbol from it")
+  endif()
+endforeach()

@@ -8,22 +8,10 @@
 // The blocks go with the list. An item thus costs the list two pointers, and appending
 // allocates once per block, not per item. The layout is in chain_nodes.h, which the value
 // library reads too.
-// Nothing is shared between lists, so two lists may be used from two threads; the records
-// kept for reuse (below) are kept per thread.
+// Nothing is shared between lists, so two lists may be used from two threads.
 #include <zinvalue/services/chain_nodes.h>
 
 #include <cstdlib>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZIN_CHAIN_KEEPS_RECORDS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZIN_CHAIN_KEEPS_RECORDS 0
-#endif
-#endif
-#ifndef ZIN_CHAIN_KEEPS_RECORDS
-#define ZIN_CHAIN_KEEPS_RECORDS 1
-#endif
 
 namespace {
 
@@ -71,48 +59,13 @@ void give_back(chain_s* list, Node* node) noexcept {
   list->spare = node;
 }
 
-// The records of a few destroyed lists, kept for the next ch_create of the same thread: a host
-// builds and drops an argument list for every built-in call, and two trips to the heap cost
-// more than the list's whole use. Their blocks are freed as before; only the record itself,
-// with its first nodes inside, is kept. Sanitizer builds keep none, so that a list used after
-// its destruction is still caught there.
-class KeptRecords {
- public:
-  static constexpr int kMax = ZIN_CHAIN_KEEPS_RECORDS ? 8 : 0;
-
-  chain_s* take() noexcept { return count_ > 0 ? records_[--count_] : nullptr; }
-  bool keep(chain_s* record) noexcept {
-    if (count_ == kMax) return false;
-    records_[count_++] = record;
-    return true;
-  }
-  ~KeptRecords() {
-    while (count_ > 0) std::free(records_[--count_]);
-  }
-
- private:
-  chain_s* records_[kMax > 0 ? kMax : 1];
-  int count_ = 0;
-};
-
-__attribute__((tls_model("initial-exec"))) thread_local KeptRecords kept_records;
-
-chain_s* new_record() noexcept {
-  if (chain_s* record = kept_records.take()) return record;
-  // From the C heap directly, as blocks are: the record needs no construction.
-  return static_cast<chain>(std::malloc(sizeof(chain_s)));
-}
-
-void free_record(chain_s* record) noexcept {
-  if (!kept_records.keep(record)) std::free(record);
-}
-
 }  // namespace
 
 extern "C" {
 
 chain ch_create(void) noexcept {
-  chain list = new_record();
+  // From the C heap directly, as blocks are: the record needs no construction.
+  auto* list = static_cast<chain>(std::malloc(sizeof(chain_s)));
   if (list == nullptr) return nullptr;
   list->head.next = nullptr;
   list->head.item = nullptr;
@@ -187,7 +140,7 @@ void ch_destroy(chain list, ch_release_fn release) noexcept {
     std::free(block);
     block = next;
   }
-  free_record(list);
+  std::free(list);
 }
 
 void ch_destroylist(chain list) noexcept { ch_destroy(list, nullptr); }

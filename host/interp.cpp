@@ -110,12 +110,19 @@ Interpreter::~Interpreter() = default;
 
 void Interpreter::run(const Block& statements, const std::string& source) {
   g_source = source;
-  for (const StmtPtr& s : statements) exec(*s);
+  // An interrupt or a signal to end stops the text at its next statement, not only loops.
+  for (const StmtPtr& s : statements) {
+    if (g_interrupted) break;
+    exec(*s);
+  }
 }
 
 void Interpreter::exec_block(const Block& block) {
   BlockScope scope(scopes_);
-  for (const StmtPtr& s : block) exec(*s);
+  for (const StmtPtr& s : block) {
+    if (g_interrupted) break;
+    exec(*s);
+  }
 }
 
 // Identifiers with & references are expanded each time they are evaluated, since the

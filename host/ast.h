@@ -4,6 +4,10 @@
 #ifndef ZINSH_AST_H
 #define ZINSH_AST_H
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +30,78 @@ enum class Op {
 enum class ExprKind {
   kLiteral,     // constant: numbers, strings, bare units
   kIdentifier,  // constant identifier value; with '&' references, expanded when evaluated
-  kList,        // [a, b, ...]
+  kList,        // [a, b, ...]: its operands, or its packed constants
   kUnary,       // -x, not x
   kBinary,      // every two-operand operator, the range included
   kCall,        // built-in(args)
+};
+
+// The constant items of a list literal, packed: a number as its Number, a logical as a byte,
+// a string or an identifier as its text. A tree node costs some 300 bytes an item, so a
+// 10 MB line of numbers would not parse; packed, an item costs 25 bytes or its text.
+class PackedItems {
+ public:
+  // Packs a copy of a number, logical, string or identifier record; false for any other.
+  bool add(const Value& v) {
+    switch (v.type) {
+      case VALUE_NUMBER: {
+        char raw[sizeof(Number)];
+        std::memcpy(raw, &v.number, sizeof raw);
+        bytes_.push_back(static_cast<char>(v.type));
+        bytes_.insert(bytes_.end(), raw, raw + sizeof raw);
+        break;
+      }
+      case VALUE_LOGICAL:
+        bytes_.push_back(static_cast<char>(v.type));
+        bytes_.push_back(static_cast<char>(v.logical != 0));
+        break;
+      case VALUE_STRING:
+      case VALUE_IDENTIFIER:
+        if (v.text == nullptr) return false;
+        bytes_.push_back(static_cast<char>(v.type));
+        bytes_.insert(bytes_.end(), v.text, v.text + std::strlen(v.text) + 1);
+        break;
+      default:
+        return false;
+    }
+    ++count_;
+    return true;
+  }
+  size_t size() const { return count_; }
+  // Calls each(Value*) for every item in order with a new heap record, which each then
+  // owns; null when the heap has no room for one.
+  template <typename Each>
+  void unpack(Each&& each) const {
+    std::string text;
+    for (auto at = bytes_.begin(); at != bytes_.end();) {
+      int type = *at++;
+      auto* v = static_cast<Value*>(std::malloc(sizeof(Value)));
+      if (v) value_init(v);
+      if (type == VALUE_NUMBER) {
+        char raw[sizeof(Number)];
+        std::copy(at, at + sizeof raw, raw);
+        at += sizeof raw;
+        Number n;
+        std::memcpy(&n, raw, sizeof n);
+        if (v) value_assign_number(v, &n);
+      } else if (type == VALUE_LOGICAL) {
+        if (v) value_assign_logical(v, *at);
+        ++at;
+      } else {
+        text.clear();
+        while (*at != '\0') text += *at++;
+        ++at;
+        char* copy = v ? strdup(text.c_str()) : nullptr;
+        if (copy && type == VALUE_STRING) value_assign_string(v, copy);
+        if (copy && type == VALUE_IDENTIFIER) value_assign_id(v, copy);
+      }
+      each(v);
+    }
+  }
+
+ private:
+  std::deque<char> bytes_;
+  size_t count_ = 0;
 };
 
 struct Expr {
@@ -47,6 +119,7 @@ struct Expr {
   mutable double read_at_ambient = 0;
   const Builtin* builtin = nullptr;  // for calls
   std::vector<std::unique_ptr<Expr>> operands;
+  std::unique_ptr<PackedItems> packed;  // a list's items, when all are constants; else null
 
   explicit Expr(ExprKind k) : kind(k) { value_init(&constant); }
   ~Expr() { value_destroy(&constant); }

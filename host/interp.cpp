@@ -162,6 +162,14 @@ Value* Interpreter::eval(const Expr& e, Value* scratch) {
     }
     case ExprKind::kList: {
       chain items = ch_create();
+      if (e.packed) {
+        e.packed->unpack([items](Value* v) {
+          if (v == nullptr) return;
+          int before = ch_length(items);
+          ch_addtoend(items, v);
+          if (ch_length(items) == before) value_destroy_list_item(v);
+        });
+      }
       for (const ExprPtr& item : e.operands) {
         Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
         value_init(v);

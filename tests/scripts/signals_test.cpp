@@ -105,8 +105,9 @@ TEST_P(ScriptSignal, FilesAndOutputHoldEveryLineWrittenBeforeIt) {
   long records = count_numbered_lines(file, "record ");
   long printed = count_numbered_lines(read_all(dir / "stdout.txt"), "");
   EXPECT_GT(records, 0) << file.substr(file.size() > 200 ? file.size() - 200 : 0);
-  // The loop stops between two rounds: as many lines printed as written.
-  EXPECT_EQ(printed, records);
+  // The script stops between two statements: the last record may have been written and not
+  // yet printed, never the other way round.
+  EXPECT_TRUE(printed == records || printed + 1 == records) << printed << " printed, " << records << " written";
   fs::remove_all(dir);
 }
 

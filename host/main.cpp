@@ -80,12 +80,17 @@ int main(int argc, char** argv) {
   zinsh::Model model;
   std::string model_text, error;
   std::string model_name = model_file ? model_file : zinsh::kBuiltinModelName;
-  if (model_file && !zinsh::read_file(model_file, model_text)) {
-    std::fprintf(stderr, "zinsh: cannot open model %s: %s\n", model_file, std::strerror(errno));
-    return kScriptFailed;
-  }
-  if (!model.load(model_file ? model_text : std::string(zinsh::kBuiltinModel), model_name, error)) {
-    std::fprintf(stderr, "zinsh: %s\n", error.c_str());
+  try {
+    if (model_file && !zinsh::read_file(model_file, model_text)) {
+      std::fprintf(stderr, "zinsh: cannot open model %s: %s\n", model_file, std::strerror(errno));
+      return kScriptFailed;
+    }
+    if (!model.load(model_file ? model_text : std::string(zinsh::kBuiltinModel), model_name, error)) {
+      std::fprintf(stderr, "zinsh: %s\n", error.c_str());
+      return kScriptFailed;
+    }
+  } catch (const std::bad_alloc&) {
+    zinsh::report_out_of_memory(model_name);
     return kScriptFailed;
   }
 

@@ -472,7 +472,10 @@ class Parser {
         ExprPtr item = expression();
         bool constant = (item->kind == ExprKind::kLiteral && item->unit_literal.empty()) ||
                         (item->kind == ExprKind::kIdentifier && !item->has_reference);
-        if (!packed || !constant || !packed->add(item->constant)) {
+        bool packed_list = item->kind == ExprKind::kList && item->operands.empty();
+        if (packed && packed_list) {
+          packed->add_list(item->packed ? *item->packed : PackedItems());
+        } else if (!packed || !constant || !packed->add(item->constant)) {
           if (packed) unpack(*packed, open, e->operands);
           packed.reset();
           e->operands.push_back(std::move(item));
@@ -482,7 +485,10 @@ class Parser {
       }
     }
     expect_op("]", cat(" to close '[' on line ", std::to_string(open.line)));
-    if (packed && packed->size() > 0) e->packed = std::move(packed);
+    if (packed && packed->size() > 0) {
+      packed->shrink();
+      e->packed = std::move(packed);
+    }
     return measured(std::move(e));
   }
 
@@ -491,6 +497,7 @@ class Parser {
     into.reserve(packed.size() + 1);
     packed.unpack([&](Value* v) {
       if (v == nullptr) throw std::bad_alloc();
+      // A list item is a list literal's constant as a literal node.
       ExprPtr e = node(v->type == VALUE_IDENTIFIER ? ExprKind::kIdentifier : ExprKind::kLiteral, at);
       e->constant = *v;
       std::free(v);

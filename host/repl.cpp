@@ -231,7 +231,14 @@ void run_interactive(Interpreter& interp, const std::string& history_path) {
     pending += line;
     pending += '\n';
     std::free(line);
-    ParseResult parsed = parse(pending);
+    ParseResult parsed;
+    try {
+      parsed = parse(pending);
+    } catch (const std::bad_alloc&) {
+      report_out_of_memory("<interactive>");
+      pending.clear();
+      continue;
+    }
     if (!parsed.ok && parsed.incomplete) continue;
     // A block comes back with the up arrow as it was typed, all its lines at once.
     remember(pending.substr(0, pending.size() - 1));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "lexer.h"
@@ -13,8 +14,20 @@
 
 namespace zinsh {
 
+void report_out_of_memory(const std::string& name) {
+  std::fprintf(stderr, "zinsh: %s: out of memory\n", name.c_str());
+}
+
 bool run_text(Interpreter& interp, std::string_view text, const std::string& name) {
-  ParseResult parsed = parse(text);
+  ParseResult parsed;
+  try {
+    parsed = parse(text);
+  } catch (const std::bad_alloc&) {
+    // What was built of the tree is released on the way out; the script runs nothing, as
+    // with a syntax error.
+    report_out_of_memory(name);
+    return false;
+  }
   if (!parsed.ok) {
     std::fprintf(stderr, "%s:%d:%d: syntax error: %s\n", name.c_str(), parsed.line, parsed.column,
                  parsed.message.c_str());
@@ -45,11 +58,24 @@ bool read_file(const std::string& path, std::string& text) {
 bool run_file(Interpreter& interp, const std::string& path) {
   std::string text;
   if (path == "-") {
-    std::ostringstream all;
-    all << std::cin.rdbuf();
-    return run_text(interp, all.str(), "<stdin>");
+    try {
+      std::ostringstream all;
+      all << std::cin.rdbuf();
+      text = std::move(all).str();
+    } catch (const std::bad_alloc&) {
+      report_out_of_memory("<stdin>");
+      return false;
+    }
+    return run_text(interp, text, "<stdin>");
   }
-  if (!read_file(path, text)) {
+  bool read = false;
+  try {
+    read = read_file(path, text);
+  } catch (const std::bad_alloc&) {
+    report_out_of_memory(path);
+    return false;
+  }
+  if (!read) {
     std::fprintf(stderr, "zinsh: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
   }

@@ -215,6 +215,18 @@ TEST(Interactive, ContinuationPromptBlocksAndPropertyTypes) {
     EXPECT_EQ(t.count("never run\r\n"), 0u) << t.seen();
     EXPECT_EQ(t.count("the unfinished block was dropped"), 1u) << t.seen();
 
+    // Ctrl-C stops a running loop, and the rest of the entry; the prompt goes on.
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("N = 0; while N >= 0 do N = N + 1 end; print 'not reached'\r");
+    ASSERT_TRUE(t.expect("print 'not reached'")) << t.seen();
+    usleep(100000);
+    t.type("\x03");
+    EXPECT_TRUE(t.expect("interrupted\r\n")) << t.seen();
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("print N > 0\r");
+    EXPECT_TRUE(t.expect("TRUE\r\n")) << t.seen();
+    EXPECT_EQ(t.count("not reached\r\n"), 0u) << t.seen();
+
     // A block is one history entry: one up arrow brings all of it back, and it runs again.
     ASSERT_TRUE(at_prompt()) << t.seen();
     t.type("do\r");
@@ -235,7 +247,7 @@ TEST(Interactive, ContinuationPromptBlocksAndPropertyTypes) {
 
     // Ctrl-D at a continuation prompt says the block is dropped, then leaves.
     ASSERT_TRUE(at_prompt()) << t.seen();
-    t.type("while 1 == 1 do\r");
+    t.type("while 2 == 2 do\r");
     ASSERT_TRUE(at_prompt("  ...> ")) << t.seen();
     t.type("\x04");
     EXPECT_TRUE(t.expect("the unfinished block was dropped\r\n")) << t.seen();
@@ -245,7 +257,7 @@ TEST(Interactive, ContinuationPromptBlocksAndPropertyTypes) {
   EXPECT_NE(history.find("\ndo\nprint 'in ' // 'block'\nend\n"), std::string::npos) << history;
   EXPECT_EQ(history.find("dropped"), std::string::npos) << history;
   EXPECT_EQ(history.find("never run"), std::string::npos) << history;
-  EXPECT_EQ(history.find("while"), std::string::npos) << history;
+  EXPECT_EQ(history.find("2 == 2"), std::string::npos) << history;
 
   // The block read back from the file is still one entry.
   Terminal again(home.path());

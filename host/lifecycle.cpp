@@ -1,5 +1,8 @@
 #include "lifecycle.h"
 
+#include <poll.h>
+#include <signal.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -54,6 +57,27 @@ void clear_interrupt() {
 
 bool stop_requested(bool prompt_owns_interrupt) {
   return g_stop != 0 || (!prompt_owns_interrupt && g_signal == SIGINT);
+}
+
+bool wait_for_input(int fd) {
+  sigset_t blocked, waiting;
+  sigemptyset(&blocked);
+  for (int sig : kSignals) sigaddset(&blocked, sig);
+  sigprocmask(SIG_BLOCK, &blocked, &waiting);
+  for (int sig : kSignals) sigdelset(&waiting, sig);
+  bool ready = false;
+  for (;;) {
+    if (received_signal() != 0) break;
+    pollfd p{fd, POLLIN, 0};
+    int n = ppoll(&p, 1, nullptr, &waiting);
+    if (n > 0) {
+      ready = true;
+      break;
+    }
+    if (n < 0 && errno != EINTR) break;
+  }
+  sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
+  return ready;
 }
 
 void set_exit_hook(void (*hook)()) { g_exit_hook = hook; }

@@ -20,6 +20,12 @@ void clear_interrupt();
 // is false (a script run from the command line ends on Ctrl-C).
 bool stop_requested(bool prompt_owns_interrupt);
 
+// Waits until fd has bytes to read or is at its end: true then, false when one of the
+// shell's signals arrived first (or the wait failed). Reads are restarted after a signal,
+// so whatever waits for input waits here, where a signal always ends the wait; none is
+// missed between the test of the flags and the wait.
+bool wait_for_input(int fd);
+
 // Called by finish() before the files are closed; the prompt saves its history here. One
 // hook at a time; null removes it.
 void set_exit_hook(void (*hook)());

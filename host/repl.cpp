@@ -1,6 +1,5 @@
 // The interactive prompt: readline for editing, history and completion.
 #include <fcntl.h>
-#include <poll.h>
 #include <readline/history.h>
 #include <readline/readline.h>
 #include <unistd.h>
@@ -116,38 +115,20 @@ char** complete(const char* text, int start, int /*end*/) {
 
 // Waits for a key, and gives up on the line when a signal arrives: readline's own read would
 // be restarted after the handler, and the prompt would wait on through Ctrl-C or SIGTERM.
-// The signals are blocked from the test of the flag until the wait, so none is missed
-// between them.
 int read_key(FILE* in) {
-  sigset_t blocked, waiting;
-  sigemptyset(&blocked);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&blocked, sig);
-  sigprocmask(SIG_BLOCK, &blocked, &waiting);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waiting, sig);
   int fd = fileno(in);
-  int key = EOF;
-  for (;;) {
-    if (received_signal() != 0) {
-      // An empty line at EOF is what makes readline return, with null.
-      rl_point = rl_end = rl_mark = 0;
-      rl_line_buffer[0] = '\0';
-      break;
-    }
-    pollfd p{fd, POLLIN, 0};
-    int ready = ppoll(&p, 1, nullptr, &waiting);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) break;
+  while (wait_for_input(fd)) {
     unsigned char c;
     ssize_t n = read(fd, &c, 1);
-    if (n == 1) {
-      key = c;
-      break;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    break;
+    if (n == 1) return c;
+    if (n == 0 || errno != EINTR) return EOF;
   }
-  sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
-  return key;
+  if (received_signal() != 0) {
+    // An empty line at EOF is what makes readline return, with null.
+    rl_point = rl_end = rl_mark = 0;
+    rl_line_buffer[0] = '\0';
+  }
+  return EOF;
 }
 
 std::string g_history_path;

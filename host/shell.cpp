@@ -1,15 +1,17 @@
 #include "shell.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <new>
 #include <sstream>
 
 #include "lexer.h"
+#include "lifecycle.h"
 #include "parser.h"
 
 namespace zinsh {
@@ -55,13 +57,33 @@ bool read_file(const std::string& path, std::string& text) {
   return true;
 }
 
+namespace {
+
+// All of fd, waiting where a signal can end the wait; false on a signal or a failed read.
+bool read_input(int fd, std::string& text) {
+  char buffer[65536];
+  for (;;) {
+    if (!wait_for_input(fd)) return false;
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n > 0) text.append(buffer, static_cast<size_t>(n));
+    else if (errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
 bool run_file(Interpreter& interp, const std::string& path) {
   std::string text;
   if (path == "-") {
     try {
-      std::ostringstream all;
-      all << std::cin.rdbuf();
-      text = std::move(all).str();
+      if (!read_input(STDIN_FILENO, text)) {
+        // A signal ends the shell, which says nothing more of the script it was reading.
+        if (received_signal() == 0) {
+          std::fprintf(stderr, "zinsh: cannot read standard input: %s\n", std::strerror(errno));
+        }
+        return false;
+      }
     } catch (const std::bad_alloc&) {
       report_out_of_memory("<stdin>");
       return false;

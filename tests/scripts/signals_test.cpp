@@ -111,6 +111,46 @@ TEST_P(ScriptSignal, FilesAndOutputHoldEveryLineWrittenBeforeIt) {
   fs::remove_all(dir);
 }
 
+// A script read from standard input is waited for where SIGTERM ends the wait: the shell
+// does not hang on an input that never ends.
+TEST(StdinScript, SigtermWhileTheScriptIsStillComing) {
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(input[0], STDIN_FILENO);
+    close(input[0]);
+    close(input[1]);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execl(ZINSH_PATH, "zinsh", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  const char line[] = "print 1\n";
+  ASSERT_EQ(write(input[1], line, sizeof line - 1), ssize_t(sizeof line - 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  pid_t reaped = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((reaped = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (reaped == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(input[1]);
+  ASSERT_EQ(reaped, pid) << "still waiting for its script after SIGTERM";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, ScriptSignal,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM, 143},
                                            SignalCase{"SIGHUP", SIGHUP, 129},

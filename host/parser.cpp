@@ -496,6 +496,11 @@ class Parser {
   static void unpack(const PackedItems& packed, const Token& at, std::vector<ExprPtr>& into) {
     into.reserve(packed.size() + 1);
     packed.unpack([&](Value* v) {
+      // Nothing undefined is ever packed: an undefined item is one the heap had no room for.
+      if (v != nullptr && v->type == VALUE_UNDEFINED) {
+        std::free(v);
+        v = nullptr;
+      }
       if (v == nullptr) throw std::bad_alloc();
       // A list item is a list literal's constant as a literal node.
       ExprPtr e = node(v->type == VALUE_IDENTIFIER ? ExprKind::kIdentifier : ExprKind::kLiteral, at);

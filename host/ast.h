@@ -10,6 +10,8 @@
 
 #include <zinvalue/zinvalue.h>
 
+#include "packed.h"
+
 namespace zinsh {
 
 struct Builtin;
@@ -47,6 +49,7 @@ struct Expr {
   mutable double read_at_ambient = 0;
   const Builtin* builtin = nullptr;  // for calls
   std::vector<std::unique_ptr<Expr>> operands;
+  std::unique_ptr<PackedItems> packed;  // a list's items, when all are constants; else null
 
   explicit Expr(ExprKind k) : kind(k) { value_init(&constant); }
   ~Expr() { value_destroy(&constant); }

@@ -110,12 +110,19 @@ Interpreter::~Interpreter() = default;
 
 void Interpreter::run(const Block& statements, const std::string& source) {
   g_source = source;
-  for (const StmtPtr& s : statements) exec(*s);
+  // An interrupt or a signal to end stops the text at its next statement, not only loops.
+  for (const StmtPtr& s : statements) {
+    if (g_interrupted) break;
+    exec(*s);
+  }
 }
 
 void Interpreter::exec_block(const Block& block) {
   BlockScope scope(scopes_);
-  for (const StmtPtr& s : block) exec(*s);
+  for (const StmtPtr& s : block) {
+    if (g_interrupted) break;
+    exec(*s);
+  }
 }
 
 // Identifiers with & references are expanded each time they are evaluated, since the
@@ -155,6 +162,14 @@ Value* Interpreter::eval(const Expr& e, Value* scratch) {
     }
     case ExprKind::kList: {
       chain items = ch_create();
+      if (e.packed) {
+        e.packed->unpack([items](Value* v) {
+          if (v == nullptr) return;
+          int before = ch_length(items);
+          ch_addtoend(items, v);
+          if (ch_length(items) == before) value_destroy_list_item(v);
+        });
+      }
       for (const ExprPtr& item : e.operands) {
         Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
         value_init(v);

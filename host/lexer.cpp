@@ -202,10 +202,17 @@ TokenStream::TokenStream(std::string_view text) : lexer_(std::make_unique<Lexer>
 TokenStream::~TokenStream() = default;
 
 const Token& TokenStream::at(size_t index) {
-  while (tokens_.size() <= index &&
+  while (first_index_ + tokens_.size() <= index &&
          (tokens_.empty() || (tokens_.back().kind != Tok::kEnd && tokens_.back().kind != Tok::kError))) {
     tokens_.push_back(lexer_->next());
+    if (tokens_.size() == 2 * kKeptTokens) {
+      tokens_.erase(tokens_.begin(), tokens_.begin() + kKeptTokens);
+      tokens_.shrink_to_fit();
+      first_index_ += kKeptTokens;
+    }
   }
+  if (index < first_index_) return tokens_.front();
+  index -= first_index_;
   return index < tokens_.size() ? tokens_[index] : tokens_.back();
 }
 

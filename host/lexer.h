@@ -32,10 +32,16 @@ class Lexer;
 
 // The text's tokens, read as the parser asks for them, so a syntax error early in a long
 // text costs no reading of the rest. They end with kEnd, or with kError at the first bad
-// byte; asking past that gives it again. The text must outlive the stream; a token stays
-// where it is while later ones are read.
+// byte; asking past that gives it again. The text must outlive the stream.
+//
+// A token stays where it is while the next kKeptTokens are read; older ones are released,
+// so a 10 MB line does not hold its millions of tokens at once. Asking for a released one
+// gives the oldest still kept. A parser that needs a token after reading what follows it
+// (the line of an opening bracket) copies it first.
 class TokenStream {
  public:
+  static constexpr size_t kKeptTokens = 65536;
+
   explicit TokenStream(std::string_view text);
   ~TokenStream();
   TokenStream(const TokenStream&) = delete;
@@ -45,6 +51,7 @@ class TokenStream {
  private:
   std::unique_ptr<Lexer> lexer_;
   std::deque<Token> tokens_;
+  size_t first_index_ = 0;  // index of tokens_.front()
 };
 
 // A token as a syntax error names it: "'then'", "end of line", "end of input".

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <zinvalue/zinvalue.h>
 
 #include "interp.h"
+#include "lifecycle.h"
 #include "model.h"
 #include "shell.h"
 
@@ -78,18 +80,24 @@ int main(int argc, char** argv) {
   zinsh::Model model;
   std::string model_text, error;
   std::string model_name = model_file ? model_file : zinsh::kBuiltinModelName;
-  if (model_file && !zinsh::read_file(model_file, model_text)) {
-    std::fprintf(stderr, "zinsh: cannot open model %s: %s\n", model_file, std::strerror(errno));
-    return kScriptFailed;
-  }
-  if (!model.load(model_file ? model_text : std::string(zinsh::kBuiltinModel), model_name, error)) {
-    std::fprintf(stderr, "zinsh: %s\n", error.c_str());
+  try {
+    if (model_file && !zinsh::read_file(model_file, model_text)) {
+      std::fprintf(stderr, "zinsh: cannot open model %s: %s\n", model_file, std::strerror(errno));
+      return kScriptFailed;
+    }
+    if (!model.load(model_file ? model_text : std::string(zinsh::kBuiltinModel), model_name, error)) {
+      std::fprintf(stderr, "zinsh: %s\n", error.c_str());
+      return kScriptFailed;
+    }
+  } catch (const std::bad_alloc&) {
+    zinsh::report_out_of_memory(model_name);
     return kScriptFailed;
   }
 
+  zinsh::install_signal_handlers();
   zinpipe out = zinpipe_create_stream(stdout, "stdout");
   int status = kOk;
-  {
+  try {
     zinsh::Interpreter interp(model, out);
     if (sources.empty() && isatty(STDIN_FILENO)) {
       zinsh::run_interactive(interp, history_path());
@@ -97,12 +105,16 @@ int main(int argc, char** argv) {
       if (!zinsh::run_file(interp, "-")) status = kScriptFailed;
     }
     for (const Source& s : sources) {
+      if (zinsh::stop_requested(false)) break;
       bool ok = s.kind == Source::kText ? zinsh::run_text(interp, s.text, "-c")
                                         : zinsh::run_file(interp, s.text);
       if (!ok) status = kScriptFailed;
     }
+  } catch (const std::bad_alloc&) {
+    // Whatever ran out of memory has been unwound; what the script wrote is still saved.
+    std::fputs("zinsh: out of memory\n", stderr);
+    status = kScriptFailed;
   }
   zindestroy(out);
-  std::fflush(stdout);
-  return status;
+  return zinsh::finish(status);
 }

@@ -11,6 +11,26 @@ namespace {
 // An indexed variable may stand for this many entries at most, so a typing slip in a model
 // file cannot ask for billions of records.
 constexpr long kMaxIndexCount = 100000;
+// Indexes are read by scripts through the library's integer ranges, which are ints.
+constexpr long kMaxIndex = 2147483647;
+// The library reads an entry's name out of a VariableNameRecord: a longer name would reach
+// it cut, and two variables could then answer to one name.
+constexpr size_t kMaxNameBytes = sizeof(VariableNameRecord::name) - 1;
+
+// A whole number of decimal digits only (no sign, blank or '+' as strtol would allow), at
+// most max; the digits read are taken from text.
+bool read_index(std::string_view& text, long max, long& out) {
+  size_t n = 0;
+  out = 0;
+  while (n < text.size() && text[n] >= '0' && text[n] <= '9') {
+    long digit = text[n] - '0';
+    if (out > (max - digit) / 10) return false;
+    out = out * 10 + digit;
+    ++n;
+  }
+  text.remove_prefix(n);
+  return n > 0;
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
@@ -33,6 +53,12 @@ std::string found(std::string_view text) {
   quoted += printable(text, 40);
   quoted += '\'';
   return quoted;
+}
+
+std::string too_long(std::string_view name) {
+  return cat("expected a name of at most ", std::to_string(kMaxNameBytes),
+             " characters, found ", found(name), " (",
+             std::to_string(name.size()), " characters)");
 }
 
 // A glob pattern compiled by the pattern service, through the string-edit translation.
@@ -122,26 +148,43 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
       }
       long low = 0, high = -1;
       if (!index.empty()) {
-        std::string range(index);
-        char* end = nullptr;
-        low = std::strtol(range.c_str() + 1, &end, 10);
-        bool ok = end != range.c_str() + 1 && std::strncmp(end, "..", 2) == 0;
-        if (ok) {
-          char* start = end + 2;
-          high = std::strtol(start, &end, 10);
-          ok = end != start && std::strcmp(end, "]") == 0 && low <= high && low >= 0;
+        // Digits too many for an index are told apart from a range of the wrong form, so the
+        // message says what to change.
+        std::string_view range = index.substr(1);
+        bool ok = true, too_large = false;
+        for (long* bound : {&low, &high}) {
+          std::string_view digits = range;
+          if (!read_index(range, kMaxIndex, *bound)) {
+            too_large = !digits.empty() && digits[0] >= '0' && digits[0] <= '9';
+            ok = false;
+            break;
+          }
+          std::string_view after = bound == &low ? ".." : "]";
+          if (range.substr(0, after.size()) != after) {
+            ok = false;
+            break;
+          }
+          range.remove_prefix(after.size());
+        }
+        ok = ok && range.empty() && low <= high;
+        if (too_large) {
+          return bad(cat("expected indexes from 0 to ", std::to_string(kMaxIndex), ", found ",
+                     found(index)));
         }
         if (!ok) return bad(cat("expected an index range such as [1..20], found ", found(index)));
-        if (high - low + 1 > kMaxIndexCount) {
+        if (high - low >= kMaxIndexCount) {
           return bad(cat("expected at most ", std::to_string(kMaxIndexCount), " indexes, found ",
                      found(index)));
         }
       }
+      // The longest entry name is the one of the highest index.
+      std::string longest = index.empty() ? std::string(name) : cat(name, "[", std::to_string(high), "]");
+      if (longest.size() > kMaxNameBytes) return bad(too_long(longest));
       if (eq == std::string_view::npos) {
         return bad("expected '=' and a value after the variable name");
       }
       std::string key(name);
-      if (variable_by_name_.count(key) || entry_by_name_.count(key)) {
+      if (variable_by_name_.count(key) || entry_by_name_.count(key) || alias_by_name_.count(key)) {
         return bad(cat("expected a new variable name, found ", found(name), " a second time"));
       }
       std::string value_text(trim(rest.substr(eq + 1)));
@@ -153,6 +196,12 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
       value_destroy(&literal);
       if (value.type != VALUE_NUMBER || value_text.find('\0') != std::string::npos) {
         return bad(cat("expected a number such as 25 or 25 {C}, found ", found(value_text)));
+      }
+      // 1e999 reads as a number, but as a bad one: every answer computed from it would be bad.
+      if (value.number.is_bad) {
+        value_destroy(&value);
+        return bad(cat("expected a number such as 25 or 25 {C}, found ", found(value_text),
+                   ", which reads as a bad number"));
       }
       if (size_t brace = value_text.find('{'); brace != std::string::npos) {
         std::string unit = value_text.substr(brace + 1, value_text.size() - brace - 2);
@@ -191,6 +240,7 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
       if (!valid_name(name)) {
         return bad(cat("expected a ", std::string(kind), " name, found ", found(name)));
       }
+      if (name.size() > kMaxNameBytes) return bad(too_long(name));
       if (object_by_name_.count(std::string(name))) {
         return bad(cat("expected a new name, found ", found(name), " a second time"));
       }
@@ -221,23 +271,71 @@ bool Model::load(std::string_view text, const std::string& file_name, std::strin
       if (!valid_name(name)) {
         return bad(cat("expected an alias name, found ", found(name)));
       }
+      if (name.size() > kMaxNameBytes) return bad(too_long(name));
       if (eq == std::string_view::npos) return bad("expected '=' and a variable after the alias name");
       std::string target(trim(rest.substr(eq + 1)));
-      int first = 0, last = 0;
-      if (!entries_of(target, first, last)) {
-        return bad(cat("expected a variable of the model, found ", found(target)));
-      }
       std::string key(name);
       if (alias_by_name_.count(key) || is_variable(key)) {
         return bad(cat("expected a new name, found ", found(name), " a second time"));
       }
+      // An alias of an alias above takes that one's target. The target may also be an alias
+      // or a variable further down: it is checked once the whole file is read.
+      std::string resolved = resolve_alias(target);
       alias_by_name_[key] = static_cast<int>(aliases_.size());
-      aliases_.push_back(Alias{key, target});
+      aliases_.push_back(Alias{key, std::move(resolved), target, line_no});
       continue;
     }
 
     return bad(cat("expected 'variable', 'specgroup', 'measurement', 'connection' or 'alias', found ",
                found(kind)));
+  }
+
+  // Each alias then leads straight to its variable. A path of aliases is walked once: every
+  // alias on it takes the variable found at its end, so a long chain costs no more than its
+  // length however many aliases name it.
+  enum : char { kUnvisited, kOnPath, kResolved };
+  std::vector<char> state(aliases_.size(), kUnvisited);
+  std::vector<int> path;
+  for (size_t start = 0; start < aliases_.size(); ++start) {
+    path.clear();
+    int at = static_cast<int>(start);
+    std::string target;
+    for (;;) {
+      if (state[at] == kResolved) {
+        target = aliases_[at].target;
+        break;
+      }
+      if (state[at] == kOnPath) {
+        line_no = aliases_[start].line;
+        std::string chain = aliases_[path.front()].name;
+        size_t shown = 0;
+        for (int step : path) {
+          if (++shown > 8) {
+            chain += " = ...";
+            break;
+          }
+          chain = cat(chain, " = ", aliases_[step].written);
+        }
+        return bad(cat("expected an alias of a variable, found the cycle ", chain));
+      }
+      state[at] = kOnPath;
+      path.push_back(at);
+      auto next = alias_by_name_.find(aliases_[at].target);
+      if (next == alias_by_name_.end()) {
+        target = aliases_[at].target;
+        int first = 0, last = 0;
+        if (!entries_of(target, first, last)) {
+          line_no = aliases_[at].line;
+          return bad(cat("expected a variable of the model, found ", found(aliases_[at].written)));
+        }
+        break;
+      }
+      at = next->second;
+    }
+    for (int step : path) {
+      aliases_[step].target = target;
+      state[step] = kResolved;
+    }
   }
   return true;
 }

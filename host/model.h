@@ -72,7 +72,9 @@ class Model final : public VariableDirectory {
     std::vector<std::string> variables;
   };
   struct Alias {
-    std::string name, target;
+    std::string name, target;  // once loaded, target is a variable, never another alias
+    std::string written;       // the target as the file gives it, for messages
+    int line;                  // where it is defined, for what is wrong with its target
   };
 
   void clear();

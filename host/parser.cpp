@@ -1,7 +1,9 @@
 #include "parser.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "builtins.h"
 #include "lexer.h"
@@ -445,9 +447,10 @@ class Parser {
       }
       case Tok::kOp:
         if (tok.text == "(") {
+          int open_line = tok.line;  // tok is released while a long expression is read
           take();
           ExprPtr e = expression();
-          expect_op(")", cat(" to close '(' on line ", std::to_string(tok.line)));
+          expect_op(")", cat(" to close '(' on line ", std::to_string(open_line)));
           return e;
         }
         if (tok.text == "[") return list();
@@ -461,15 +464,51 @@ class Parser {
   ExprPtr list() {
     Token open = take();
     ExprPtr e = node(ExprKind::kList, open);
+    // Constant items are packed as they are read, until one is not a constant: the items
+    // packed so far then become nodes again.
+    auto packed = std::make_unique<PackedItems>();
     if (!is_op("]")) {
-      e->operands.push_back(expression());
-      while (is_op(",")) {
+      for (;;) {
+        ExprPtr item = expression();
+        bool constant = (item->kind == ExprKind::kLiteral && item->unit_literal.empty()) ||
+                        (item->kind == ExprKind::kIdentifier && !item->has_reference);
+        bool packed_list = item->kind == ExprKind::kList && item->operands.empty();
+        if (packed && packed_list) {
+          packed->add_list(item->packed ? *item->packed : PackedItems());
+        } else if (!packed || !constant || !packed->add(item->constant)) {
+          if (packed) unpack(*packed, open, e->operands);
+          packed.reset();
+          e->operands.push_back(std::move(item));
+        }
+        if (!is_op(",")) break;
         take();
-        e->operands.push_back(expression());
       }
     }
     expect_op("]", cat(" to close '[' on line ", std::to_string(open.line)));
+    if (packed && packed->size() > 0) {
+      packed->shrink();
+      e->packed = std::move(packed);
+    }
     return measured(std::move(e));
+  }
+
+  // The packed items as literal nodes at the list's bracket.
+  static void unpack(const PackedItems& packed, const Token& at, std::vector<ExprPtr>& into) {
+    into.reserve(packed.size() + 1);
+    packed.unpack([&](Value* v) {
+      // Nothing undefined is ever packed: an undefined item is one the heap had no room for.
+      if (v != nullptr && v->type == VALUE_UNDEFINED) {
+        std::free(v);
+        v = nullptr;
+      }
+      if (v == nullptr) throw std::bad_alloc();
+      // A list item is a list literal's constant as a literal node.
+      ExprPtr e = node(v->type == VALUE_IDENTIFIER ? ExprKind::kIdentifier : ExprKind::kLiteral, at);
+      e->constant = *v;
+      std::free(v);
+      if (e->kind == ExprKind::kIdentifier) e->text = e->constant.text;
+      into.push_back(std::move(e));
+    });
   }
 
   ExprPtr call() {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@ class Terminal {
     }
   }
   bool started() const { return pid_ > 0; }
+  void signal(int sig) { ASSERT_EQ(kill(pid_, sig), 0); }
 
   void type(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), ssize_t(keys.size())); }
 
@@ -59,6 +61,12 @@ class Terminal {
     }
   }
   const std::string& seen() const { return seen_; }
+  // How often text appears in everything the shell wrote.
+  size_t count(const std::string& text) const {
+    size_t n = 0;
+    for (size_t at = seen_.find(text); at != std::string::npos; at = seen_.find(text, at + 1)) ++n;
+    return n;
+  }
 
   // Reads what is left until the shell closes the terminal, so it never blocks writing,
   // then reaps it; -1 when it has not ended within the deadline (it is then killed).
@@ -93,6 +101,29 @@ class Terminal {
   bool reaped_ = false;
   std::string seen_;
   size_t consumed_ = 0;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// A fresh home for the shell's history, removed when the test ends.
+class Home {
+ public:
+  explicit Home(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~Home() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+  std::string history() const { return read_file(path_ + "/.zinsh_history"); }
+
+ private:
+  std::string path_;
 };
 
 TEST(Interactive, LineHistoryCompletionBlocksAndErrors) {
@@ -149,6 +180,140 @@ TEST(Interactive, LineHistoryCompletionBlocksAndErrors) {
   EXPECT_NE(lines.str().find("print 20 {C} # F\n"), std::string::npos) << lines.str();
   EXPECT_NE(lines.str().find("print 'still here'\n"), std::string::npos) << lines.str();
   std::filesystem::remove_all(home);
+}
+
+TEST(Interactive, ContinuationPromptBlocksAndPropertyTypes) {
+  Home home("zinsh_pty_blocks");
+  {
+    Terminal t(home.path());
+    ASSERT_TRUE(t.started());
+    auto at_prompt = [&t](const char* prompt = "zinsh> ") { return t.expect(prompt); };
+
+    // Ctrl-C at a continuation prompt drops the whole block, lines typed before included.
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("if 1 == 1 then\r");
+    ASSERT_TRUE(at_prompt("  ...> ")) << t.seen();
+    t.type("print 'dropped'\r");
+    ASSERT_TRUE(at_prompt("  ...> ")) << t.seen();
+    t.type("print 'half typ");
+    ASSERT_TRUE(t.expect("half typ")) << t.seen();
+    t.type("\x03");
+    EXPECT_TRUE(t.expect("the unfinished block was dropped\r\n")) << t.seen();
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("print 'after'\r");
+    EXPECT_TRUE(t.expect("after\r\n")) << t.seen();
+    EXPECT_EQ(t.count("dropped\r\n"), 1u) << t.seen();  // the message's, never the print's
+
+    // At the first prompt Ctrl-C drops the line alone, with nothing to say.
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("print 'never run'");
+    ASSERT_TRUE(t.expect("never run'")) << t.seen();
+    t.type("\x03");
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("print 'next'\r");
+    EXPECT_TRUE(t.expect("next\r\n")) << t.seen();
+    EXPECT_EQ(t.count("never run\r\n"), 0u) << t.seen();
+    EXPECT_EQ(t.count("the unfinished block was dropped"), 1u) << t.seen();
+
+    // Ctrl-C stops a running loop, and the rest of the entry; the prompt goes on.
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("N = 0; while N >= 0 do N = N + 1 end; print 'not reached'\r");
+    ASSERT_TRUE(t.expect("print 'not reached'")) << t.seen();
+    usleep(100000);
+    t.type("\x03");
+    EXPECT_TRUE(t.expect("interrupted\r\n")) << t.seen();
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("print N > 0\r");
+    EXPECT_TRUE(t.expect("TRUE\r\n")) << t.seen();
+    EXPECT_EQ(t.count("not reached\r\n"), 0u) << t.seen();
+
+    // A block is one history entry: one up arrow brings all of it back, and it runs again.
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("do\r");
+    ASSERT_TRUE(at_prompt("  ...> ")) << t.seen();
+    t.type("print 'in ' // 'block'\r");
+    ASSERT_TRUE(at_prompt("  ...> ")) << t.seen();
+    t.type("end\r");
+    EXPECT_TRUE(t.expect("in block\r\n")) << t.seen();
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("\x1b[A\r");
+    EXPECT_TRUE(t.expect("in block\r\n")) << t.seen();
+    EXPECT_EQ(t.count("in block\r\n"), 2u) << t.seen();
+
+    // Tab after units completes a property type, in any case.
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("units temperature_d\t\r");
+    EXPECT_TRUE(t.expect("TEMPERATURE_DIFFERENCE:")) << t.seen();
+
+    // Ctrl-D at a continuation prompt says the block is dropped, then leaves.
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("while 2 == 2 do\r");
+    ASSERT_TRUE(at_prompt("  ...> ")) << t.seen();
+    t.type("\x04");
+    EXPECT_TRUE(t.expect("the unfinished block was dropped\r\n")) << t.seen();
+    EXPECT_EQ(t.exit_status(), 0) << t.seen();
+  }
+  std::string history = home.history();
+  EXPECT_NE(history.find("\ndo\nprint 'in ' // 'block'\nend\n"), std::string::npos) << history;
+  EXPECT_EQ(history.find("dropped"), std::string::npos) << history;
+  EXPECT_EQ(history.find("never run"), std::string::npos) << history;
+  EXPECT_EQ(history.find("2 == 2"), std::string::npos) << history;
+
+  // The block read back from the file is still one entry.
+  Terminal again(home.path());
+  ASSERT_TRUE(again.started());
+  ASSERT_TRUE(again.expect("zinsh> ")) << again.seen();
+  again.type("\x1b[A\x1b[A\r");
+  EXPECT_TRUE(again.expect("in block\r\n")) << again.seen();
+  ASSERT_TRUE(again.expect("zinsh> ")) << again.seen();
+  again.type("\x04");
+  EXPECT_EQ(again.exit_status(), 0) << again.seen();
+}
+
+TEST(Interactive, TwoShellsAtOnceBothKeepTheirLines) {
+  Home home("zinsh_pty_two");
+  { std::ofstream(home.path() + "/.zinsh_history") << "print 'from before'\n"; }
+  Terminal a(home.path()), b(home.path());
+  ASSERT_TRUE(a.started());
+  ASSERT_TRUE(b.started());
+  ASSERT_TRUE(a.expect("zinsh> ")) << a.seen();
+  ASSERT_TRUE(b.expect("zinsh> ")) << b.seen();
+  a.type("print 'from a'\r");
+  EXPECT_TRUE(a.expect("from a\r\n")) << a.seen();
+  b.type("print 'from b'\r");
+  EXPECT_TRUE(b.expect("from b\r\n")) << b.seen();
+  ASSERT_TRUE(a.expect("zinsh> ")) << a.seen();
+  ASSERT_TRUE(b.expect("zinsh> ")) << b.seen();
+  b.type("\x04");
+  EXPECT_EQ(b.exit_status(), 0) << b.seen();
+  a.type("\x04");
+  EXPECT_EQ(a.exit_status(), 0) << a.seen();
+  std::string history = home.history();
+  for (const char* line : {"print 'from before'\n", "print 'from a'\n", "print 'from b'\n"}) {
+    EXPECT_NE(history.find(line), std::string::npos) << line << " is lost:\n" << history;
+  }
+  EXPECT_LT(history.find("print 'from b'"), history.find("print 'from a'")) << history;
+}
+
+// SIGTERM and SIGHUP at the prompt end the shell as a signal would, with the history saved.
+TEST(Interactive, SignalAtThePromptSavesHistory) {
+  const struct {
+    int sig;
+    int status;
+  } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sig);
+    Home home("zinsh_pty_signal");
+    Terminal t(home.path());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.expect("zinsh> ")) << t.seen();
+    t.type("print 'kept'\r");
+    EXPECT_TRUE(t.expect("kept\r\n")) << t.seen();
+    ASSERT_TRUE(t.expect("zinsh> ")) << t.seen();
+    t.signal(c.sig);
+    EXPECT_EQ(t.exit_status(), c.status) << t.seen();
+    EXPECT_NE(home.history().find("print 'kept'\n"), std::string::npos) << home.history();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #ifndef ZINSH_PARSER_H
 #define ZINSH_PARSER_H
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,9 +25,17 @@ struct ParseResult {
   bool incomplete = false;
   int line = 0, column = 0;
   std::string message;  // "expected 'end' to close 'if' on line 1, found end of input"
+  // The text parsed: expressions point into it by offset.
+  std::shared_ptr<const std::string> text;
 };
 
-ParseResult parse(std::string_view text);
+// known_function answers for names that earlier texts defined as functions: a call of a
+// name that is neither a built-in, nor a function of this text, nor known is an error.
+ParseResult parse(std::string_view text,
+                  const std::function<bool(const std::string&)>& known_function = {});
+
+// Words of the language that are never names.
+bool is_keyword(const std::string& word);
 
 }  // namespace zinsh
 

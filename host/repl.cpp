@@ -18,9 +18,11 @@ namespace zinsh {
 namespace {
 
 constexpr int kHistoryLines = 1000;
-constexpr const char* kWords[] = {"if",   "then", "else",  "end",   "while", "do",
-                                  "local", "undef", "show", "print", "write", "help",
-                                  "units", "and",  "or",    "not"};
+constexpr const char* kWords[] = {
+    "if",    "then",  "else",  "end",   "while",  "do",    "for",   "in",
+    "break", "continue", "function", "return", "quit", "exit", "strict", "digits",
+    "local", "undef", "show",  "print", "write",  "help",  "units", "and",
+    "or",    "not",   "TRUE",  "FALSE"};
 
 Interpreter* g_interp = nullptr;
 std::vector<std::string> g_candidates;
@@ -73,6 +75,7 @@ char** complete(const char* text, int start, int /*end*/) {
     for (const Builtin& b : builtins()) g_candidates.emplace_back(b.name);
     for (std::string& p : g_interp->scopes().names()) g_candidates.push_back(std::move(p));
     for (std::string& m : g_interp->model().names()) g_candidates.push_back(std::move(m));
+    for (std::string& f : g_interp->function_names()) g_candidates.push_back(std::move(f));
   }
   return rl_completion_matches(text, next_candidate);
 }
@@ -110,17 +113,19 @@ void run_interactive(Interpreter& interp, const std::string& history_path) {
     pending += line;
     pending += '\n';
     std::free(line);
-    ParseResult parsed = parse(pending);
+    ParseResult parsed =
+        parse(pending, [&interp](const std::string& name) { return interp.has_function(name); });
     if (!parsed.ok && parsed.incomplete) continue;
     g_interrupted = 0;
     if (parsed.ok) {
-      interp.run(parsed.statements, "<interactive>");
+      interp.run(parsed, "<interactive>", first_line);
     } else {
       std::fprintf(stderr, "<interactive>:%d:%d: syntax error: %s\n",
                    first_line + parsed.line - 1, parsed.column, parsed.message.c_str());
     }
     if (g_interrupted) std::fprintf(stderr, "interrupted\n");
     pending.clear();
+    if (interp.exit_requested()) break;
   }
   write_history(history_path.c_str());
   history_truncate_file(history_path.c_str(), kHistoryLines);

@@ -14,13 +14,14 @@
 namespace zinsh {
 
 bool run_text(Interpreter& interp, std::string_view text, const std::string& name) {
-  ParseResult parsed = parse(text);
+  ParseResult parsed =
+      parse(text, [&interp](const std::string& name) { return interp.has_function(name); });
   if (!parsed.ok) {
     std::fprintf(stderr, "%s:%d:%d: syntax error: %s\n", name.c_str(), parsed.line, parsed.column,
                  parsed.message.c_str());
     return false;
   }
-  interp.run(parsed.statements, name);
+  interp.run(parsed, name);
   return true;
 }
 

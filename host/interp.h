@@ -28,8 +28,8 @@ extern volatile std::sig_atomic_t g_interrupted;
 inline constexpr int kMaxCallDepth = 200;
 // A text or a list the shell will not build beyond, so that a runaway script meets a
 // runtime error instead of the machine's memory limits.
-inline constexpr size_t kMaxTextBytes = size_t{1} << 26;
-inline constexpr size_t kMaxListItems = size_t{1} << 22;
+inline constexpr size_t kMaxTextBytes = size_t{1} << 24;
+inline constexpr size_t kMaxListItems = size_t{1} << 20;
 
 class Interpreter {
  public:

@@ -1114,6 +1114,14 @@ void Interpreter::check_call(const Expr& e, std::vector<Value*>& args, Value* ou
     }
   }
   if (has_messages()) return report(e, cat(text, " failed"));
+  // An index beyond the list is the common slip with elem and repl_elem.
+  if (fn && (std::strcmp(fn->name, "elem") == 0 || std::strcmp(fn->name, "repl_elem") == 0) &&
+      args.size() >= 2 && args[0]->type == VALUE_LIST && args[1]->type == VALUE_NUMBER &&
+      args[1]->number.is_integer) {
+    int n = ch_length(args[0]->list);
+    return report(e, cat(text, ": no item ", std::to_string(args[1]->number.ival), " in a list of ",
+                         std::to_string(n), n == 1 ? " item" : " items"));
+  }
   report(e, cat(text, ": no value for these arguments"));
 }
 

@@ -110,7 +110,7 @@ const HelpRow kStatements[] = {
     {"break", "break", "leave the innermost for or while loop",
      "for N in 1 .. 9 do if N > 2 then break end end"},
     {"continue", "continue", "go on with the next round of the innermost loop",
-     "for N in 1 .. 3 do if N == 2 then continue end print N end"},
+     "for N in 1 .. 3 do if N == 2 then continue end; print N end"},
     {"do", "do ... end", "run a block with its own local parameters", "do local X = 1 end"},
     {"function", "function NAME(A, ...) ... end", "define a function of the script",
      "function AREA(D) return pi() * D ^ 2 / 4 end"},
@@ -129,7 +129,7 @@ const HelpRow kStatements[] = {
 // Loosest first: the order is the precedence.
 const HelpRow kOperators[] = {
     {"or", "or  and  not", "logic of logicals; the right side only when it decides",
-     "print X > 1 and X < 5"},
+     "print 2 > 1 and 2 < 5"},
     {"<", "<  >  ==  <>  <=  >=", "comparisons", "print 1 {BAR} > 14 {PSI}"},
     {"..", "low .. high", "an integer range", "for N in 1 .. 3 do print N end"},
     {"//", "//", "concatenation of strings, or of lists", "print 'T = ' // FEED.T"},
@@ -609,15 +609,22 @@ Value* Interpreter::eval(const Expr& e, Value* scratch) {
       return scratch;
     }
     case ExprKind::kList: {
-      chain items = ch_create();
+      // Each item joins the list before it is evaluated, so that a strict stop inside an
+      // item leaves nothing unowned.
+      value_destroy(scratch);
+      value_assign_list(scratch, ch_create());
       for (const ExprPtr& item : e.operands) {
         Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
         if (!v) break;
         value_init(v);
+        int before = ch_length(scratch->list);
+        ch_addtoend(scratch->list, v);
+        if (ch_length(scratch->list) == before) {
+          std::free(v);
+          break;
+        }
         eval_into(*item, v);
-        ch_addtoend(items, v);
       }
-      value_assign_list(scratch, items);
       return scratch;
     }
     case ExprKind::kUnary: {

@@ -756,7 +756,11 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
           value_not(compared.get(), out, &context_);
         }
       }
-      check_binary(e, left, right, out);
+      // Numbers that do not compare give FALSE from the library (TRUE once negated): only
+      // that answer needs a second look.
+      bool negated = e.op == Op::kNotEqual || e.op == Op::kLessEqual || e.op == Op::kGreaterEqual;
+      bool suspect = out->type == VALUE_LOGICAL && (out->logical != 0) == negated;
+      if (failed(out) || has_messages() || suspect) check_binary(e, left, right, out);
       return out;
     }
     case Op::kRange: {

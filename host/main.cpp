@@ -109,7 +109,9 @@ int main(int argc, char** argv) {
                                         : zinsh::run_file(interp, s.text);
       if (!ok) status = kScriptFailed;
     }
-    if (status == kOk && interp.runtime_errors() > 0) status = kRuntimeError;
+    // At the prompt an error was seen as it happened; a script's run says so in its status.
+    bool prompt = sources.empty() && isatty(STDIN_FILENO);
+    if (status == kOk && !prompt && interp.runtime_errors() > 0) status = kRuntimeError;
     if (interp.exit_status() >= 0) status = interp.exit_status();
   }
   zindestroy(out);

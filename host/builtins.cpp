@@ -459,7 +459,7 @@ void mod_fn(Value* v, EvalContext* context, std::string& why) {
   Number quotient{}, whole{}, step{}, rest{};
   qtDiv(&a->number, &b->number, &quotient);
   if (quotient.is_bad) {
-    why = "mod by zero";
+    why = ": division by zero";
     value_destroy(v);
     return;
   }

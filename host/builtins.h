@@ -35,7 +35,8 @@ struct Builtin {
   Gives gives;
   // Takes the argument (undefined for none, the value for one, a list of them for more) and
   // leaves the result in the same record. A function of the shell's own may leave in why
-  // what made it refuse its arguments; the library's leave it empty.
+  // what made it refuse its arguments (said after the call as written when it begins with
+  // ':'); the library's leave it empty.
   void (*call)(Value* v, EvalContext* context, std::string& why);
 };
 

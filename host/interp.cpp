@@ -850,6 +850,10 @@ void Interpreter::check_binary(const Expr& e, Value* left, Value* right, Value* 
   }
   std::string text = text_of(e);
   auto operand_is = [&](const Expr& x, Value* v, const char* wanted) {
+    // A parameter that holds nothing resolves to its own name.
+    if (v->type == VALUE_IDENTIFIER && names_value(v)) {
+      return report(e, cat(text, ": ", printable(v->text, 200), " holds no value"));
+    }
     report(e, cat(text, ": ", text_of(x), " is ", type_words(v), ", not ", wanted));
   };
   switch (e.op) {
@@ -893,8 +897,11 @@ void Interpreter::check_binary(const Expr& e, Value* left, Value* right, Value* 
         Slot n;
         value_coerce(v, n.get(), VALUE_NUMBER, &context_);
         if (n->type != VALUE_NUMBER || !n->number.is_integer) {
+          if (n->type == VALUE_NUMBER) {
+            return report(e, cat(text, ": a range needs integers, not ", value_text(n.get())));
+          }
           return report(e, cat(text, ": a range needs integers, and ", text_of(*x), " is ",
-                               n->type == VALUE_NUMBER ? value_text(n.get()) : type_words(v)));
+                               type_words(v)));
         }
       }
       break;
@@ -1103,8 +1110,8 @@ void Interpreter::check_call(const Expr& e, std::vector<Value*>& args, Value* ou
       return;
     }
   }
-  if (!why.empty()) return report(e, why);
   std::string text = text_of(e);
+  if (!why.empty()) return report(e, why[0] == ':' ? cat(text, why) : why);
   if (fn && fn->gives == Gives::kNumber) {
     std::string values;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -22,3 +22,6 @@ while 1 do print 'never' end
 for N in 5 do print N end
 print atan(1 {M}), min(1 {M}, 1 {S}), atan2(1 {M}, 1 {S})
 print 'done'
+-- A parameter that holds nothing yet, used as an operand.
+local EMPTY
+print EMPTY + 1, 1 .. 2.5

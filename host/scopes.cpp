@@ -30,8 +30,17 @@ bool StoredList::append(Value* more) {
   return true;
 }
 
+// The global table outlives the shell: it gets back the lists the shell kept for it, so that
+// a later reader of the table (another interpreter of the same process) finds them.
 Scopes::~Scopes() {
   while (!frames_.empty()) leave();
+  for (auto& [name, stored] : global_lists_) {
+    if (param_defined(name.c_str(), nullptr, nullptr)) param_set(name.c_str(), &stored.value, nullptr, nullptr);
+  }
+}
+
+void Scopes::forget(Lists& lists, const char* name) {
+  if (!lists.empty()) lists.erase(name);
 }
 
 void Scopes::enter(bool function_call) {
@@ -72,9 +81,11 @@ bool Scopes::read(const char* name, Value* out) {
   ParamTable table = owner(name, &frame);
   if (!table && !param_defined(name, nullptr, nullptr)) return false;
   Lists& lists = lists_of(frame);
-  if (auto found = lists.find(name); found != lists.end()) {
-    value_copy(&found->second.value, out);
-    return true;
+  if (!lists.empty()) {
+    if (auto found = lists.find(name); found != lists.end()) {
+      value_copy(&found->second.value, out);
+      return true;
+    }
   }
   param_read(name, out, table, context_);
   return true;
@@ -87,7 +98,7 @@ void Scopes::read_unknown(const char* name, Value* out) {
 void Scopes::set(const char* name, Value* value) {
   Frame* frame = nullptr;
   ParamTable table = owner(name, &frame);
-  lists_of(frame).erase(name);
+  forget(lists_of(frame), name);
   if (value->type != VALUE_LIST || param_linked(name, table)) {
     param_set(name, value, table, context_);
     return;
@@ -104,7 +115,7 @@ void Scopes::set(const char* name, Value* value) {
   StoredList& stored = lists_of(frame)[name];
   value_copy(value, &stored.value);
   if (stored.value.type != VALUE_LIST) {
-    lists_of(frame).erase(name);
+    forget(lists_of(frame), name);
     return;
   }
   for (ch_top(stored.value.list); !ch_end(stored.value.list); ch_next(stored.value.list)) {
@@ -116,20 +127,21 @@ StoredList* Scopes::list_of(const char* name) {
   Frame* frame = nullptr;
   owner(name, &frame);
   Lists& lists = lists_of(frame);
+  if (lists.empty()) return nullptr;
   auto found = lists.find(name);
   return found == lists.end() ? nullptr : &found->second;
 }
 
 void Scopes::define_local(const char* name) {
   innermost_table();
-  frames_.back().lists.erase(name);
+  forget(frames_.back().lists, name);
   param_define_local(name, frames_.back().table, context_);
 }
 
 void Scopes::undef(const char* name) {
   Frame* frame = nullptr;
   ParamTable table = owner(name, &frame);
-  lists_of(frame).erase(name);
+  forget(lists_of(frame), name);
   param_undef(name, table);
 }
 

@@ -69,6 +69,7 @@ class Scopes {
   // The local table that holds the name, null for none; frame receives its frame.
   ParamTable owner(const char* name, Frame** frame = nullptr);
   Lists& lists_of(Frame* frame) { return frame ? frame->lists : global_lists_; }
+  static void forget(Lists& lists, const char* name);
 
   EvalContext* context_ = nullptr;
   std::vector<Frame> frames_;

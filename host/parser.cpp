@@ -677,6 +677,8 @@ class Parser {
 
 }  // namespace
 
+std::span<const char* const> keywords() { return kKeywords; }
+
 bool is_keyword(const std::string& word) {
   for (const char* k : kKeywords) {
     if (word == k) return true;

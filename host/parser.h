@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,10 @@ struct ParseResult {
 ParseResult parse(std::string_view text,
                   const std::function<bool(const std::string&)>& known_function = {});
 
-// Words of the language that are never names.
+// Words of the language that are never names, and the two logical literals.
 bool is_keyword(const std::string& word);
+std::span<const char* const> keywords();
+inline constexpr const char* kLogicals[] = {"TRUE", "FALSE"};
 
 }  // namespace zinsh
 

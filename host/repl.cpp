@@ -18,11 +18,6 @@ namespace zinsh {
 namespace {
 
 constexpr int kHistoryLines = 1000;
-constexpr const char* kWords[] = {
-    "if",    "then",  "else",  "end",   "while",  "do",    "for",   "in",
-    "break", "continue", "function", "return", "quit", "exit", "strict", "digits",
-    "local", "undef", "show",  "print", "write",  "help",  "units", "and",
-    "or",    "not",   "TRUE",  "FALSE"};
 
 Interpreter* g_interp = nullptr;
 std::vector<std::string> g_candidates;
@@ -71,7 +66,8 @@ char** complete(const char* text, int start, int /*end*/) {
   } else {
     g_fold_case = false;
     rl_completion_append_character = ' ';
-    for (const char* w : kWords) g_candidates.emplace_back(w);
+    for (const char* w : keywords()) g_candidates.emplace_back(w);
+    for (const char* w : kLogicals) g_candidates.emplace_back(w);
     for (const Builtin& b : builtins()) g_candidates.emplace_back(b.name);
     for (std::string& p : g_interp->scopes().names()) g_candidates.push_back(std::move(p));
     for (std::string& m : g_interp->model().names()) g_candidates.push_back(std::move(m));

@@ -74,3 +74,27 @@ U = 'LB'
 print 1 {KG} # (U), 1 {KG} # ('G')
 print 5 ## 'BAR', 5 ## '', 5.0 ## 'BAR'
 print 1 + 10 {%}, 1 + 0.1, 100 {%} + 10 {%}
+
+-- break and continue act on the innermost loop only; return leaves a loop inside a call.
+N = 0
+while N < 6 do
+  N = N + 1
+  if N == 2 then continue end
+  for J in 1 .. 3 do
+    if J == 2 then break end
+    print 'N', N, 'J', J
+  end
+  if N == 4 then break end
+end
+function FIRST_OVER(LIMIT, ITEMS)
+  for X in ITEMS do
+    if X > LIMIT then return X end
+  end
+  return 'none'
+end
+print FIRST_OVER(2, [1, 3, 5]), FIRST_OVER(9, [1, 3, 5])
+function SETS_LOCAL()
+  local INSIDE = 1
+  return defined(INSIDE)
+end
+print SETS_LOCAL(), defined(INSIDE)

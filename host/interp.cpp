@@ -971,7 +971,6 @@ void Interpreter::check_binary(const Expr& e, Value* left, Value* right, Value* 
       if (e.op == Op::kNegate) return report(e, cat(text, ": ", kind_words(a), " cannot be negated"));
       const Number& b = rn->number;
       double x = magnitude(a), y = magnitude(b);
-      bool in_range = std::isfinite(x + y) && std::isfinite(x * y);
       switch (e.op) {
         case Op::kAdd:
         case Op::kSubtract:
@@ -997,7 +996,6 @@ void Interpreter::check_binary(const Expr& e, Value* left, Value* right, Value* 
         default:
           break;
       }
-      (void)in_range;
       return report(e, cat(text, ": the result is out of range"));
     }
   }

@@ -322,6 +322,12 @@ bool Interpreter::names_nothing(const Expr& at, const Value* v) {
   return true;
 }
 
+bool Interpreter::names_nothing(const Expr& at, const std::string& name) {
+  if (scopes_.is_parameter(name.c_str()) || model_.is_variable(name)) return false;
+  report(at, cat(printable(name, 200), " names nothing"));
+  return true;
+}
+
 Value* Interpreter::resolved(Value* v, Value* scratch) {
   if (v->type != VALUE_IDENTIFIER) return v;
   value_copy(v, scratch);
@@ -1043,9 +1049,9 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
   if (index) value_copy(index_slot.get(), index);
   if (copy) ch_addtoend(items, copy);
   if (index) ch_addtoend(items, index);
-  Slot list_arg;
-  scopes_.read(list_expr.text.c_str(), list_arg.get());
-  std::vector<Value*> args{list_arg.get(), index_slot.get()};
+  std::vector<ArgFacts> args;
+  if (copy) args.push_back(facts_of(copy, false));
+  args.push_back(facts_of(index_slot.get(), false));
   value_destroy(out);
   value_assign_list(out, items);
   std::string why;
@@ -1065,26 +1071,31 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
     if (into->type != VALUE_IDENTIFIER || fn.args == Args::kAsWritten) return;
     if (fn.args == Args::kResolved || names_value(into)) value_deref(into, &context_);
   };
-  // The arguments as given, kept for the report when the call fails.
-  std::vector<Slot> kept(e.operands.size());
-  std::vector<Value*> args;
-  for (size_t i = 0; i < e.operands.size(); ++i) {
-    argument(*e.operands[i], kept[i].get());
-    args.push_back(kept[i].get());
-  }
+  // What each argument was, for the report when the call fails: the library consumes them.
+  bool numeric = fn.gives == Gives::kNumber;
+  std::vector<ArgFacts> args;
+  args.reserve(e.operands.size());
   value_destroy(out);
-  if (args.size() == 1) {
-    value_copy(args[0], out);
-  } else if (args.size() > 1) {
-    chain items = ch_create();
-    for (Value* arg : args) {
+  if (e.operands.size() == 1) {
+    argument(*e.operands[0], out);
+    args.push_back(facts_of(out, numeric));
+  } else if (e.operands.size() > 1) {
+    // Each argument joins the list before it is evaluated, so that nothing is unowned when a
+    // strict stop leaves from inside one.
+    value_assign_list(out, ch_create());
+    for (const ExprPtr& arg : e.operands) {
       Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
       if (!v) break;
       value_init(v);
-      value_copy(arg, v);
-      ch_addtoend(items, v);
+      int before = ch_length(out->list);
+      ch_addtoend(out->list, v);
+      if (ch_length(out->list) == before) {
+        std::free(v);
+        break;
+      }
+      argument(*arg, v);
+      args.push_back(facts_of(v, numeric));
     }
-    value_assign_list(out, items);
   }
   std::string why;
   fn.call(out, &context_, why);
@@ -1096,34 +1107,54 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   return out;
 }
 
-void Interpreter::check_call(const Expr& e, std::vector<Value*>& args, Value* out,
+Interpreter::ArgFacts Interpreter::facts_of(Value* v, bool numeric) {
+  ArgFacts f;
+  f.type = v->type;
+  if (v->type == VALUE_NUMBER) f.number = v->number;
+  if (v->type == VALUE_IDENTIFIER && v->text) f.name = v->text;
+  if (v->type == VALUE_LIST) f.items = ch_length(v->list);
+  if (numeric && v->type != VALUE_NUMBER) {
+    Slot n;
+    value_coerce(v, n.get(), VALUE_NUMBER, &context_);
+    f.converts = n->type == VALUE_NUMBER;
+  }
+  return f;
+}
+
+void Interpreter::check_call(const Expr& e, const std::vector<ArgFacts>& args, Value* out,
                              const std::string& why) {
   const Builtin* fn = e.builtin;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (names_nothing(e, args[i])) return;
+  for (const ArgFacts& arg : args) {
+    if (arg.type == VALUE_IDENTIFIER && names_nothing(e, arg.name)) return;
   }
-  for (Value* arg : args) {
-    if (failed(arg) && !(fn && fn->args == Args::kAsWritten)) {
+  for (const ArgFacts& arg : args) {
+    bool bad = arg.type == VALUE_UNDEFINED || (arg.type == VALUE_NUMBER && arg.number.is_bad);
+    if (bad && !(fn && fn->args == Args::kAsWritten)) {
       drop_messages();  // an argument already reported
       return;
     }
   }
   std::string text = text_of(e);
   if (!why.empty()) return report(e, why[0] == ':' ? cat(text, why) : why);
+  auto written = [&](size_t i) { return i < e.operands.size() ? text_of(*e.operands[i]) : text; };
   if (fn && fn->gives == Gives::kNumber) {
     std::string values;
     for (size_t i = 0; i < args.size(); ++i) {
-      Value* arg = args[i];
-      if (arg->type != VALUE_NUMBER) {
-        Slot n;
-        value_coerce(arg, n.get(), VALUE_NUMBER, &context_);
-        if (n->type != VALUE_NUMBER) {
-          std::string written = i < e.operands.size() ? text_of(*e.operands[i]) : value_text(arg);
-          return report(e, cat(text, ": ", written, " is ", type_words(arg), ", not a number"));
-        }
+      const ArgFacts& arg = args[i];
+      if (!arg.converts) {
+        Value typed;
+        value_init(&typed);
+        typed.type = static_cast<ValueType>(arg.type);  // for its type's words only
+        return report(e, cat(text, ": ", written(i), " is ", type_words(&typed), ", not a number"));
       }
       if (!values.empty()) values += ", ";
-      values += value_text(arg);
+      if (arg.type == VALUE_NUMBER) {
+        Slot number;
+        value_assign_number(number.get(), &arg.number);
+        values += value_text(number.get());
+      } else {
+        values += written(i);
+      }
     }
     if (out->type == VALUE_NUMBER && out->number.is_bad) {
       return report(e, cat(text, ": not defined for ", values));
@@ -1132,10 +1163,10 @@ void Interpreter::check_call(const Expr& e, std::vector<Value*>& args, Value* ou
   if (has_messages()) return report(e, cat(text, " failed"));
   // An index beyond the list is the common slip with elem and repl_elem.
   if (fn && (std::strcmp(fn->name, "elem") == 0 || std::strcmp(fn->name, "repl_elem") == 0) &&
-      args.size() >= 2 && args[0]->type == VALUE_LIST && args[1]->type == VALUE_NUMBER &&
-      args[1]->number.is_integer) {
-    int n = ch_length(args[0]->list);
-    return report(e, cat(text, ": no item ", std::to_string(args[1]->number.ival), " in a list of ",
+      args.size() >= 2 && args[0].type == VALUE_LIST && args[1].type == VALUE_NUMBER &&
+      args[1].number.is_integer) {
+    int n = args[0].items;
+    return report(e, cat(text, ": no item ", std::to_string(args[1].number.ival), " in a list of ",
                          std::to_string(n), n == 1 ? " item" : " items"));
   }
   report(e, cat(text, ": no value for these arguments"));

@@ -110,9 +110,19 @@ class Interpreter {
 
   // Diagnosis of a failed operation.
   void check_binary(const Expr& e, Value* left, Value* right, Value* out);
-  void check_call(const Expr& e, std::vector<Value*>& args, Value* out, const std::string& why);
+  // What a report needs of an argument once the library has consumed it.
+  struct ArgFacts {
+    int type = VALUE_UNDEFINED;
+    Number number{};    // a number's
+    std::string name;   // an identifier's
+    int items = 0;      // a list's length
+    bool converts = true;  // converts to a number (asked of the functions of numbers only)
+  };
+  ArgFacts facts_of(Value* v, bool numeric);
+  void check_call(const Expr& e, const std::vector<ArgFacts>& args, Value* out, const std::string& why);
   // True (after reporting it) when v is an identifier naming nothing.
   bool names_nothing(const Expr& at, const Value* v);
+  bool names_nothing(const Expr& at, const std::string& name);
   // What an operand is once resolved: v itself or its value in scratch.
   Value* resolved(Value* v, Value* scratch);
   void report(const Expr& at, const std::string& reason);

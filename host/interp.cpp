@@ -10,6 +10,7 @@
 
 #include "builtins.h"
 #include "lexer.h"
+#include "operators.h"
 #include "value_slot.h"
 
 namespace zinsh {
@@ -27,29 +28,6 @@ struct StopStatement {};   // calls nested too deep: the top-level statement end
 // Expressions, blocks and calls nest at most this deep in all, so that no script exhausts
 // the stack however its functions call each other.
 constexpr int kMaxNestingInAll = 2500;
-
-using BinaryFn = void (*)(Value*, Value*, Value*, EvalContext*) noexcept;
-
-// The operators that are one library call each, by Op.
-struct BinaryRow {
-  Op op;
-  BinaryFn fn;
-};
-constexpr BinaryRow kBinary[] = {
-    {Op::kLess, value_less},           {Op::kGreater, value_greater},
-    {Op::kEqual, value_equal},
-    {Op::kAdd, value_add},             {Op::kSubtract, value_subtract},
-    {Op::kMultiply, value_mult},       {Op::kDivide, value_divide},
-    {Op::kChangeUom, value_change_uom}, {Op::kCoerceUom, value_coerce_uom},
-    {Op::kPower, value_power},
-};
-
-BinaryFn binary_fn(Op op) {
-  for (const BinaryRow& row : kBinary) {
-    if (row.op == op) return row.fn;
-  }
-  return nullptr;
-}
 
 bool failed(const Value* v) {
   return v->type == VALUE_UNDEFINED || (v->type == VALUE_NUMBER && v->number.is_bad);

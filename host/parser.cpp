@@ -6,6 +6,7 @@
 
 #include "builtins.h"
 #include "lexer.h"
+#include "operators.h"
 
 namespace zinsh {
 namespace {
@@ -408,29 +409,42 @@ class Parser {
 
   ExprPtr expression() {
     Nest nest(*this);
-    return logical_or();
+    return binary_level(kLevelOr);
   }
 
-  ExprPtr logical_or() {
-    ExprPtr left = logical_and();
-    while (is_word("or")) {
-      Token at = take();
-      left = binary(Op::kOr, at, std::move(left), logical_and());
+  // The operator at the level the next token writes, or null.
+  const BinaryOperator* operator_here(Level level) const {
+    const Token& tok = peek();
+    if (tok.kind != Tok::kOp && tok.kind != Tok::kIdent) return nullptr;
+    const BinaryOperator* row = binary_operator(tok.text, level);
+    // and, or are words; every other operator is punctuation.
+    if (row && (tok.kind == Tok::kIdent) != (row->text[0] >= 'a' && row->text[0] <= 'z')) return nullptr;
+    return row;
+  }
+
+  // What binds next tighter than the level.
+  ExprPtr tighter(Level level) {
+    switch (level) {
+      case kLevelAnd: return logical_not();
+      case kLevelConcat: return unit();
+      case kLevelMultiply: return unary();
+      default: return binary_level(static_cast<Level>(level + 1));
     }
-    return left;
   }
 
-  ExprPtr logical_and() {
-    ExprPtr left = logical_not();
-    while (is_word("and")) {
+  // The left-associative levels from or to * and /.
+  ExprPtr binary_level(Level level) {
+    ExprPtr left = tighter(level);
+    while (const BinaryOperator* row = operator_here(level)) {
       Token at = take();
-      left = binary(Op::kAnd, at, std::move(left), logical_not());
+      left = binary(row->op, at, std::move(left), tighter(level));
+      if (level == kLevelRange) break;
     }
     return left;
   }
 
   ExprPtr logical_not() {
-    if (!is_word("not")) return comparison();
+    if (!is_word("not")) return binary_level(kLevelCompare);
     Nest nest(*this);
     Token at = take();
     ExprPtr e = node(ExprKind::kUnary, at);
@@ -439,46 +453,11 @@ class Parser {
     return spans_to_here(measured(std::move(e)));
   }
 
-  ExprPtr comparison() {
-    static const struct {
-      const char* text;
-      Op op;
-    } kOps[] = {{"<", Op::kLess},       {">", Op::kGreater},      {"==", Op::kEqual},
-                {"<>", Op::kNotEqual}, {"<=", Op::kLessEqual}, {">=", Op::kGreaterEqual}};
-    ExprPtr left = range();
-    for (;;) {
-      const Op* found = nullptr;
-      for (const auto& row : kOps) {
-        if (is_op(row.text)) found = &row.op;
-      }
-      if (!found) return left;
-      Op op = *found;
-      Token at = take();
-      left = binary(op, at, std::move(left), range());
-    }
-  }
-
-  ExprPtr range() {
-    ExprPtr left = concat();
-    if (!is_op("..")) return left;
-    Token at = take();
-    return binary(Op::kRange, at, std::move(left), concat());
-  }
-
-  ExprPtr concat() {
-    ExprPtr left = unit();
-    while (is_op("//")) {
-      Token at = take();
-      left = binary(Op::kConcat, at, std::move(left), unit());
-    }
-    return left;
-  }
-
   // # and ## take a whole sum or product on their left: A * B # KW shows the product.
   ExprPtr unit() {
-    ExprPtr left = additive();
-    while (is_op("#") || is_op("##")) {
-      Op op = is_op("#") ? Op::kChangeUom : Op::kCoerceUom;
+    ExprPtr left = binary_level(kLevelAdd);
+    while (const BinaryOperator* row = operator_here(kLevelUnit)) {
+      Op op = row->op;
       Token at = take();
       ExprPtr right;
       const Token& next = peek();
@@ -493,26 +472,6 @@ class Parser {
         fail(cat("expected a unit after '", at.text, "'"));
       }
       left = binary(op, at, std::move(left), std::move(right));
-    }
-    return left;
-  }
-
-  ExprPtr additive() {
-    ExprPtr left = multiplicative();
-    while (is_op("+") || is_op("-")) {
-      Op op = is_op("+") ? Op::kAdd : Op::kSubtract;
-      Token at = take();
-      left = binary(op, at, std::move(left), multiplicative());
-    }
-    return left;
-  }
-
-  ExprPtr multiplicative() {
-    ExprPtr left = unary();
-    while (is_op("*") || is_op("/")) {
-      Op op = is_op("*") ? Op::kMultiply : Op::kDivide;
-      Token at = take();
-      left = binary(op, at, std::move(left), unary());
     }
     return left;
   }

@@ -284,7 +284,10 @@ void pure_function(Value* v, EvalContext* context, std::string& why, const char*
     if (bad) value_copy(n.get(), v);
     return;
   }
-  assign_real(v, F(x), kResultPtype);
+  double y = F(x);
+  // Out of the range of a real, not out of the function's domain.
+  if (std::isinf(y)) why = ": the result is out of range";
+  assign_real(v, y, kResultPtype);
 }
 
 #define ZINSH_PURE(NAME, F, PTYPE)                                  \

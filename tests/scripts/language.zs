@@ -98,3 +98,13 @@ function SETS_LOCAL()
   return defined(INSIDE)
 end
 print SETS_LOCAL(), defined(INSIDE)
+
+-- digits reaches show and write too.
+digits 3
+SHOWN = 2 ^ 0.5
+show
+LOG = openfile('digits.txt', WRITE)
+write LOG, SHOWN, [SHOWN]
+closeall()
+undef LOG
+digits 6

@@ -15,15 +15,16 @@ HOT = TSTEAM - FEED.T
 COLD = TSTEAM - E101.TOUT
 LMTD = (HOT - COLD) / log(HOT / COLD)
 print 'LMTD:', LMTD
-print 'UA needed:', (DUTY / LMTD) # KW/K, 'installed:', E101.UA
+print 'UA needed:', DUTY / LMTD # KW/K, 'installed:', E101.UA
 
 -- Steam consumed, with 2114 kJ/kg of latent heat at that pressure.
 LATENT = 2114 {KJ/KG}
-print 'Steam:', (DUTY / LATENT) # KG/H
+print 'Steam:', DUTY / LATENT # KG/H
 
--- What if the feed came in colder? Setting the model variable is the whole what-if.
-FEED.T = 10 {C}
-print 'At', FEED.T, 'the duty is', (FEED.F * FEED.CP * (E101.TOUT - FEED.T)) # KW
+-- What if the feed came in colder? Setting the model variable is the whole what-if; a plain
+-- number is read in the variable's own unit, C here.
+FEED.T = 10
+print 'At', FEED.T, 'the duty is', FEED.F * FEED.CP * (E101.TOUT - FEED.T) # KW
 if FEED.F * FEED.CP * (E101.TOUT - FEED.T) > E101.UA * LMTD then
   print 'E101 is too small for that feed.'
 else

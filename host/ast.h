@@ -4,6 +4,7 @@
 #ifndef ZINSH_AST_H
 #define ZINSH_AST_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,27 +21,31 @@ enum class Op {
   kOr, kAnd, kNot,
   kLess, kGreater, kEqual, kNotEqual, kLessEqual, kGreaterEqual,
   kRange, kConcat,
-  kAdd, kSubtract, kMultiply, kDivide, kNegate,
   kChangeUom, kCoerceUom,  // # and ##
+  kAdd, kSubtract, kMultiply, kDivide, kNegate,
   kPower,
 };
 
 enum class ExprKind {
-  kLiteral,     // constant: numbers, strings, bare units
+  kLiteral,     // constant: numbers, strings, bare units, TRUE and FALSE
   kIdentifier,  // constant identifier value; with '&' references, expanded when evaluated
   kList,        // [a, b, ...]
   kUnary,       // -x, not x
   kBinary,      // every two-operand operator, the range included
-  kCall,        // built-in(args)
+  kCall,        // built-in(args), or a function of the script when builtin is null
 };
 
 struct Expr {
   ExprKind kind;
   Op op = Op::kAdd;
-  int line = 0, column = 0;
+  int line = 0, column = 0;          // of the operator, the call's name or the literal
+  // Where the expression stands in the source text (byte offsets, end excluded), so that a
+  // runtime error can quote what the engineer wrote. outer_* takes in the brackets around it.
+  uint32_t begin = 0, end = 0, outer_begin = 0, outer_end = 0;
   int height = 1;                    // levels of the tree below and including this node
-  std::string text;                  // identifier text as written
+  std::string text;                  // identifier text as written; a call's name
   bool has_reference = false;        // identifier text holds '&'
+  bool bracketed = false;            // written in ( ), as the unit of # (expr)
   mutable Value constant;            // literal or plain identifier, owned; read only but
                                      // for a unit literal read again
   // A number with a unit is read again when the ambient pressure has changed since it was
@@ -59,31 +64,56 @@ struct Expr {
 using ExprPtr = std::unique_ptr<Expr>;
 
 enum class StmtKind {
-  kAssign,   // NAME = expr
-  kLocal,    // local NAME [= expr]
-  kUndef,    // undef NAME
-  kShow,     // show | show local
-  kPrint,    // print expr, ...   and a bare expression
-  kWrite,    // write PIPE, expr, ...
-  kIf,       // if expr then ... [else ...] end
-  kWhile,    // while expr do ... end
-  kDo,       // do ... end
-  kHelp,     // help
-  kUnits,    // units | units PTYPE
+  kAssign,    // NAME = expr
+  kLocal,     // local NAME [= expr]
+  kUndef,     // undef NAME
+  kShow,      // show | show local
+  kPrint,     // print expr, ...   and a bare expression
+  kWrite,     // write PIPE, expr, ...
+  kIf,        // if expr then ... [else ...] end
+  kWhile,     // while expr do ... end
+  kDo,        // do ... end
+  kFor,       // for NAME in expr do ... end
+  kBreak,     // break
+  kContinue,  // continue
+  kFunction,  // function NAME(A, B) ... end
+  kReturn,    // return [expr]
+  kQuit,      // quit
+  kExit,      // exit [expr]
+  kStrict,    // strict on | off
+  kDigits,    // digits expr
+  kHelp,      // help [TOPIC]
+  kUnits,     // units | units PTYPE
 };
 
 struct Stmt;
 using StmtPtr = std::unique_ptr<Stmt>;
 using Block = std::vector<StmtPtr>;
 
+// A function of the script. Its body outlives the text it was parsed from, which it keeps
+// for the runtime errors that quote it.
+struct Function {
+  std::string name;
+  std::vector<std::string> params;
+  Block body;
+  int line = 0;
+  std::shared_ptr<const std::string> text;
+  std::string source;  // the script's name, set when the function is defined
+  int first_line = 1;  // the text's first line in that script (an entry at the prompt)
+};
+
 struct Stmt {
   StmtKind kind;
-  int line = 0;
-  std::string name;                 // assigned, local or undefined name; units' ptype
+  int line = 0, column = 0;
+  int op_line = 0, op_column = 0;   // of '=' in an assignment
+  std::string name;                 // assigned, local or undefined name; units' ptype;
+                                    // the loop's name; help's topic
   bool has_reference = false;       // name holds '&'
-  bool local_only = false;          // show local
+  bool local_only = false;          // show local; strict on
+  bool appends = false;             // NAME = NAME // expr: may grow NAME's list in place
   std::vector<ExprPtr> exprs;       // value, condition, print list (pipe first for write)
   Block body, otherwise;
+  std::shared_ptr<Function> function;
 
   explicit Stmt(StmtKind k) : kind(k) {}
 };

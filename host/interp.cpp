@@ -1,5 +1,7 @@
 #include "interp.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,8 @@
 #include <string>
 
 #include "builtins.h"
+#include "lexer.h"
+#include "operators.h"
 #include "value_slot.h"
 
 namespace zinsh {
@@ -17,33 +21,26 @@ namespace {
 
 std::string g_source;  // what SCRIPT reads: the name of the text being run
 
-using BinaryFn = void (*)(Value*, Value*, Value*, EvalContext*) noexcept;
+// Ways out of the statements running, past the expressions and calls between.
+struct StopScript {};      // strict met an error, quit or exit ran, Ctrl-C
+struct StopStatement {};   // calls nested too deep: the top-level statement ends
 
-// The operators that are one library call each, by Op.
-struct BinaryRow {
-  Op op;
-  BinaryFn fn;
-};
-constexpr BinaryRow kBinary[] = {
-    {Op::kLess, value_less},           {Op::kGreater, value_greater},
-    {Op::kEqual, value_equal},
-    {Op::kAdd, value_add},             {Op::kSubtract, value_subtract},
-    {Op::kMultiply, value_mult},       {Op::kDivide, value_divide},
-    {Op::kChangeUom, value_change_uom}, {Op::kCoerceUom, value_coerce_uom},
-    {Op::kPower, value_power},
-};
+// Expressions, blocks and calls nest at most this deep in all, so that no script exhausts
+// the stack however its functions call each other.
+constexpr int kMaxNestingInAll = 2500;
 
-BinaryFn binary_fn(Op op) {
-  for (const BinaryRow& row : kBinary) {
-    if (row.op == op) return row.fn;
-  }
-  return nullptr;
+bool failed(const Value* v) {
+  return v->type == VALUE_UNDEFINED || (v->type == VALUE_NUMBER && v->number.is_bad);
 }
+
+double magnitude(const Number& n) { return n.is_integer ? n.ival : n.rval; }
 
 // Leaves a block's scope on every way out.
 class BlockScope {
  public:
-  explicit BlockScope(Scopes& scopes) : scopes_(scopes) { scopes_.enter(); }
+  explicit BlockScope(Scopes& scopes, bool function_call = false) : scopes_(scopes) {
+    scopes_.enter(function_call);
+  }
   ~BlockScope() { scopes_.leave(); }
   BlockScope(const BlockScope&) = delete;
   BlockScope& operator=(const BlockScope&) = delete;
@@ -52,45 +49,99 @@ class BlockScope {
   Scopes& scopes_;
 };
 
-const struct {
-  const char* syntax;
-  const char* description;
-} kStatements[] = {
-    {"NAME = expr", "set a parameter, or the value of a model variable of that name"},
-    {"local NAME [= expr]", "define a parameter in the current block"},
-    {"undef NAME", "remove a parameter"},
-    {"show | show local", "list the global parameters, or those of the current block"},
-    {"print expr, ...", "print the values, separated by a blank, and end the line"},
-    {"expr", "print the value of the expression"},
-    {"write PIPE, expr, ...", "print the values to a pipe"},
-    {"if expr then ... [else ...] end", "run a block when the condition is TRUE"},
-    {"while expr do ... end", "run a block as long as the condition is TRUE"},
-    {"do ... end", "run a block with its own local parameters"},
-    {"units [PTYPE]", "list the property types, or the units of one"},
-    {"help", "show this list"},
+// Counts nesting on the way down and back up.
+class Deeper {
+ public:
+  explicit Deeper(int& depth) : depth_(depth) { ++depth_; }
+  ~Deeper() { --depth_; }
+  Deeper(const Deeper&) = delete;
+  Deeper& operator=(const Deeper&) = delete;
+
+ private:
+  int& depth_;
 };
 
-const struct {
+struct HelpRow {
+  const char* topic;  // the word help TOPIC finds it by
   const char* syntax;
   const char* description;
-} kOperators[] = {
-    {"or  and  not", "logic (TRUE when the library's logic says so)"},
-    {"<  >  ==  <>  <=  >=", "comparisons"},
-    {"low .. high", "an integer range"},
-    {"//", "concatenation of strings, or of lists"},
-    {"+  -  *  /", "arithmetic with units"},
-    {"- x", "negation"},
-    {"x # UNIT", "show a number in another unit (bare name, 'text' or (expr))"},
-    {"x ## 'UNIT'", "read an untyped number in a unit, or a typed one as untyped"},
-    {"x ^ y", "power (right-associative)"},
-    {"2.5 {KG}  'text'  NAME  [a, b]  (x)", "literals, identifiers, lists, grouping"},
-    {"&NAME  &<name>", "parameter references inside an identifier"},
+  const char* example;
 };
+
+const HelpRow kStatements[] = {
+    {"=", "NAME = expr", "set a parameter, or the value of a model variable of that name",
+     "FEED.T = 10"},
+    {"local", "local NAME [= expr]", "define a parameter in the current block", "local N = 1"},
+    {"undef", "undef NAME", "remove a parameter", "undef N"},
+    {"show", "show | show local", "list the parameters with their values, global or of the block",
+     "show"},
+    {"print", "print expr, ...", "print the values, separated by a blank, and end the line",
+     "print 'Duty:', DUTY # KW"},
+    {"expr", "expr", "print the value of the expression", "2.5 {KG} # LB"},
+    {"write", "write PIPE, expr, ...", "print the values to a pipe", "write LOG, 'duty', DUTY"},
+    {"if", "if expr then ... [else ...] end", "run a block when the condition is TRUE",
+     "if T > 100 {C} then print 'hot' else print 'ok' end"},
+    {"while", "while expr do ... end", "run a block as long as the condition is TRUE",
+     "while N < 3 do N = N + 1 end"},
+    {"for", "for NAME in expr do ... end", "run a block for each item of a list or a range",
+     "for N in 1 .. 3 do print N end"},
+    {"break", "break", "leave the innermost for or while loop",
+     "for N in 1 .. 9 do if N > 2 then break end end"},
+    {"continue", "continue", "go on with the next round of the innermost loop",
+     "for N in 1 .. 3 do if N == 2 then continue end; print N end"},
+    {"do", "do ... end", "run a block with its own local parameters", "do local X = 1 end"},
+    {"function", "function NAME(A, ...) ... end", "define a function of the script",
+     "function AREA(D) return pi() * D ^ 2 / 4 end"},
+    {"return", "return [expr]", "leave a function, with a value", "return A * B"},
+    {"strict", "strict on | off", "end the script at its first runtime error, or go on",
+     "strict on"},
+    {"digits", "digits N", "show numbers with N significant digits (1 to 17; 6 at first)",
+     "digits 10"},
+    {"units", "units [PTYPE]", "list the property types, or the units of one", "units PRESSURE"},
+    {"help", "help [TOPIC]", "show this list, or the entry of a statement, operator or built-in",
+     "help round"},
+    {"quit", "quit", "leave the shell (or end the scripts)", "quit"},
+    {"exit", "exit [STATUS]", "leave the shell with an exit status", "exit 4"},
+};
+
+// Loosest first: the order is the precedence.
+const HelpRow kOperators[] = {
+    {"or", "or  and  not", "logic of logicals; the right side only when it decides",
+     "print 2 > 1 and 2 < 5"},
+    {"<", "<  >  ==  <>  <=  >=", "comparisons", "print 1 {BAR} > 14 {PSI}"},
+    {"..", "low .. high", "an integer range", "for N in 1 .. 3 do print N end"},
+    {"//", "//", "concatenation of strings, or of lists", "print 'T = ' // FEED.T"},
+    {"#", "x # UNIT", "show a number in another unit (bare name, 'text', {UNIT} or (expr))",
+     "print FEED.F * FEED.CP # KW/K"},
+    {"##", "x ## 'UNIT'", "read a plain number in a unit, or a typed one as plain",
+     "print 5 ## 'BAR'"},
+    {"+", "+  -", "addition and subtraction with units", "print 20 {C} + 5"},
+    {"*", "*  /", "multiplication and division with units", "print 100 {KM} / 2 {H}"},
+    {"-", "- x", "negation", "print -(3 - 5)"},
+    {"^", "x ^ y", "power (right-associative)", "print 2 ^ 3 ^ 2"},
+    {"TRUE", "2.5 {KG}  'text'  TRUE  NAME  [a, b]  (x)",
+     "literals, logicals, identifiers, lists, grouping", "print [TRUE, 'a', 2.5 {KG}]"},
+    {"&", "&NAME  &<name>", "parameter references inside an identifier", "print CASE&N"},
+};
+
+const char* find_alias(const std::string& topic) {
+  static const struct {
+    const char* alias;
+    const char* topic;
+  } kAliases[] = {{"and", "or"},   {"not", "or"},  {">", "<"},     {"==", "<"},  {"<>", "<"},
+                  {"<=", "<"},     {">=", "<"},    {"/", "*"},     {"FALSE", "TRUE"},
+                  {"then", "if"},  {"else", "if"}, {"end", "do"},  {"in", "for"}};
+  for (const auto& a : kAliases) {
+    if (topic == a.alias) return a.topic;
+  }
+  return topic.c_str();
+}
 
 }  // namespace
 
 Interpreter::Interpreter(Model& model, zinpipe out)
-    : model_(model), context_(model, scopes_), out_(out) {
+    : model_(model), context_(model, scopes_), out_(out), caught_(zinpipe_create_memory()) {
+  value_init(&return_value_);
   scopes_.set_context(&context_);
   scopes_.enter();  // the scripts' own scope, for local at the top level
   // Two read-only parameters of the shell's own, read through their getters: the script
@@ -106,38 +157,189 @@ Interpreter::Interpreter(Model& model, zinpipe out)
   }
 }
 
-Interpreter::~Interpreter() = default;
-
-void Interpreter::run(const Block& statements, const std::string& source) {
-  g_source = source;
-  // An interrupt or a signal to end stops the text at its next statement, not only loops.
-  for (const StmtPtr& s : statements) {
-    if (g_interrupted) break;
-    exec(*s);
-  }
+Interpreter::~Interpreter() {
+  value_destroy(&return_value_);
+  zindestroy(caught_);
 }
 
-void Interpreter::exec_block(const Block& block) {
-  BlockScope scope(scopes_);
-  for (const StmtPtr& s : block) {
-    if (g_interrupted) break;
-    exec(*s);
+void Interpreter::run(const ParseResult& parsed, const std::string& source, int first_line) {
+  Source s{parsed.text, source, first_line};
+  run_statements(parsed.statements, s);
+}
+
+void Interpreter::run(const Block& statements, const std::string& source) {
+  Source s{nullptr, source, 1};
+  run_statements(statements, s);
+}
+
+void Interpreter::run_statements(const Block& statements, const Source& source) {
+  if (exit_requested_) return;
+  g_source = source.name;
+  const Source* outer = source_;
+  source_ = &source;
+  // The library's messages are caught while the script runs, to go with the report of the
+  // operation that drew them.
+  zinpipe host_history = zinHisDev;
+  history_ = host_history;
+  zinHisDev = caught_;
+  for (const StmtPtr& s : statements) {
+    if (s->kind == StmtKind::kFunction) {
+      s->function->source = source.name;
+      s->function->first_line = source.first_line;
+      functions_[s->function->name] = s->function;
+    }
   }
+  try {
+    // An interrupt or a signal to end stops the text at its next statement, not only loops.
+    for (const StmtPtr& s : statements) {
+      if (g_interrupted) break;
+      try {
+        exec(*s);
+      } catch (const StopStatement&) {
+      }
+      if (has_messages()) {
+        context_.set_line(s->line);
+        runtime_error(s->line, s->column, "the library reports an error");
+      }
+    }
+  } catch (const StopScript&) {
+  }
+  drop_messages();
+  zinHisDev = host_history;
+  source_ = outer;
+  std::fflush(stdout);
+}
+
+std::vector<std::string> Interpreter::function_names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, f] : functions_) out.push_back(name);
+  return out;
+}
+
+// ---- Reports ---------------------------------------------------------------------------
+
+std::string Interpreter::messages() {
+  std::string text = zinpipe_memory_text(caught_);
+  zinpipe_memory_clear(caught_);
+  return text;
+}
+void Interpreter::drop_messages() { zinpipe_memory_clear(caught_); }
+bool Interpreter::has_messages() { return zinpipe_memory_size(caught_) != 0; }
+
+void Interpreter::runtime_error(int line, int column, const std::string& reason) {
+  std::string library = messages();
+  // Printed lines so far come first when both streams go to one place.
+  std::fflush(stdout);
+  const char* name = source_ ? source_->name.c_str() : "zinsh";
+  int first = source_ ? source_->first_line : 1;
+  zinpipe to = history_ ? history_ : zinHisDev;
+  zinprintf(to, "%s:%d:%d: error: %s\n", name, first + line - 1, column, reason.c_str());
+  if (!library.empty()) zinwrite(to, library.data(), library.size());
+  ++errors_;
+  if (strict_) throw StopScript{};
+}
+
+void Interpreter::report(const Expr& at, const std::string& reason) {
+  runtime_error(at.line, at.column, reason);
+}
+
+// Conditions and other whole expressions are reported where they begin.
+void Interpreter::report_at_start(const Expr& e, const std::string& reason) {
+  int line = e.line, column = e.column;
+  if (source_ && source_->text && e.outer_begin <= source_->text->size()) {
+    const std::string& t = *source_->text;
+    line = 1;
+    size_t line_start = 0;
+    for (size_t i = 0; i < e.outer_begin; ++i) {
+      if (t[i] == '\n') {
+        ++line;
+        line_start = i + 1;
+      }
+    }
+    column = static_cast<int>(e.outer_begin - line_start) + 1;
+  }
+  runtime_error(line, column, reason);
+}
+
+// The expression as written, on one line: runs of blanks, line ends and comments outside
+// strings become one blank.
+std::string Interpreter::text_of(const Expr& e) const {
+  if (!source_ || !source_->text || e.end > source_->text->size() || e.begin >= e.end) {
+    return e.text.empty() ? std::string("the expression") : e.text;
+  }
+  std::string_view t(*source_->text);
+  t = t.substr(e.begin, e.end - e.begin);
+  std::string out;
+  char quote = 0;
+  bool blank = false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    char c = t[i];
+    if (quote) {
+      out += c;
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '-' && i + 1 < t.size() && t[i + 1] == '-') {
+      while (i < t.size() && t[i] != '\n') ++i;
+      blank = true;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    if (c == '\'' || c == '"') quote = c;
+    out += c;
+  }
+  return printable(out, 200);
+}
+
+bool Interpreter::names_nothing(const Expr& at, const Value* v) {
+  if (v->type != VALUE_IDENTIFIER || !v->text || names_value(v)) return false;
+  report(at, cat(printable(v->text, 200), " names nothing"));
+  return true;
+}
+
+bool Interpreter::names_nothing(const Expr& at, const std::string& name) {
+  if (scopes_.is_parameter(name.c_str()) || model_.is_variable(name)) return false;
+  report(at, cat(printable(name, 200), " names nothing"));
+  return true;
+}
+
+Value* Interpreter::resolved(Value* v, Value* scratch) {
+  if (v->type != VALUE_IDENTIFIER) return v;
+  value_copy(v, scratch);
+  value_deref(scratch, &context_);
+  return scratch;
+}
+
+// ---- Statements --------------------------------------------------------------------------
+
+Interpreter::Flow Interpreter::exec_statements(const Block& block) {
+  for (const StmtPtr& s : block) {
+    if (g_interrupted) throw StopScript{};
+    Flow flow = exec(*s);
+    if (flow != Flow::kNext) return flow;
+  }
+  return Flow::kNext;
+}
+
+Interpreter::Flow Interpreter::exec_block(const Block& block) {
+  BlockScope scope(scopes_);
+  return exec_statements(block);
 }
 
 // Identifiers with & references are expanded each time they are evaluated, since the
-// parameters they name change. Null when the expansion fails.
-char* Interpreter::expand(const std::string& written) {
-  return zinidex_expand_params(written.c_str(), &context_);
-}
-
-std::string Interpreter::target_name(const std::string& written, bool has_reference) {
-  if (!has_reference) return written;
-  char* expanded = expand(written);
+// parameters they name change.
+std::string Interpreter::target_name(const Stmt& s) {
+  if (!s.has_reference) return s.name;
+  char* expanded = zinidex_expand_params(s.name.c_str(), &context_);
   std::string name = expanded ? expanded : "";
   std::free(expanded);
   if (name.empty()) {
-    zinprintf(zinHisDev, "!! the name %s does not expand to a valid identifier\n", written.c_str());
+    runtime_error(s.line, s.column, cat("the name ", s.name, " does not expand to a valid identifier"));
   }
   return name;
 }
@@ -149,6 +351,235 @@ void Interpreter::reread(const Expr& literal) {
   literal.read_at_ambient = ptab_ambient_pressure;
 }
 
+Interpreter::Flow Interpreter::exec(const Stmt& s) {
+  Deeper deeper(nesting_);
+  if (nesting_ > kMaxNestingInAll) {
+    runtime_error(s.line, s.column, cat("blocks and calls nested deeper than ",
+                                        std::to_string(kMaxNestingInAll)));
+    throw StopStatement{};
+  }
+  context_.set_line(s.line);
+  switch (s.kind) {
+    case StmtKind::kAssign:
+      assign(s);
+      return Flow::kNext;
+    case StmtKind::kLocal: {
+      std::string name = target_name(s);
+      if (name.empty()) return Flow::kNext;
+      Slot v;
+      if (!s.exprs.empty()) eval_resolved(*s.exprs[0], v.get());
+      scopes_.define_local(name.c_str());
+      if (!s.exprs.empty()) scopes_.set(name.c_str(), v.get());
+      if (has_messages()) runtime_error(s.line, s.column, cat("local ", name, " is refused"));
+      return Flow::kNext;
+    }
+    case StmtKind::kUndef: {
+      std::string name = target_name(s);
+      if (!name.empty()) scopes_.undef(name.c_str());
+      return Flow::kNext;
+    }
+    case StmtKind::kShow:
+      scopes_.show(out_, s.local_only, digits_);
+      return Flow::kNext;
+    case StmtKind::kPrint:
+      print_values(out_, s.exprs, 0);
+      // The library's messages go to standard error at once; printed lines follow them at
+      // once too, so the two stay in order when both go to one file.
+      std::fflush(stdout);
+      return Flow::kNext;
+    case StmtKind::kWrite: {
+      Slot pipe;
+      eval_resolved(*s.exprs[0], pipe.get());
+      if (pipe->type != VALUE_PIPE) {
+        if (!failed(pipe.get())) {
+          report_at_start(*s.exprs[0], cat("write needs a pipe first, and ", text_of(*s.exprs[0]),
+                                           " is ", type_words(pipe.get())));
+        }
+        return Flow::kNext;
+      }
+      print_values(pipe->pipe, s.exprs, 1);
+      return Flow::kNext;
+    }
+    case StmtKind::kIf: {
+      bool ok = true;
+      bool holds = truth(*s.exprs[0], ok);
+      if (!ok) return Flow::kNext;
+      return exec_block(holds ? s.body : s.otherwise);
+    }
+    case StmtKind::kWhile:
+      for (;;) {
+        if (g_interrupted) throw StopScript{};
+        bool ok = true;
+        if (!truth(*s.exprs[0], ok) || !ok) return Flow::kNext;
+        Flow flow = exec_block(s.body);
+        if (flow == Flow::kBreak) return Flow::kNext;
+        if (flow == Flow::kReturn) return flow;
+      }
+    case StmtKind::kFor: {
+      Slot items;
+      eval_resolved(*s.exprs[0], items.get());
+      auto round = [&](Value* item) {
+        if (g_interrupted) throw StopScript{};
+        BlockScope scope(scopes_);
+        scopes_.define_local(s.name.c_str());
+        scopes_.set(s.name.c_str(), item);
+        return exec_statements(s.body);
+      };
+      if (items->type == VALUE_RANGE) {
+        for (long long n = items->range.low; n <= items->range.high; ++n) {
+          Slot item;
+          value_assign_int(item.get(), static_cast<int>(n));
+          Flow flow = round(item.get());
+          if (flow == Flow::kBreak) break;
+          if (flow == Flow::kReturn) return flow;
+        }
+        return Flow::kNext;
+      }
+      if (items->type == VALUE_LIST) {
+        // The list is the loop's own copy: nothing the body does can change it.
+        for (ch_top(items->list); !ch_end(items->list); ch_next(items->list)) {
+          Flow flow = round(static_cast<Value*>(ch_get(items->list)));
+          if (flow == Flow::kBreak) break;
+          if (flow == Flow::kReturn) return flow;
+        }
+        return Flow::kNext;
+      }
+      if (!failed(items.get()) && !names_nothing(*s.exprs[0], items.get())) {
+        report_at_start(*s.exprs[0], cat("for needs a list or a range, and ", text_of(*s.exprs[0]),
+                                         " is ", type_words(items.get())));
+      }
+      return Flow::kNext;
+    }
+    case StmtKind::kDo:
+      return exec_block(s.body);
+    case StmtKind::kBreak:
+      return Flow::kBreak;
+    case StmtKind::kContinue:
+      return Flow::kContinue;
+    case StmtKind::kFunction:
+      return Flow::kNext;  // defined before the text ran
+    case StmtKind::kReturn: {
+      // Evaluated apart: the expression may call functions that return values themselves.
+      Slot v;
+      if (!s.exprs.empty()) eval_resolved(*s.exprs[0], v.get());
+      value_destroy(&return_value_);
+      return_value_ = v.take();
+      return Flow::kReturn;
+    }
+    case StmtKind::kQuit:
+      exit_requested_ = true;
+      throw StopScript{};
+    case StmtKind::kExit: {
+      int status = -1;
+      if (!s.exprs.empty()) {
+        Slot v;
+        eval_resolved(*s.exprs[0], v.get());
+        if (v->type == VALUE_NUMBER && v->number.is_integer && v->number.ival >= 0 &&
+            v->number.ival <= 255) {
+          status = v->number.ival;
+        } else if (!failed(v.get())) {
+          report_at_start(*s.exprs[0], cat("exit takes a status from 0 to 255, not ",
+                                           value_text(v.get())));
+        }
+      }
+      exit_requested_ = true;
+      exit_status_ = status;
+      throw StopScript{};
+    }
+    case StmtKind::kStrict:
+      strict_ = s.local_only;
+      return Flow::kNext;
+    case StmtKind::kDigits: {
+      Slot v;
+      eval_resolved(*s.exprs[0], v.get());
+      if (v->type == VALUE_NUMBER && v->number.is_integer && v->number.ival >= 1 &&
+          v->number.ival <= 17) {
+        digits_ = v->number.ival;
+      } else if (!failed(v.get())) {
+        report_at_start(*s.exprs[0], cat("digits takes 1 to 17, not ", value_text(v.get())));
+      }
+      return Flow::kNext;
+    }
+    case StmtKind::kHelp:
+      help(s);
+      return Flow::kNext;
+    case StmtKind::kUnits:
+      units(s.name);
+      if (has_messages()) runtime_error(s.line, s.column, cat("units ", s.name, ": no such property type"));
+      return Flow::kNext;
+  }
+  return Flow::kNext;
+}
+
+void Interpreter::assign(const Stmt& s) {
+  std::string name = target_name(s);
+  if (name.empty()) return;
+  const Expr& value = *s.exprs[0];
+  Slot v;
+  if (s.appends) {
+    // NAME = NAME // [x]: the list NAME holds grows where it stands.
+    Slot right_slot, named;
+    Value* right = named_value(eval(*value.operands[1], right_slot.get()), named.get());
+    StoredList* list = scopes_.list_of(name.c_str());
+    if (list && right->type == VALUE_LIST) {
+      if (list->items.size() + static_cast<size_t>(ch_length(right->list)) > kMaxListItems ||
+          !list->append(right)) {
+        report(value, cat(text_of(value), ": out of memory"));
+      }
+      return;
+    }
+    Value* result = concat(value, &value.operands[0]->constant, right, v.get());
+    if (result != v.get()) value_copy(result, v.get());
+  } else {
+    eval_resolved(value, v.get());
+  }
+  // Reading looks at parameters before the model, so writing does too.
+  if (!scopes_.is_parameter(name.c_str()) && assign_model(s, name, v.get())) return;
+  scopes_.set(name.c_str(), v.get());
+  if (has_messages()) {
+    runtime_error(s.op_line, s.op_column, cat(name, " = ", text_of(value), ": the assignment is refused"));
+  }
+}
+
+// A model variable keeps its property type: a plain number is read in the variable's
+// display unit, anything else of another type is refused.
+bool Interpreter::assign_model(const Stmt& s, const std::string& name, Value* v) {
+  int first = 0, last = 0;
+  if (!model_.entries_of(name, first, last)) return false;
+  Slot current;
+  model_.read(model_.entry_name(first), current.get());
+  bool typed = current->type == VALUE_NUMBER && !current->number.is_bad && !is_plain(current->number);
+  if (!typed || failed(v)) return model_.assign(name, v);
+  const Number& now = current->number;
+  auto refuse = [&](const std::string& what) {
+    runtime_error(s.op_line, s.op_column, cat(name, " = ", text_of(*s.exprs[0]), ": ", name, " is ",
+                                              ptype_name(now), ", not ", what));
+    return true;
+  };
+  if (v->type != VALUE_NUMBER) return refuse(type_words(v));
+  const Number& n = v->number;
+  if (is_plain(n)) {
+    Slot typed_value;
+    value_assign_double(typed_value.get(), zinuom_pair2si(magnitude(n), now.ptype, now.uom),
+                        now.ptype, now.uom);
+    return model_.assign(name, typed_value.get());
+  }
+  if (n.ptype != now.ptype) return refuse(kind_words(n));
+  return model_.assign(name, v);
+}
+
+void Interpreter::print_values(zinpipe pipe, const std::vector<ExprPtr>& exprs, size_t first) {
+  for (size_t i = first; i < exprs.size(); ++i) {
+    Slot v;
+    eval_resolved(*exprs[i], v.get());
+    if (i > first) zinwrite(pipe, " ", 1);
+    print_value(pipe, v.get(), digits_);
+  }
+  zinwrite(pipe, "\n", 1);
+}
+
+// ---- Expressions -------------------------------------------------------------------------
+
 Value* Interpreter::eval(const Expr& e, Value* scratch) {
   switch (e.kind) {
     case ExprKind::kLiteral:
@@ -157,12 +588,20 @@ Value* Interpreter::eval(const Expr& e, Value* scratch) {
     case ExprKind::kIdentifier: {
       if (!e.has_reference) return &e.constant;
       value_destroy(scratch);
-      if (char* expanded = expand(e.text)) value_assign_id(scratch, expanded);
+      if (char* expanded = zinidex_expand_params(e.text.c_str(), &context_)) {
+        value_assign_id(scratch, expanded);
+      } else {
+        report(e, cat(printable(e.text, 200), " does not expand to a valid identifier"));
+      }
       return scratch;
     }
     case ExprKind::kList: {
-      chain items = ch_create();
+      // Each item joins the list before it is evaluated, so that a strict stop inside an
+      // item leaves nothing unowned.
+      value_destroy(scratch);
+      value_assign_list(scratch, ch_create());
       if (e.packed) {
+        chain items = scratch->list;
         e.packed->unpack([items](Value* v) {
           if (v == nullptr) return;
           int before = ch_length(items);
@@ -172,27 +611,43 @@ Value* Interpreter::eval(const Expr& e, Value* scratch) {
       }
       for (const ExprPtr& item : e.operands) {
         Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
+        if (!v) break;
         value_init(v);
+        int before = ch_length(scratch->list);
+        ch_addtoend(scratch->list, v);
+        if (ch_length(scratch->list) == before) {
+          std::free(v);
+          break;
+        }
         eval_into(*item, v);
-        ch_addtoend(items, v);
       }
-      value_assign_list(scratch, items);
       return scratch;
     }
     case ExprKind::kUnary: {
+      Deeper deeper(nesting_);
+      Slot arg;
+      Value* operand = eval(*e.operands[0], arg.get());
       if (e.op == Op::kNot) {
-        Slot arg;
-        value_not(eval(*e.operands[0], arg.get()), scratch, &context_);
+        value_not(operand, scratch, &context_);
       } else {
-        eval_into(*e.operands[0], scratch);
+        if (operand != scratch) value_copy(operand, scratch);
         value_negate(scratch, &context_);
       }
+      if (failed(scratch) || has_messages()) check_binary(e, operand, nullptr, scratch);
       return scratch;
     }
-    case ExprKind::kBinary:
+    case ExprKind::kBinary: {
+      Deeper deeper(nesting_);
       return binary(e, scratch);
-    case ExprKind::kCall:
+    }
+    case ExprKind::kCall: {
+      Deeper deeper(nesting_);
+      if (nesting_ > kMaxNestingInAll) {
+        report(e, cat("expressions and calls nested deeper than ", std::to_string(kMaxNestingInAll)));
+        throw StopStatement{};
+      }
       return call(e, scratch);
+    }
   }
   return scratch;
 }
@@ -204,7 +659,11 @@ void Interpreter::eval_into(const Expr& e, Value* out) {
 
 void Interpreter::eval_resolved(const Expr& e, Value* out) {
   eval_into(e, out);
-  if (out->type == VALUE_IDENTIFIER) value_deref(out, &context_);
+  if (out->type != VALUE_IDENTIFIER) return;
+  std::string name = out->text ? out->text : "";
+  value_deref(out, &context_);
+  // The library refuses to read the name (TRAY.T[11], a name no parameter can have).
+  if (has_messages()) report(e, cat(printable(name, 200), " names nothing"));
 }
 
 bool Interpreter::names_value(const Value* v) {
@@ -219,10 +678,21 @@ Value* Interpreter::named_value(Value* v, Value* scratch) {
   return scratch;
 }
 
-bool Interpreter::truth(const Expr& e) {
-  Slot value, logical;
-  value_coerce(eval(e, value.get()), logical.get(), VALUE_LOGICAL, &context_);
-  return logical->type == VALUE_LOGICAL && logical->logical;
+// A condition must be TRUE or FALSE: anything else would make a silent else.
+bool Interpreter::truth(const Expr& e, bool& ok) {
+  int before = errors_;
+  Slot value;
+  eval_resolved(e, value.get());
+  if (value->type == VALUE_LOGICAL) return value->logical != 0;
+  ok = false;
+  if (errors_ != before) return false;
+  if (value->type == VALUE_IDENTIFIER && value->text && !names_value(value.get())) {
+    report_at_start(e, cat(printable(value->text, 200), " names nothing"));
+  } else {
+    report_at_start(e, cat("the condition ", text_of(e), " is ", type_words(value.get()),
+                           ", not TRUE or FALSE"));
+  }
+  return false;
 }
 
 Value* Interpreter::binary(const Expr& e, Value* out) {
@@ -236,160 +706,550 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
       Slot decided;
       value_coerce(left, decided.get(), VALUE_LOGICAL, &context_);
       bool open = decided->type == VALUE_LOGICAL && (decided->logical != 0) == (e.op == Op::kAnd);
-      Value* right = open ? eval(*e.operands[1], right_slot.get()) : right_slot.get();
-      (e.op == Op::kAnd ? value_and : value_or)(left, right, out, &context_);
+      Value* right = open ? eval(*e.operands[1], right_slot.get()) : nullptr;
+      (e.op == Op::kAnd ? value_and : value_or)(left, right ? right : right_slot.get(), out, &context_);
+      if (failed(out) || has_messages()) check_binary(e, left, right, out);
       return out;
     }
     case Op::kNotEqual:
     case Op::kLessEqual:
-    case Op::kGreaterEqual: {
-      // Built from the three comparisons and not: a <= b is not (a > b). A pair that does not
-      // compare stays undefined rather than becoming TRUE.
-      BinaryFn fn = e.op == Op::kNotEqual  ? value_equal
-                    : e.op == Op::kLessEqual ? value_greater
-                                             : value_less;
-      Slot compared;
-      fn(left, eval(*e.operands[1], right_slot.get()), compared.get(), &context_);
-      if (compared->type == VALUE_UNDEFINED) {
-        value_destroy(out);
-      } else {
-        value_not(compared.get(), out, &context_);
+    case Op::kGreaterEqual:
+    case Op::kLess:
+    case Op::kGreater:
+    case Op::kEqual: {
+      Value* right = eval(*e.operands[1], right_slot.get());
+      // Pairs the library cannot compare for equality are refused here, before it writes
+      // past the history pipe.
+      if (e.op == Op::kEqual || e.op == Op::kNotEqual) {
+        Slot l, r;
+        Value* lv = resolved(left, l.get());
+        Value* rv = resolved(right, r.get());
+        int t = lv->type;
+        bool same_name = left->type == VALUE_IDENTIFIER && right->type == VALUE_IDENTIFIER &&
+                         left->text && right->text && std::strcmp(left->text, right->text) == 0;
+        if (!same_name && t == rv->type &&
+            (t == VALUE_PIPE || t == VALUE_ENUMERATION || t == VALUE_BOUNDEDNUMBER ||
+             t == VALUE_UNDEFINED)) {
+          value_destroy(out);
+          check_binary(e, left, right, out);
+          return out;
+        }
       }
+      // <>, <= and >= are built from the three comparisons and not: a <= b is not (a > b).
+      // A pair that does not compare stays undefined rather than becoming TRUE.
+      BinaryFn fn = e.op == Op::kNotEqual    ? value_equal
+                    : e.op == Op::kLessEqual ? value_greater
+                    : e.op == Op::kGreaterEqual ? value_less
+                                                : binary_fn(e.op);
+      if (e.op == Op::kLess || e.op == Op::kGreater || e.op == Op::kEqual) {
+        fn(left, right, out, &context_);
+      } else {
+        Slot compared;
+        fn(left, right, compared.get(), &context_);
+        if (compared->type == VALUE_UNDEFINED) {
+          value_destroy(out);
+        } else {
+          value_not(compared.get(), out, &context_);
+        }
+      }
+      // Numbers that do not compare give FALSE from the library (TRUE once negated): only
+      // that answer needs a second look.
+      bool negated = e.op == Op::kNotEqual || e.op == Op::kLessEqual || e.op == Op::kGreaterEqual;
+      bool suspect = out->type == VALUE_LOGICAL && (out->logical != 0) == negated;
+      if (failed(out) || has_messages() || suspect) check_binary(e, left, right, out);
       return out;
     }
     case Op::kRange: {
+      Value* right = eval(*e.operands[1], right_slot.get());
       Slot low, high;
       value_coerce(left, low.get(), VALUE_NUMBER, &context_);
-      value_coerce(eval(*e.operands[1], right_slot.get()), high.get(), VALUE_NUMBER, &context_);
+      value_coerce(right, high.get(), VALUE_NUMBER, &context_);
       value_destroy(out);
       bool whole = low->type == VALUE_NUMBER && low->number.is_integer && !low->number.is_bad &&
                    high->type == VALUE_NUMBER && high->number.is_integer && !high->number.is_bad;
       if (whole) value_assign_range(out, low->number.ival, high->number.ival);
+      if (failed(out) || has_messages()) check_binary(e, left, right, out);
       return out;
     }
-    case Op::kConcat: {
-      // The library joins an identifier as its own name; an operand that names a parameter
-      // or a model variable is joined as its value, so that L // [X] grows a list held in L
-      // and 'Duty: ' // Q shows the duty.
-      Value* right = eval(*e.operands[1], right_slot.get());
-      Slot named_left, named_right;
-      value_concat(named_value(left, named_left.get()), named_value(right, named_right.get()), out,
-                   &context_);
+    case Op::kConcat:
+      return concat(e, left, eval(*e.operands[1], right_slot.get()), out);
+    case Op::kChangeUom:
+    case Op::kCoerceUom: {
+      // A bracketed unit is the text of what it evaluates to, a parameter's included.
+      const Expr& unit = *e.operands[1];
+      Value* right = eval(unit, right_slot.get());
+      Slot named, plain;
+      if (unit.bracketed) right = resolved(right, named.get());
+      // ## reads an integer as the plain number it is.
+      Slot left_named;
+      Value* number = left;
+      if (e.op == Op::kCoerceUom && right->type == VALUE_STRING) {
+        Value* lv = resolved(left, left_named.get());
+        int ptype = 0, uom = 0;
+        zinuom_locate(right->text, &ptype, &uom);
+        if (lv->type == VALUE_NUMBER && lv->number.is_integer && !lv->number.is_bad && ptype != 0) {
+          value_assign_double(plain.get(), lv->number.ival, PTYPE_UNTYPED, 1);
+          number = plain.get();
+        }
+      }
+      binary_fn(e.op)(number, right, out, &context_);
+      if (failed(out) || has_messages()) check_binary(e, left, right, out);
       return out;
     }
     default: {
       Value* right = eval(*e.operands[1], right_slot.get());
       binary_fn(e.op)(left, right, out, &context_);
+      if (failed(out) || has_messages()) check_binary(e, left, right, out);
       return out;
     }
   }
 }
 
+// The library joins an identifier as its own name; an operand that names a parameter or a
+// model variable is joined as its value, so that L // [X] grows a list held in L and
+// 'Duty: ' // Q shows the duty.
+Value* Interpreter::concat(const Expr& e, Value* left, Value* right, Value* out) {
+  Slot named_left, named_right;
+  Value* l = named_value(left, named_left.get());
+  Value* r = named_value(right, named_right.get());
+  bool too_big = false;
+  if (l->type == VALUE_STRING && r->type == VALUE_STRING) {
+    too_big = std::strlen(l->text) + std::strlen(r->text) > kMaxTextBytes;
+  } else if (l->type == VALUE_LIST && r->type == VALUE_LIST) {
+    too_big = static_cast<size_t>(ch_length(l->list)) + ch_length(r->list) > kMaxListItems;
+  }
+  if (too_big) {
+    value_destroy(out);
+    report(e, cat(text_of(e), ": out of memory"));
+    return out;
+  }
+  value_concat(l, r, out, &context_);
+  if (failed(out) || has_messages()) check_binary(e, left, right, out);
+  return out;
+}
+
+void Interpreter::check_binary(const Expr& e, Value* left, Value* right, Value* out) {
+  Slot l_slot, r_slot;
+  const Expr& left_expr = *e.operands[0];
+  const Expr* right_expr = e.operands.size() > 1 ? e.operands[1].get() : nullptr;
+  bool unit_op = e.op == Op::kChangeUom || e.op == Op::kCoerceUom;
+  // A name that names nothing is the mistake, whatever the operator made of it.
+  if (e.op != Op::kConcat && !(e.op == Op::kEqual && left && right && left->type == right->type)) {
+    if (names_nothing(e, left)) return;
+    if (right && !unit_op && names_nothing(e, right)) return;
+  }
+  Value* l = resolved(left, l_slot.get());
+  Value* r = right ? resolved(right, r_slot.get()) : nullptr;
+  if (failed(l) || (r && failed(r) && !(unit_op && r->type == VALUE_UNDEFINED))) {
+    drop_messages();  // an operand already reported
+    return;
+  }
+  std::string text = text_of(e);
+  auto operand_is = [&](const Expr& x, Value* v, const char* wanted) {
+    // A parameter that holds nothing resolves to its own name.
+    if (v->type == VALUE_IDENTIFIER && names_value(v)) {
+      return report(e, cat(text, ": ", printable(v->text, 200), " holds no value"));
+    }
+    report(e, cat(text, ": ", text_of(x), " is ", type_words(v), ", not ", wanted));
+  };
+  switch (e.op) {
+    case Op::kOr:
+    case Op::kAnd:
+    case Op::kNot: {
+      Slot lt;
+      value_coerce(l, lt.get(), VALUE_LOGICAL, &context_);
+      if (lt->type != VALUE_LOGICAL) return operand_is(left_expr, l, "a logical");
+      if (r) return operand_is(*right_expr, r, "a logical");
+      break;
+    }
+    case Op::kLess:
+    case Op::kGreater:
+    case Op::kEqual:
+    case Op::kNotEqual:
+    case Op::kLessEqual:
+    case Op::kGreaterEqual: {
+      if (out->type == VALUE_LOGICAL) {
+        // Numbers of different dimensions are neither less, greater nor equal: the library
+        // answers FALSE, which would read as an answer.
+        if (l->type != VALUE_NUMBER || r->type != VALUE_NUMBER) return;
+        const Number* a = &l->number;
+        const Number* b = &r->number;
+        if (qtLess(a, b) || qtGreater(a, b) || qtEqual(a, b)) return;
+        return report(e, cat(text, ": ", kind_words(*a), " and ", kind_words(*b), " do not compare"));
+      }
+      Slot ln, rn;
+      if (l->type == VALUE_NUMBER && r->type == VALUE_STRING) {
+        return operand_is(*right_expr, r, "a number");
+      }
+      if (r->type == VALUE_NUMBER && l->type == VALUE_STRING) {
+        return operand_is(left_expr, l, "a number");
+      }
+      std::string lw = type_words(l), rw = type_words(r);
+      if (l->type == r->type) return report(e, cat(text, ": two ", lw.substr(lw.find(' ') + 1), "s do not compare"));
+      return report(e, cat(text, ": ", lw, " and ", rw, " do not compare"));
+    }
+    case Op::kRange: {
+      for (auto [x, v] : {std::pair{&left_expr, l}, std::pair{right_expr, r}}) {
+        Slot n;
+        value_coerce(v, n.get(), VALUE_NUMBER, &context_);
+        if (n->type != VALUE_NUMBER || !n->number.is_integer) {
+          if (n->type == VALUE_NUMBER) {
+            return report(e, cat(text, ": a range needs integers, not ", value_text(n.get())));
+          }
+          return report(e, cat(text, ": a range needs integers, and ", text_of(*x), " is ",
+                               type_words(v)));
+        }
+      }
+      break;
+    }
+    case Op::kConcat: {
+      if ((l->type == VALUE_LIST) != (r->type == VALUE_LIST)) {
+        return report(e, cat(text, ": a list joins only a list, and ",
+                             text_of(l->type == VALUE_LIST ? *right_expr : left_expr), " is ",
+                             type_words(l->type == VALUE_LIST ? r : l)));
+      }
+      Slot ls, rs;
+      value_coerce(l, ls.get(), VALUE_STRING, &context_);
+      value_coerce(r, rs.get(), VALUE_STRING, &context_);
+      if (ls->type != VALUE_STRING) return operand_is(left_expr, l, "a text");
+      if (rs->type != VALUE_STRING) return operand_is(*right_expr, r, "a text");
+      return report(e, cat(text, ": out of memory"));
+    }
+    case Op::kChangeUom:
+    case Op::kCoerceUom: {
+      Slot n;
+      value_coerce(l, n.get(), VALUE_NUMBER, &context_);
+      if (n->type != VALUE_NUMBER) return operand_is(left_expr, l, "a number");
+      Slot unit_text;
+      if (e.op == Op::kCoerceUom && r->type != VALUE_STRING) {
+        return report(e, cat(text, ": ## takes its unit as a string, as in ## 'BAR'"));
+      }
+      value_coerce(r, unit_text.get(), VALUE_STRING, &context_);
+      if (unit_text->type != VALUE_STRING) return operand_is(*right_expr, r, "a unit");
+      const char* unit = unit_text->text;
+      int ptype = 0, uom = 0;
+      zinuom_locate(unit, &ptype, &uom);
+      if (uom == 0) {
+        return report(e, cat(text, ": ", *unit ? printable(unit, 60) : std::string("''"), " is no unit"));
+      }
+      Number unit_kind{};
+      unit_kind.ptype = static_cast<int16_t>(ptype);
+      if (e.op == Op::kChangeUom) {
+        return report(e, cat(text, ": ", kind_words(n->number), " cannot be shown in ",
+                             printable(unit, 60), " (", ptype_name(unit_kind), ")"));
+      }
+      bool typed = !(n->number.ptype == PTYPE_UNTYPED && !n->number.is_integer);
+      if (typed && ptype != 0) {
+        return report(e, cat(text, ": both sides are typed (", ptype_name(n->number), " and ",
+                             printable(unit, 60), ")"));
+      }
+      if (!typed && ptype == 0) return report(e, cat(text, ": both sides are untyped"));
+      break;
+    }
+    case Op::kAdd:
+    case Op::kSubtract:
+    case Op::kMultiply:
+    case Op::kDivide:
+    case Op::kPower:
+    case Op::kNegate: {
+      Slot ln, rn;
+      value_coerce(l, ln.get(), VALUE_NUMBER, &context_);
+      if (ln->type != VALUE_NUMBER) return operand_is(left_expr, l, "a number");
+      if (r) {
+        value_coerce(r, rn.get(), VALUE_NUMBER, &context_);
+        if (rn->type != VALUE_NUMBER) return operand_is(*right_expr, r, "a number");
+      }
+      if (ln->number.is_bad || (r && rn->number.is_bad)) {
+        drop_messages();
+        return;
+      }
+      const Number& a = ln->number;
+      if (e.op == Op::kNegate) return report(e, cat(text, ": ", kind_words(a), " cannot be negated"));
+      const Number& b = rn->number;
+      double x = magnitude(a), y = magnitude(b);
+      switch (e.op) {
+        case Op::kAdd:
+        case Op::kSubtract:
+          if (!std::isfinite(std::fabs(x) + std::fabs(y))) break;
+          return report(e, cat(text, ": ", kind_words(a), " and ", kind_words(b),
+                               e.op == Op::kAdd ? " do not add" : " do not subtract"));
+        case Op::kDivide:
+          if (y == 0) return report(e, cat(text, ": division by zero"));
+          break;
+        case Op::kPower:
+          if (!is_plain(b) && b.ptype != PTYPE_FRACTION && b.ptype != PTYPE_ANGLE) {
+            return report(e, cat(text, ": the exponent is ", kind_words(b), ", not a plain number"));
+          }
+          if (!is_plain(a) && y != std::floor(y)) {
+            return report(e, cat(text, ": ", kind_words(a), " cannot be raised to a fractional power"));
+          }
+          if (x < 0 && y != std::floor(y)) {
+            return report(e, cat(text, ": not defined for ", value_text(ln.get()), " ^ ",
+                                 value_text(rn.get())));
+          }
+          if (x == 0 && y < 0) return report(e, cat(text, ": division by zero"));
+          break;
+        default:
+          break;
+      }
+      return report(e, cat(text, ": the result is out of range"));
+    }
+  }
+  report(e, cat(text, ": the library gives no value"));
+}
+
+// ---- Calls -------------------------------------------------------------------------------
+
 Value* Interpreter::call(const Expr& e, Value* out) {
+  if (g_interrupted) throw StopScript{};
+  return e.builtin ? call_builtin(e, out) : call_function(e, out);
+}
+
+// elem(L, n) and list_num(L) read a parameter's list where it stands.
+bool Interpreter::list_in_place(const Expr& e, Value* out) {
   const Builtin& fn = *e.builtin;
+  bool candidate = (std::strcmp(fn.name, "elem") == 0 && e.operands.size() == 2) ||
+                   (std::strcmp(fn.name, "list_num") == 0 && e.operands.size() == 1);
+  if (!candidate) return false;
+  const Expr& list_expr = *e.operands[0];
+  if (list_expr.kind != ExprKind::kIdentifier || list_expr.has_reference) return false;
+  if (!scopes_.list_of(list_expr.text.c_str())) return false;
+  if (e.operands.size() == 1) {
+    value_assign_int(out, static_cast<int>(scopes_.list_of(list_expr.text.c_str())->items.size()));
+    return true;
+  }
+  Slot index_slot, n;
+  eval_resolved(*e.operands[1], index_slot.get());
+  value_coerce(index_slot.get(), n.get(), VALUE_NUMBER, &context_);
+  StoredList* list = scopes_.list_of(list_expr.text.c_str());
+  if (list && n->type == VALUE_NUMBER && n->number.is_integer && !n->number.is_bad &&
+      n->number.ival >= 1 && static_cast<size_t>(n->number.ival) <= list->items.size()) {
+    Slot item;
+    value_copy(list->items[n->number.ival - 1], item.get());
+    value_copy(item.get(), out);
+    return true;
+  }
+  // Anything else goes the library's way, with the index already evaluated.
+  chain items = ch_create();
+  Value* copy = static_cast<Value*>(std::malloc(sizeof(Value)));
+  Value* index = static_cast<Value*>(std::malloc(sizeof(Value)));
+  if (copy) value_init(copy);
+  if (index) value_init(index);
+  if (copy) scopes_.read(list_expr.text.c_str(), copy);
+  if (index) value_copy(index_slot.get(), index);
+  if (copy) ch_addtoend(items, copy);
+  if (index) ch_addtoend(items, index);
+  std::vector<ArgFacts> args;
+  if (copy) args.push_back(facts_of(copy, false));
+  args.push_back(facts_of(index_slot.get(), false));
+  value_destroy(out);
+  value_assign_list(out, items);
+  std::string why;
+  fn.call(out, &context_, why);
+  if (failed(out) || has_messages() || !why.empty()) check_call(e, args, out, why);
+  return true;
+}
+
+Value* Interpreter::call_builtin(const Expr& e, Value* out) {
+  const Builtin& fn = *e.builtin;
+  int count = static_cast<int>(e.operands.size());
+  // A wrong count still reaches the library, which may say so in its own words too.
+  bool wrong_count = count < fn.min_args || (fn.max_args != kAnyCount && count > fn.max_args);
+  if (!wrong_count && list_in_place(e, out)) return out;
   auto argument = [&](const Expr& arg, Value* into) {
     eval_into(arg, into);
     if (into->type != VALUE_IDENTIFIER || fn.args == Args::kAsWritten) return;
     if (fn.args == Args::kResolved || names_value(into)) value_deref(into, &context_);
   };
+  // What each argument was, for the report when the call fails: the library consumes them.
+  bool numeric = fn.gives == Gives::kNumber;
+  std::vector<ArgFacts> args;
+  args.reserve(e.operands.size());
   value_destroy(out);
   if (e.operands.size() == 1) {
     argument(*e.operands[0], out);
+    args.push_back(facts_of(out, numeric));
   } else if (e.operands.size() > 1) {
-    chain items = ch_create();
+    // Each argument joins the list before it is evaluated, so that nothing is unowned when a
+    // strict stop leaves from inside one.
+    value_assign_list(out, ch_create());
     for (const ExprPtr& arg : e.operands) {
       Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
+      if (!v) break;
       value_init(v);
+      int before = ch_length(out->list);
+      ch_addtoend(out->list, v);
+      if (ch_length(out->list) == before) {
+        std::free(v);
+        break;
+      }
       argument(*arg, v);
-      ch_addtoend(items, v);
+      args.push_back(facts_of(v, numeric));
     }
-    value_assign_list(out, items);
   }
-  fn.call(out, &context_);
+  std::string why;
+  fn.call(out, &context_, why);
+  if (wrong_count) {
+    report(e, cat(arity_text(fn), ", got ", std::to_string(count)));
+  } else if (failed(out) || has_messages() || !why.empty()) {
+    check_call(e, args, out, why);
+  }
   return out;
 }
 
-void Interpreter::print_values(zinpipe pipe, const std::vector<ExprPtr>& exprs, size_t first) {
-  for (size_t i = first; i < exprs.size(); ++i) {
-    Slot v;
-    eval_resolved(*exprs[i], v.get());
-    if (i > first) zinwrite(pipe, " ", 1);
-    value_print(pipe, v.get());
+Interpreter::ArgFacts Interpreter::facts_of(Value* v, bool numeric) {
+  ArgFacts f;
+  f.type = v->type;
+  if (v->type == VALUE_NUMBER) f.number = v->number;
+  if (v->type == VALUE_IDENTIFIER && v->text) f.name = v->text;
+  if (v->type == VALUE_LIST) f.items = ch_length(v->list);
+  if (numeric && v->type != VALUE_NUMBER) {
+    Slot n;
+    value_coerce(v, n.get(), VALUE_NUMBER, &context_);
+    f.converts = n->type == VALUE_NUMBER;
   }
-  zinwrite(pipe, "\n", 1);
+  return f;
 }
 
-void Interpreter::exec(const Stmt& s) {
-  context_.set_line(s.line);
-  switch (s.kind) {
-    case StmtKind::kAssign: {
-      std::string name = target_name(s.name, s.has_reference);
-      if (name.empty()) return;
-      Slot v;
-      eval_resolved(*s.exprs[0], v.get());
-      // Reading looks at parameters before the model, so writing does too.
-      if (!scopes_.is_parameter(name.c_str()) && model_.assign(name, v.get())) return;
-      scopes_.set(name.c_str(), v.get());
+void Interpreter::check_call(const Expr& e, const std::vector<ArgFacts>& args, Value* out,
+                             const std::string& why) {
+  const Builtin* fn = e.builtin;
+  for (const ArgFacts& arg : args) {
+    if (arg.type == VALUE_IDENTIFIER && names_nothing(e, arg.name)) return;
+  }
+  for (const ArgFacts& arg : args) {
+    bool bad = arg.type == VALUE_UNDEFINED || (arg.type == VALUE_NUMBER && arg.number.is_bad);
+    if (bad && !(fn && fn->args == Args::kAsWritten)) {
+      drop_messages();  // an argument already reported
       return;
     }
-    case StmtKind::kLocal: {
-      std::string name = target_name(s.name, s.has_reference);
-      if (name.empty()) return;
-      Slot v;
-      if (!s.exprs.empty()) eval_resolved(*s.exprs[0], v.get());
-      scopes_.define_local(name.c_str());
-      if (!s.exprs.empty()) scopes_.set(name.c_str(), v.get());
-      return;
-    }
-    case StmtKind::kUndef: {
-      std::string name = target_name(s.name, s.has_reference);
-      if (!name.empty()) scopes_.undef(name.c_str());
-      return;
-    }
-    case StmtKind::kShow:
-      scopes_.show(out_, s.local_only);
-      return;
-    case StmtKind::kPrint:
-      print_values(out_, s.exprs, 0);
-      // The library's messages go to standard error at once; printed lines follow them at
-      // once too, so the two stay in order when both go to one file.
-      std::fflush(stdout);
-      return;
-    case StmtKind::kWrite: {
-      Slot pipe;
-      eval_resolved(*s.exprs[0], pipe.get());
-      if (pipe->type != VALUE_PIPE) {
-        zinprintf(zinHisDev, "!! write: the first value is not a pipe\n");
-        return;
+  }
+  std::string text = text_of(e);
+  if (!why.empty()) return report(e, why[0] == ':' ? cat(text, why) : why);
+  auto written = [&](size_t i) { return i < e.operands.size() ? text_of(*e.operands[i]) : text; };
+  if (fn && fn->gives == Gives::kNumber) {
+    std::string values;
+    for (size_t i = 0; i < args.size(); ++i) {
+      const ArgFacts& arg = args[i];
+      if (!arg.converts) {
+        Value typed;
+        value_init(&typed);
+        typed.type = static_cast<ValueType>(arg.type);  // for its type's words only
+        return report(e, cat(text, ": ", written(i), " is ", type_words(&typed), ", not a number"));
       }
-      print_values(pipe->pipe, s.exprs, 1);
-      return;
+      if (!values.empty()) values += ", ";
+      if (arg.type == VALUE_NUMBER) {
+        Slot number;
+        value_assign_number(number.get(), &arg.number);
+        values += value_text(number.get());
+      } else {
+        values += written(i);
+      }
     }
-    case StmtKind::kIf:
-      exec_block(truth(*s.exprs[0]) ? s.body : s.otherwise);
-      return;
-    case StmtKind::kWhile:
-      while (!g_interrupted && truth(*s.exprs[0])) exec_block(s.body);
-      return;
-    case StmtKind::kDo:
-      exec_block(s.body);
-      return;
-    case StmtKind::kHelp:
-      help();
-      return;
-    case StmtKind::kUnits:
-      units(s.name);
-      return;
+    if (out->type == VALUE_NUMBER && out->number.is_bad) {
+      return report(e, cat(text, ": not defined for ", values));
+    }
   }
+  if (has_messages()) return report(e, cat(text, " failed"));
+  // An index beyond the list is the common slip with elem and repl_elem.
+  if (fn && (std::strcmp(fn->name, "elem") == 0 || std::strcmp(fn->name, "repl_elem") == 0) &&
+      args.size() >= 2 && args[0].type == VALUE_LIST && args[1].type == VALUE_NUMBER &&
+      args[1].number.is_integer) {
+    int n = args[0].items;
+    return report(e, cat(text, ": no item ", std::to_string(args[1].number.ival), " in a list of ",
+                         std::to_string(n), n == 1 ? " item" : " items"));
+  }
+  report(e, cat(text, ": no value for these arguments"));
 }
 
-void Interpreter::help() {
-  zinprintf(out_, "Statements (one a line, or separated by ';'; -- starts a comment):\n");
-  for (const auto& row : kStatements) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
-  zinprintf(out_, "Operators, loosest first:\n");
-  for (const auto& row : kOperators) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
-  zinprintf(out_, "Built-in functions (several arguments reach the library as one list):\n");
-  for (const Builtin& b : builtins()) zinprintf(out_, "  %-34s %s\n", b.synopsis, b.description);
+Value* Interpreter::call_function(const Expr& e, Value* out) {
+  value_destroy(out);
+  auto found = functions_.find(e.text);
+  if (found == functions_.end()) {
+    report(e, cat(printable(e.text, 100), " is no function"));
+    return out;
+  }
+  std::shared_ptr<Function> f = found->second;
+  if (e.operands.size() != f->params.size()) {
+    size_t n = f->params.size();
+    report(e, cat(f->name, " takes ", std::to_string(n), n == 1 ? " argument" : " arguments",
+                  ", got ", std::to_string(e.operands.size())));
+    return out;
+  }
+  if (call_depth_ >= kMaxCallDepth) {
+    report(e, cat(f->name, ": recursion deeper than ", std::to_string(kMaxCallDepth), " calls"));
+    throw StopStatement{};
+  }
+  std::vector<Slot> values(e.operands.size());
+  for (size_t i = 0; i < e.operands.size(); ++i) eval_resolved(*e.operands[i], values[i].get());
+  Deeper deeper(call_depth_);
+  Source source{f->text, f->source, f->first_line};
+  const Source* caller = source_;
+  source_ = &source;
+  struct Restore {
+    const Source*& at;
+    const Source* was;
+    ~Restore() { at = was; }
+  } restore{source_, caller};
+  BlockScope scope(scopes_, true);
+  for (size_t i = 0; i < f->params.size(); ++i) {
+    scopes_.define_local(f->params[i].c_str());
+    scopes_.set(f->params[i].c_str(), values[i].get());
+  }
+  value_destroy(&return_value_);
+  if (exec_statements(f->body) == Flow::kReturn) {
+    std::memcpy(out, &return_value_, sizeof(Value));
+    value_init(&return_value_);
+  }
+  return out;
+}
+
+// ---- help and units ----------------------------------------------------------------------
+
+void Interpreter::help(const Stmt& s) {
+  if (s.name.empty()) {
+    zinprintf(out_, "Statements (one a line, or separated by ';'; -- starts a comment):\n");
+    for (const auto& row : kStatements) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
+    zinprintf(out_, "Operators, loosest first:\n");
+    for (const auto& row : kOperators) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
+    zinprintf(out_, "Built-in functions (several arguments reach the library as one list):\n");
+    for (const Builtin& b : builtins()) zinprintf(out_, "  %-34s %s\n", b.synopsis, b.description);
+    std::vector<std::string> names = function_names();
+    if (!names.empty()) {
+      std::sort(names.begin(), names.end());
+      zinprintf(out_, "Functions of the script:\n");
+      for (const std::string& name : names) {
+        const Function& f = *functions_.at(name);
+        std::string params;
+        for (const std::string& p : f.params) params += (params.empty() ? "" : ", ") + p;
+        std::string synopsis = cat(name, "(", params, ")");
+        zinprintf(out_, "  %-34s defined in %s, line %d\n", synopsis.c_str(), f.source.c_str(),
+                  f.first_line + f.line - 1);
+      }
+    }
+    zinprintf(out_, "help TOPIC shows one entry with an example: help for, help #, help round.\n");
+    return;
+  }
+  std::string topic = find_alias(s.name);
+  auto entry = [&](const char* syntax, const char* description, const char* example) {
+    zinprintf(out_, "%s\n  %s\n  example: %s\n", syntax, description, example);
+  };
+  for (const auto& row : kStatements) {
+    if (topic == row.topic) return entry(row.syntax, row.description, row.example);
+  }
+  for (const auto& row : kOperators) {
+    if (topic == row.topic) return entry(row.syntax, row.description, row.example);
+  }
+  if (const Builtin* b = find_builtin(topic)) return entry(b->synopsis, b->description, b->example);
+  if (auto f = functions_.find(topic); f != functions_.end()) {
+    std::string params;
+    for (const std::string& p : f->second->params) params += (params.empty() ? "" : ", ") + p;
+    zinprintf(out_, "%s(%s)\n  a function of the script, defined in %s, line %d\n", topic.c_str(),
+              params.c_str(), f->second->source.c_str(), f->second->first_line + f->second->line - 1);
+    return;
+  }
+  runtime_error(s.line, s.column, cat("help has no entry for ", printable(s.name, 60),
+                                      "; help alone lists the topics"));
 }
 
 void Interpreter::units(const std::string& ptype_name) {

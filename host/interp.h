@@ -1,21 +1,35 @@
 // Runs parsed statements. Every value lives in a Value record and every operation on one is
-// a call into the library; the interpreter only decides which call to make.
+// a call into the library; the interpreter only decides which call to make, and says so
+// when a call fails on operands that were fine.
 #ifndef ZINSH_INTERP_H
 #define ZINSH_INTERP_H
 
 #include <csignal>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <zinvalue/zinvalue.h>
 
 #include "ast.h"
 #include "context.h"
+#include "describe.h"
 #include "model.h"
+#include "parser.h"
 #include "scopes.h"
 
 namespace zinsh {
 
 // Set by the interactive shell's SIGINT handler: loops stop at their next test.
 extern volatile std::sig_atomic_t g_interrupted;
+
+// Calls of the script's functions nest at most this deep.
+inline constexpr int kMaxCallDepth = 200;
+// A text or a list the shell will not build beyond, so that a runaway script meets a
+// runtime error instead of the machine's memory limits.
+inline constexpr size_t kMaxTextBytes = size_t{1} << 24;
+inline constexpr size_t kMaxListItems = size_t{1} << 20;
 
 class Interpreter {
  public:
@@ -25,7 +39,10 @@ class Interpreter {
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
-  // Runs the statements of the text named source (which SCRIPT then reads).
+  // Runs the statements of a parsed text named source (which SCRIPT then reads);
+  // first_line is the text's first line in it, for the positions of runtime errors.
+  void run(const ParseResult& parsed, const std::string& source, int first_line = 1);
+  // The same for statements whose text is not at hand: errors quote no expressions.
   void run(const Block& statements, const std::string& source);
   EvalContext* context() { return &context_; }
   Scopes& scopes() { return scopes_; }
@@ -35,14 +52,41 @@ class Interpreter {
   // (a literal, a plain identifier), which the caller only reads.
   Value* eval(const Expr& e, Value* scratch);
 
+  // --strict, and the statement strict on|off: the first runtime error ends the script.
+  void set_strict(bool on) { strict_ = on; }
+  bool strict() const { return strict_; }
+  // Runtime errors reported so far (exit status 3 when there were any).
+  int runtime_errors() const { return errors_; }
+  // quit or exit ran: nothing more is to run. exit_status() is exit's status, or -1.
+  bool exit_requested() const { return exit_requested_; }
+  int exit_status() const { return exit_status_; }
+  // The script's functions, for completion and help.
+  std::vector<std::string> function_names() const;
+  bool has_function(const std::string& name) const { return functions_.count(name) != 0; }
+
+  // The one place a runtime error is reported: "FILE:LINE:COLUMN: error: REASON" on the
+  // history pipe the host had, followed by what the library wrote about it. It counts for
+  // the exit status and, under strict, ends the script.
+  void runtime_error(int line, int column, const std::string& reason);
+
  private:
-  void exec(const Stmt& s);
-  void exec_block(const Block& block);
+  struct Source {
+    std::shared_ptr<const std::string> text;
+    std::string name;
+    int first_line = 1;
+  };
+  enum class Flow { kNext, kBreak, kContinue, kReturn };
+
+  void run_statements(const Block& statements, const Source& source);
+  Flow exec(const Stmt& s);
+  Flow exec_block(const Block& block);
+  Flow exec_statements(const Block& block);
   // An owned copy of the expression's value in out.
   void eval_into(const Expr& e, Value* out);
   // As eval_into, with a top-level identifier replaced by what it names.
   void eval_resolved(const Expr& e, Value* out);
-  bool truth(const Expr& e);
+  // The truth of a condition; false with a report when it is neither TRUE nor FALSE.
+  bool truth(const Expr& e, bool& ok);
   // True for an identifier that names a parameter or a model variable.
   bool names_value(const Value* v);
   // v, or for such an identifier what it names, resolved into scratch.
@@ -50,18 +94,60 @@ class Interpreter {
   // Reads a number-with-unit literal's text again (the tree's own record).
   void reread(const Expr& e);
   Value* binary(const Expr& e, Value* out);
+  Value* concat(const Expr& e, Value* left, Value* right, Value* out);
   Value* call(const Expr& e, Value* out);
+  Value* call_builtin(const Expr& e, Value* out);
+  Value* call_function(const Expr& e, Value* out);
+  bool list_in_place(const Expr& e, Value* out);
   // The name a statement writes to, with its & references expanded; empty when that fails.
-  char* expand(const std::string& written);
-  std::string target_name(const std::string& written, bool has_reference);
+  std::string target_name(const Stmt& s);
+  void assign(const Stmt& s);
+  bool assign_model(const Stmt& s, const std::string& name, Value* v);
   void print_values(zinpipe pipe, const std::vector<ExprPtr>& exprs, size_t first);
-  void help();
+  void define(const Block& statements);
+  void help(const Stmt& s);
   void units(const std::string& ptype_name);
+
+  // Diagnosis of a failed operation.
+  void check_binary(const Expr& e, Value* left, Value* right, Value* out);
+  // What a report needs of an argument once the library has consumed it.
+  struct ArgFacts {
+    int type = VALUE_UNDEFINED;
+    Number number{};    // a number's
+    std::string name;   // an identifier's
+    int items = 0;      // a list's length
+    bool converts = true;  // converts to a number (asked of the functions of numbers only)
+  };
+  ArgFacts facts_of(Value* v, bool numeric);
+  void check_call(const Expr& e, const std::vector<ArgFacts>& args, Value* out, const std::string& why);
+  // True (after reporting it) when v is an identifier naming nothing.
+  bool names_nothing(const Expr& at, const Value* v);
+  bool names_nothing(const Expr& at, const std::string& name);
+  // What an operand is once resolved: v itself or its value in scratch.
+  Value* resolved(Value* v, Value* scratch);
+  void report(const Expr& at, const std::string& reason);
+  void report_at_start(const Expr& e, const std::string& reason);
+  std::string text_of(const Expr& e) const;
+  std::string messages();
+  void drop_messages();
+  bool has_messages();
 
   Model& model_;
   Scopes scopes_;
   ShellContext context_;
   zinpipe out_;
+  zinpipe caught_;          // the library's messages while a script runs
+  zinpipe history_ = nullptr;  // where reports go: the history pipe the host had
+  const Source* source_ = nullptr;
+  std::unordered_map<std::string, std::shared_ptr<Function>> functions_;
+  Value return_value_;
+  int digits_ = kDefaultDigits;
+  int errors_ = 0;
+  int call_depth_ = 0;
+  int nesting_ = 0;
+  bool strict_ = false;
+  bool exit_requested_ = false;
+  int exit_status_ = -1;
 };
 
 }  // namespace zinsh

@@ -22,6 +22,7 @@ class Lexer {
 
   Token next() {
     skip_blanks_and_comments();
+    start_ = pos_;
     int line = line_, col = column();
     if (!more()) return make(Tok::kEnd, "", line, col);
     char c = cur();
@@ -64,8 +65,12 @@ class Lexer {
   }
   int column() const { return static_cast<int>(pos_ - line_start_) + 1; }
   Token make(Tok kind, std::string text, int line, int col) {
-    last_ = kind == Tok::kOp ? text : std::string();
-    return Token{kind, std::move(text), line, col};
+    // After the word help, # and ## are topics, not operators waiting for a unit.
+    bool after_help = after_help_;
+    after_help_ = kind == Tok::kIdent && text == "help";
+    last_ = kind == Tok::kOp && !after_help ? text : std::string();
+    return Token{kind, std::move(text), line, col, static_cast<uint32_t>(start_),
+                 static_cast<uint32_t>(pos_)};
   }
 
   void skip_blanks_and_comments() {
@@ -194,6 +199,8 @@ class Lexer {
   std::string_view s_;
   size_t pos_ = 0, line_start_ = 0;
   int line_ = 1;
+  size_t start_ = 0;  // where the token being read begins
+  bool after_help_ = false;
   int depth_ = 0;     // open ( and [: line ends inside them do not end a statement
   std::string last_;  // the previous operator, for the unit that follows # and ##
 };

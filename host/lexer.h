@@ -3,6 +3,7 @@
 #ifndef ZINSH_LEXER_H
 #define ZINSH_LEXER_H
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ struct Token {
   Tok kind;
   std::string text;
   int line, column;
+  uint32_t begin = 0, end = 0;  // byte offsets in the text, end excluded
 };
 
 class Lexer;

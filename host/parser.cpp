@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "builtins.h"
 #include "lexer.h"
+#include "operators.h"
 
 namespace zinsh {
 namespace {
@@ -17,26 +19,42 @@ struct SyntaxError {
 };
 
 // Words that begin or end statements and blocks, and the word operators: never names.
-constexpr const char* kKeywords[] = {"if",    "then", "else", "end",  "while", "do",
-                                     "local", "undef", "show", "print", "write", "help",
-                                     "units", "and",  "or",   "not"};
+constexpr const char* kKeywords[] = {
+    "if",       "then",   "else", "end",  "while",  "do",     "for",   "in",
+    "break",    "continue", "function", "return", "quit", "exit",  "strict", "digits",
+    "local",    "undef",  "show", "print", "write", "help",   "units", "and",
+    "or",       "not"};
 
-bool is_keyword(const std::string& word) {
-  for (const char* k : kKeywords) {
-    if (word == k) return true;
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+
+// A name a parameter can have: a capital first, then capitals, digits and _.
+bool is_parameter_name(const std::string& name) {
+  if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
+  for (char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
   }
-  return false;
+  return true;
 }
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : t_(text) {}
+  Parser(std::string_view text, const std::function<bool(const std::string&)>& known)
+      : t_(text), known_(known) {}
 
   Block script() {
     Block out = block({});
     if (peek().kind != Tok::kEnd) fail("expected a statement");
+    // Functions may be called before they are defined, so calls are checked once the
+    // whole text is read.
+    for (const Token& call : calls_) {
+      if (!defined_.count(call.text) && !(known_ && known_(call.text))) {
+        throw SyntaxError{call, cat("unknown function '", printable(call.text), "'")};
+      }
+    }
     return out;
   }
+
+  void keep_text(const std::shared_ptr<const std::string>& text) { text_ = text; }
 
  private:
   // Counts nesting on the way down, so brackets and blocks deeper than kMaxNesting stop
@@ -54,12 +72,13 @@ class Parser {
     Parser& p_;
   };
 
-  const Token& peek(size_t ahead = 0) const {
-    return t_.at(pos_ + ahead);
-  }
+  const Token& peek(size_t ahead = 0) const { return t_.at(pos_ + ahead); }
   const Token& take() {
     const Token& tok = peek();
-    if (tok.kind != Tok::kEnd && tok.kind != Tok::kError) ++pos_;
+    if (tok.kind != Tok::kEnd && tok.kind != Tok::kError) {
+      ++pos_;
+      last_end_ = tok.end;
+    }
     return tok;
   }
   [[noreturn]] void fail(const std::string& expected) {
@@ -113,15 +132,24 @@ class Parser {
   StmtPtr make(StmtKind kind, const Token& at) {
     auto s = std::make_unique<Stmt>(kind);
     s->line = at.line;
+    s->column = at.column;
     return s;
   }
 
-  // Reads the block of an if, while or do up to its 'end'.
+  // Reads the block of an if, while, for, do or function up to its 'end'.
   void close_block(Block& into, const Token& opener, std::initializer_list<const char*> end_words) {
+    ++blocks_;
     into = block(end_words);
+    --blocks_;
     if (peek().kind == Tok::kEnd || peek().kind == Tok::kError) {
       fail(cat("expected 'end' to close '", opener.text, "' on line ", std::to_string(opener.line)));
     }
+  }
+
+  void loop_body(Block& into, const Token& opener) {
+    ++loops_;
+    close_block(into, opener, {"end"});
+    --loops_;
   }
 
   StmtPtr statement() {
@@ -147,10 +175,58 @@ class Parser {
           take();
           close_block(s->otherwise, opener, {"end"});
         }
+      } else if (kind == StmtKind::kWhile) {
+        loop_body(s->body, opener);
       } else {
         close_block(s->body, opener, {"end"});
       }
       take();  // end
+      return s;
+    }
+    if (w == "for") {
+      Nest nest(*this);
+      Token opener = take();
+      StmtPtr s = make(StmtKind::kFor, opener);
+      s->name = name("for");
+      if (!is_parameter_name(s->name)) {
+        throw SyntaxError{t_.at(pos_ - 1), cat("expected a parameter name after 'for', found '",
+                                               printable(s->name), "'")};
+      }
+      expect_word("in", " after the name of 'for'");
+      s->exprs.push_back(expression());
+      expect_word("do", " after the list or range of 'for'");
+      loop_body(s->body, opener);
+      take();  // end
+      return s;
+    }
+    if (w == "break" || w == "continue") {
+      Token at = take();
+      if (loops_ == 0) throw SyntaxError{at, cat("'", at.text, "' outside a loop")};
+      return make(w == "break" ? StmtKind::kBreak : StmtKind::kContinue, at);
+    }
+    if (w == "function") return function();
+    if (w == "return") {
+      Token at = take();
+      if (!in_function_) throw SyntaxError{at, "'return' outside a function"};
+      StmtPtr s = make(StmtKind::kReturn, at);
+      if (!ends_statement()) s->exprs.push_back(expression());
+      return s;
+    }
+    if (w == "quit") return make(StmtKind::kQuit, take());
+    if (w == "exit") {
+      StmtPtr s = make(StmtKind::kExit, take());
+      if (!ends_statement()) s->exprs.push_back(expression());
+      return s;
+    }
+    if (w == "strict") {
+      StmtPtr s = make(StmtKind::kStrict, take());
+      if (!is_word("on") && !is_word("off")) fail("expected 'on' or 'off' after 'strict'");
+      s->local_only = take().text == "on";
+      return s;
+    }
+    if (w == "digits") {
+      StmtPtr s = make(StmtKind::kDigits, take());
+      s->exprs.push_back(expression());
       return s;
     }
     if (w == "local" || w == "undef") {
@@ -158,7 +234,9 @@ class Parser {
       s->name = name(w == "local" ? "local" : "undef");
       s->has_reference = s->name.find('&') != std::string::npos;
       if (s->kind == StmtKind::kLocal && is_op("=")) {
-        take();
+        const Token& eq = take();
+        s->op_line = eq.line;
+        s->op_column = eq.column;
         s->exprs.push_back(expression());
       }
       return s;
@@ -183,22 +261,100 @@ class Parser {
       }
       return s;
     }
-    if (w == "help") return make(StmtKind::kHelp, take());
+    if (w == "help") {
+      StmtPtr s = make(StmtKind::kHelp, take());
+      const Token& topic = peek();
+      if (!ends_statement() && (topic.kind == Tok::kIdent || topic.kind == Tok::kOp ||
+                                topic.kind == Tok::kString || topic.kind == Tok::kUnit)) {
+        s->name = take().text;
+      }
+      return s;
+    }
     if (w == "units") {
       StmtPtr s = make(StmtKind::kUnits, take());
       if (peek().kind == Tok::kIdent && !is_keyword(peek().text)) s->name = take().text;
       return s;
     }
-    if (w == "then" || w == "else" || w == "end") fail("expected a statement");
+    if (w == "then" || w == "else" || w == "end" || w == "in") fail("expected a statement");
     if (!is_keyword(w) && is_op("=", 1)) {
+      if (w == "TRUE" || w == "FALSE") {
+        throw SyntaxError{first, cat("'", w, "' is a logical and cannot be assigned")};
+      }
       StmtPtr s = make(StmtKind::kAssign, first);
       s->name = take().text;
       s->has_reference = s->name.find('&') != std::string::npos;
-      take();  // =
+      const Token& eq = take();
+      s->op_line = eq.line;
+      s->op_column = eq.column;
       s->exprs.push_back(expression());
+      const Expr& value = *s->exprs[0];
+      s->appends = !s->has_reference && value.kind == ExprKind::kBinary &&
+                   value.op == Op::kConcat && !value.bracketed &&
+                   value.operands[0]->kind == ExprKind::kIdentifier &&
+                   !value.operands[0]->bracketed && value.operands[0]->text == s->name;
       return s;
     }
+    // A lower-case word alone is a mistyped statement, never a name: a parameter starts
+    // with a capital.
+    if (!is_keyword(w) && is_lower(w[0]) && w.find_first_of(".&[") == std::string::npos) {
+      Tok k = peek(1).kind;
+      if (k == Tok::kNewline || k == Tok::kEnd) {
+        throw SyntaxError{first, cat("unknown statement '", printable(w), "'")};
+      }
+    }
     return expression_statement();
+  }
+
+  StmtPtr function() {
+    Token opener = take();
+    if (blocks_ > 0 || in_function_) {
+      throw SyntaxError{opener, "a function is defined at the top level of a script only"};
+    }
+    const Token& name_token = peek();
+    if (name_token.kind != Tok::kIdent || is_keyword(name_token.text)) {
+      fail("expected a name after 'function'");
+    }
+    Token fn = take();
+    if (fn.text.find_first_of(".&[") != std::string::npos || fn.text == "TRUE" ||
+        fn.text == "FALSE") {
+      throw SyntaxError{fn, cat("'", printable(fn.text), "' cannot name a function")};
+    }
+    if (find_builtin(fn.text)) {
+      throw SyntaxError{fn, cat("'", fn.text, "' is a built-in and cannot be redefined")};
+    }
+    StmtPtr s = make(StmtKind::kFunction, opener);
+    auto f = std::make_shared<Function>();
+    f->name = fn.text;
+    f->line = opener.line;
+    f->text = text_;
+    expect_op("(", cat(" after the name of function '", fn.text, "'"));
+    if (!is_op(")")) {
+      for (;;) {
+        const Token& p = peek();
+        if (p.kind != Tok::kIdent || !is_parameter_name(p.text)) {
+          fail(cat("expected a parameter name (a capital, then capitals, digits and _) in '",
+                   fn.text, "('"));
+        }
+        if (std::find(f->params.begin(), f->params.end(), p.text) != f->params.end()) {
+          throw SyntaxError{p, cat("'", p.text, "' is a parameter of '", fn.text, "' twice")};
+        }
+        f->params.push_back(take().text);
+        if (!is_op(",")) break;
+        take();
+      }
+    }
+    expect_op(")", cat(" to close '", fn.text, "('"));
+    in_function_ = true;
+    int loops = loops_;
+    loops_ = 0;
+    close_block(f->body, opener, {"end"});
+    loops_ = loops;
+    in_function_ = false;
+    take();  // end
+    defined_.insert(f->name);
+    s->name = f->name;
+    s->function = std::move(f);
+    return s;
   }
 
   bool ends_statement() const {
@@ -218,6 +374,13 @@ class Parser {
     auto e = std::make_unique<Expr>(kind);
     e->line = at.line;
     e->column = at.column;
+    e->begin = e->outer_begin = at.begin;
+    e->end = e->outer_end = at.end;
+    return e;
+  }
+  // Stretches an expression's span to the last token read.
+  ExprPtr spans_to_here(ExprPtr e) {
+    e->end = e->outer_end = std::max(e->end, last_end_);
     return e;
   }
   // The text of a literal with its minus (built up, since g++ 12 at -O3 takes an insert at
@@ -239,6 +402,8 @@ class Parser {
                                 " operators")};
     }
     e->op = op;
+    e->begin = e->outer_begin = left->outer_begin;
+    e->end = e->outer_end = right->outer_end;
     e->operands.push_back(std::move(left));
     e->operands.push_back(std::move(right));
     return e;
@@ -246,115 +411,55 @@ class Parser {
 
   ExprPtr expression() {
     Nest nest(*this);
-    return logical_or();
+    return binary_level(kLevelOr);
   }
 
-  ExprPtr logical_or() {
-    ExprPtr left = logical_and();
-    while (is_word("or")) {
-      Token at = take();
-      left = binary(Op::kOr, at, std::move(left), logical_and());
+  // The operator at the level the next token writes, or null.
+  const BinaryOperator* operator_here(Level level) const {
+    const Token& tok = peek();
+    if (tok.kind != Tok::kOp && tok.kind != Tok::kIdent) return nullptr;
+    const BinaryOperator* row = binary_operator(tok.text, level);
+    // and, or are words; every other operator is punctuation.
+    if (row && (tok.kind == Tok::kIdent) != (row->text[0] >= 'a' && row->text[0] <= 'z')) return nullptr;
+    return row;
+  }
+
+  // What binds next tighter than the level.
+  ExprPtr tighter(Level level) {
+    switch (level) {
+      case kLevelAnd: return logical_not();
+      case kLevelConcat: return unit();
+      case kLevelMultiply: return unary();
+      default: return binary_level(static_cast<Level>(level + 1));
     }
-    return left;
   }
 
-  ExprPtr logical_and() {
-    ExprPtr left = logical_not();
-    while (is_word("and")) {
+  // The left-associative levels from or to * and /.
+  ExprPtr binary_level(Level level) {
+    ExprPtr left = tighter(level);
+    while (const BinaryOperator* row = operator_here(level)) {
       Token at = take();
-      left = binary(Op::kAnd, at, std::move(left), logical_not());
+      left = binary(row->op, at, std::move(left), tighter(level));
+      if (level == kLevelRange) break;
     }
     return left;
   }
 
   ExprPtr logical_not() {
-    if (!is_word("not")) return comparison();
+    if (!is_word("not")) return binary_level(kLevelCompare);
     Nest nest(*this);
     Token at = take();
     ExprPtr e = node(ExprKind::kUnary, at);
     e->op = Op::kNot;
     e->operands.push_back(logical_not());
-    return measured(std::move(e));
+    return spans_to_here(measured(std::move(e)));
   }
 
-  ExprPtr comparison() {
-    static const struct {
-      const char* text;
-      Op op;
-    } kOps[] = {{"<", Op::kLess},       {">", Op::kGreater},      {"==", Op::kEqual},
-                {"<>", Op::kNotEqual}, {"<=", Op::kLessEqual}, {">=", Op::kGreaterEqual}};
-    ExprPtr left = range();
-    for (;;) {
-      const Op* found = nullptr;
-      for (const auto& row : kOps) {
-        if (is_op(row.text)) found = &row.op;
-      }
-      if (!found) return left;
-      Op op = *found;
-      Token at = take();
-      left = binary(op, at, std::move(left), range());
-    }
-  }
-
-  ExprPtr range() {
-    ExprPtr left = concat();
-    if (!is_op("..")) return left;
-    Token at = take();
-    return binary(Op::kRange, at, std::move(left), concat());
-  }
-
-  ExprPtr concat() {
-    ExprPtr left = additive();
-    while (is_op("//")) {
-      Token at = take();
-      left = binary(Op::kConcat, at, std::move(left), additive());
-    }
-    return left;
-  }
-
-  ExprPtr additive() {
-    ExprPtr left = multiplicative();
-    while (is_op("+") || is_op("-")) {
-      Op op = is_op("+") ? Op::kAdd : Op::kSubtract;
-      Token at = take();
-      left = binary(op, at, std::move(left), multiplicative());
-    }
-    return left;
-  }
-
-  ExprPtr multiplicative() {
-    ExprPtr left = unary();
-    while (is_op("*") || is_op("/")) {
-      Op op = is_op("*") ? Op::kMultiply : Op::kDivide;
-      Token at = take();
-      left = binary(op, at, std::move(left), unary());
-    }
-    return left;
-  }
-
-  ExprPtr unary() {
-    if (!is_op("-")) return unit();
-    Nest nest(*this);
-    Token at = take();
-    // A minus straight before a number literal belongs to the literal, so that -40 {C} is
-    // read as the temperature it writes rather than as the negation of 40 {C} (which the
-    // number service refuses for an absolute temperature). Not before ^: -2^2 is -(2^2).
-    if (peek().kind == Tok::kNumber && !is_op("^", 1)) {
-      Token literal = take();
-      literal.text = negated(literal.text);
-      return unit_operators(number(literal, at));
-    }
-    ExprPtr e = node(ExprKind::kUnary, at);
-    e->op = Op::kNegate;
-    e->operands.push_back(unary());
-    return measured(std::move(e));
-  }
-
-  ExprPtr unit() { return unit_operators(power()); }
-
-  ExprPtr unit_operators(ExprPtr left) {
-    while (is_op("#") || is_op("##")) {
-      Op op = is_op("#") ? Op::kChangeUom : Op::kCoerceUom;
+  // # and ## take a whole sum or product on their left: A * B # KW shows the product.
+  ExprPtr unit() {
+    ExprPtr left = binary_level(kLevelAdd);
+    while (const BinaryOperator* row = operator_here(kLevelUnit)) {
+      Op op = row->op;
       Token at = take();
       ExprPtr right;
       const Token& next = peek();
@@ -363,9 +468,7 @@ class Parser {
         right = node(ExprKind::kLiteral, next);
         value_assign_id(&right->constant, strdup(next.text.c_str()));
         take();
-      } else if (next.kind == Tok::kString) {
-        right = primary();
-      } else if (is_op("(")) {
+      } else if (next.kind == Tok::kString || is_op("(")) {
         right = primary();
       } else {
         fail(cat("expected a unit after '", at.text, "'"));
@@ -373,6 +476,24 @@ class Parser {
       left = binary(op, at, std::move(left), std::move(right));
     }
     return left;
+  }
+
+  ExprPtr unary() {
+    if (!is_op("-")) return power();
+    Nest nest(*this);
+    Token at = take();
+    // A minus straight before a number literal belongs to the literal, so that -40 {C} is
+    // read as the temperature it writes rather than as the negation of 40 {C} (which the
+    // number service refuses for an absolute temperature). Not before ^: -2^2 is -(2^2).
+    if (peek().kind == Tok::kNumber && !is_op("^", 1)) {
+      Token literal = take();
+      literal.text = negated(literal.text);
+      return spans_to_here(number(literal, at));
+    }
+    ExprPtr e = node(ExprKind::kUnary, at);
+    e->op = Op::kNegate;
+    e->operands.push_back(unary());
+    return spans_to_here(measured(std::move(e)));
   }
 
   ExprPtr power() {
@@ -391,12 +512,12 @@ class Parser {
     if (peek().kind == Tok::kNumber && !is_op("^", 1)) {
       Token literal = take();
       literal.text = negated(literal.text);
-      return number(literal, at);
+      return spans_to_here(number(literal, at));
     }
     ExprPtr e = node(ExprKind::kUnary, at);
     e->op = Op::kNegate;
     e->operands.push_back(unary_power());
-    return measured(std::move(e));
+    return spans_to_here(measured(std::move(e)));
   }
 
   // The literal's text becomes a number through the library's own coercion, once.
@@ -438,6 +559,12 @@ class Parser {
       case Tok::kIdent: {
         if (is_keyword(tok.text)) fail("expected an expression");
         if (is_op("(", 1)) return call();
+        if (tok.text == "TRUE" || tok.text == "FALSE") {
+          ExprPtr e = node(ExprKind::kLiteral, tok);
+          value_assign_logical(&e->constant, tok.text == "TRUE");
+          take();
+          return e;
+        }
         ExprPtr e = node(ExprKind::kIdentifier, tok);
         e->text = tok.text;
         e->has_reference = tok.text.find('&') != std::string::npos;
@@ -447,10 +574,12 @@ class Parser {
       }
       case Tok::kOp:
         if (tok.text == "(") {
-          int open_line = tok.line;  // tok is released while a long expression is read
-          take();
+          Token open = take();  // a copy: tokens far behind are released while e is read
           ExprPtr e = expression();
-          expect_op(")", cat(" to close '(' on line ", std::to_string(open_line)));
+          expect_op(")", cat(" to close '(' on line ", std::to_string(open.line)));
+          e->bracketed = true;
+          e->outer_begin = open.begin;
+          e->outer_end = last_end_;
           return e;
         }
         if (tok.text == "[") return list();
@@ -489,7 +618,7 @@ class Parser {
       packed->shrink();
       e->packed = std::move(packed);
     }
-    return measured(std::move(e));
+    return spans_to_here(measured(std::move(e)));
   }
 
   // The packed items as literal nodes at the list's bracket.
@@ -514,7 +643,7 @@ class Parser {
   ExprPtr call() {
     Token fn = take();
     const Builtin* builtin = find_builtin(fn.text);
-    if (!builtin) throw SyntaxError{fn, cat("unknown built-in '", printable(fn.text), "'")};
+    if (!builtin) calls_.push_back(fn);
     ExprPtr e = node(ExprKind::kCall, fn);
     e->builtin = builtin;
     e->text = fn.text;
@@ -527,19 +656,39 @@ class Parser {
       }
     }
     expect_op(")", cat(" to close '", fn.text, "(' on line ", std::to_string(open.line)));
-    return measured(std::move(e));
+    return spans_to_here(measured(std::move(e)));
   }
 
   mutable TokenStream t_;
+  const std::function<bool(const std::string&)>& known_;
+  std::shared_ptr<const std::string> text_;
   size_t pos_ = 0;
+  uint32_t last_end_ = 0;
   int depth_ = 0;
+  int blocks_ = 0;  // open blocks around the statement being read
+  int loops_ = 0;   // open loops, within the function being read
+  bool in_function_ = false;
+  std::vector<Token> calls_;  // calls of names that are no built-in
+  std::unordered_set<std::string> defined_;
 };
 
 }  // namespace
 
-ParseResult parse(std::string_view text) {
+std::span<const char* const> keywords() { return kKeywords; }
+
+bool is_keyword(const std::string& word) {
+  for (const char* k : kKeywords) {
+    if (word == k) return true;
+  }
+  return false;
+}
+
+ParseResult parse(std::string_view text, const std::function<bool(const std::string&)>& known_function) {
   ParseResult result;
-  Parser parser(text);
+  auto shared = std::make_shared<const std::string>(text);
+  result.text = shared;
+  Parser parser(*shared, known_function);
+  parser.keep_text(shared);
   try {
     result.statements = parser.script();
   } catch (const SyntaxError& e) {

@@ -2,6 +2,9 @@
 #ifndef ZINSH_PARSER_H
 #define ZINSH_PARSER_H
 
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,9 +26,19 @@ struct ParseResult {
   bool incomplete = false;
   int line = 0, column = 0;
   std::string message;  // "expected 'end' to close 'if' on line 1, found end of input"
+  // The text parsed: expressions point into it by offset.
+  std::shared_ptr<const std::string> text;
 };
 
-ParseResult parse(std::string_view text);
+// known_function answers for names that earlier texts defined as functions: a call of a
+// name that is neither a built-in, nor a function of this text, nor known is an error.
+ParseResult parse(std::string_view text,
+                  const std::function<bool(const std::string&)>& known_function = {});
+
+// Words of the language that are never names, and the two logical literals.
+bool is_keyword(const std::string& word);
+std::span<const char* const> keywords();
+inline constexpr const char* kLogicals[] = {"TRUE", "FALSE"};
 
 }  // namespace zinsh
 

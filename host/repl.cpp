@@ -22,9 +22,6 @@ namespace zinsh {
 namespace {
 
 constexpr int kHistoryLines = 1000;
-constexpr const char* kWords[] = {"if",   "then", "else",  "end",   "while", "do",
-                                  "local", "undef", "show", "print", "write", "help",
-                                  "units", "and",  "or",    "not"};
 
 Interpreter* g_interp = nullptr;
 std::vector<std::string> g_candidates;
@@ -105,10 +102,12 @@ char** complete(const char* text, int start, int /*end*/) {
   } else {
     g_fold_case = false;
     rl_completion_append_character = ' ';
-    for (const char* w : kWords) g_candidates.emplace_back(w);
+    for (const char* w : keywords()) g_candidates.emplace_back(w);
+    for (const char* w : kLogicals) g_candidates.emplace_back(w);
     for (const Builtin& b : builtins()) g_candidates.emplace_back(b.name);
     for (std::string& p : g_interp->scopes().names()) g_candidates.push_back(std::move(p));
     for (std::string& m : g_interp->model().names()) g_candidates.push_back(std::move(m));
+    for (std::string& f : g_interp->function_names()) g_candidates.push_back(std::move(f));
   }
   return rl_completion_matches(text, next_candidate);
 }
@@ -214,7 +213,8 @@ void run_interactive(Interpreter& interp, const std::string& history_path) {
     std::free(line);
     ParseResult parsed;
     try {
-      parsed = parse(pending);
+      parsed = parse(pending,
+                     [&interp](const std::string& name) { return interp.has_function(name); });
     } catch (const std::bad_alloc&) {
       report_out_of_memory("<interactive>");
       pending.clear();
@@ -227,13 +227,13 @@ void run_interactive(Interpreter& interp, const std::string& history_path) {
     line_no = first_line + static_cast<int>(std::count(pending.begin(), pending.end(), '\n')) - 1;
     clear_interrupt();
     if (parsed.ok) {
-      interp.run(parsed.statements, "<interactive>");
+      interp.run(parsed, "<interactive>", first_line);
     } else {
       std::fprintf(stderr, "<interactive>:%d:%d: syntax error: %s\n",
                    first_line + parsed.line - 1, parsed.column, parsed.message.c_str());
     }
     pending.clear();
-    if (stop_requested(true)) break;
+    if (stop_requested(true) || interp.exit_requested()) break;
     if (g_interrupted) std::fprintf(stderr, "interrupted\n");
     clear_interrupt();
   }

@@ -1,12 +1,52 @@
 #include "scopes.h"
 
+#include <cstdlib>
+
+#include "describe.h"
+#include "value_slot.h"
+
 namespace zinsh {
 
-Scopes::~Scopes() {
-  while (!frames_.empty()) leave();
+bool StoredList::append(Value* more) {
+  if (value.type != VALUE_LIST || more->type != VALUE_LIST) return false;
+  std::vector<Value*> copies;
+  for (ch_top(more->list); !ch_end(more->list); ch_next(more->list)) {
+    auto* item = static_cast<Value*>(ch_get(more->list));
+    auto* copy = static_cast<Value*>(std::malloc(sizeof(Value)));
+    if (!copy || !item) {
+      std::free(copy);
+      return false;
+    }
+    value_init(copy);
+    value_copy(item, copy);
+    int before = ch_length(value.list);
+    ch_addtoend(value.list, copy);
+    if (ch_length(value.list) == before) {
+      value_destroy_list_item(copy);
+      return false;
+    }
+    items.push_back(copy);
+  }
+  return true;
 }
 
-void Scopes::enter() { frames_.push_back(Frame{}); }
+// The global table outlives the shell: it gets back the lists the shell kept for it, so that
+// a later reader of the table (another interpreter of the same process) finds them.
+Scopes::~Scopes() {
+  while (!frames_.empty()) leave();
+  for (auto& [name, stored] : global_lists_) {
+    if (param_defined(name.c_str(), nullptr, nullptr)) param_set(name.c_str(), &stored.value, nullptr, nullptr);
+  }
+}
+
+void Scopes::forget(Lists& lists, const char* name) {
+  if (!lists.empty()) lists.erase(name);
+}
+
+void Scopes::enter(bool function_call) {
+  frames_.emplace_back();
+  frames_.back().function_call = function_call;
+}
 
 void Scopes::leave() {
   if (frames_.back().table) param_destroy(frames_.back().table);
@@ -19,10 +59,15 @@ ParamTable Scopes::innermost_table() {
   return f.table;
 }
 
-ParamTable Scopes::owner(const char* name) {
+ParamTable Scopes::owner(const char* name, Frame** frame) {
+  if (frame) *frame = nullptr;
   for (auto f = frames_.rbegin(); f != frames_.rend(); ++f) {
     int in_local = 0;
-    if (f->table && param_defined(name, f->table, &in_local) && in_local) return f->table;
+    if (f->table && param_defined(name, f->table, &in_local) && in_local) {
+      if (frame) *frame = &*f;
+      return f->table;
+    }
+    if (f->function_call) break;
   }
   return nullptr;
 }
@@ -32,8 +77,16 @@ bool Scopes::is_parameter(const char* name) {
 }
 
 bool Scopes::read(const char* name, Value* out) {
-  ParamTable table = owner(name);
+  Frame* frame = nullptr;
+  ParamTable table = owner(name, &frame);
   if (!table && !param_defined(name, nullptr, nullptr)) return false;
+  Lists& lists = lists_of(frame);
+  if (!lists.empty()) {
+    if (auto found = lists.find(name); found != lists.end()) {
+      value_copy(&found->second.value, out);
+      return true;
+    }
+  }
   param_read(name, out, table, context_);
   return true;
 }
@@ -42,16 +95,83 @@ void Scopes::read_unknown(const char* name, Value* out) {
   param_read(name, out, nullptr, context_);
 }
 
-void Scopes::set(const char* name, Value* value) { param_set(name, value, owner(name), context_); }
-
-void Scopes::define_local(const char* name) {
-  param_define_local(name, innermost_table(), context_);
+void Scopes::set(const char* name, Value* value) {
+  Frame* frame = nullptr;
+  ParamTable table = owner(name, &frame);
+  forget(lists_of(frame), name);
+  if (value->type != VALUE_LIST || param_linked(name, table)) {
+    param_set(name, value, table, context_);
+    return;
+  }
+  // The table takes an empty list, so that it refuses or accepts the assignment as it would
+  // the list itself; the list stays with the shell.
+  Slot placeholder, held;
+  value_assign_list(placeholder.get(), ch_create());
+  param_set(name, placeholder.get(), table, context_);
+  table = owner(name, &frame);
+  if (!table && !param_defined(name, nullptr, nullptr)) return;
+  param_read(name, held.get(), table, context_);
+  if (held->type != VALUE_LIST) return;
+  StoredList& stored = lists_of(frame)[name];
+  value_copy(value, &stored.value);
+  if (stored.value.type != VALUE_LIST) {
+    forget(lists_of(frame), name);
+    return;
+  }
+  for (ch_top(stored.value.list); !ch_end(stored.value.list); ch_next(stored.value.list)) {
+    stored.items.push_back(static_cast<Value*>(ch_get(stored.value.list)));
+  }
 }
 
-void Scopes::undef(const char* name) { param_undef(name, owner(name)); }
+StoredList* Scopes::list_of(const char* name) {
+  Frame* frame = nullptr;
+  owner(name, &frame);
+  Lists& lists = lists_of(frame);
+  if (lists.empty()) return nullptr;
+  auto found = lists.find(name);
+  return found == lists.end() ? nullptr : &found->second;
+}
 
-void Scopes::show(zinpipe pipe, bool local_only) {
-  param_show(pipe, local_only ? innermost_table() : nullptr);
+void Scopes::define_local(const char* name) {
+  innermost_table();
+  forget(frames_.back().lists, name);
+  param_define_local(name, frames_.back().table, context_);
+}
+
+void Scopes::undef(const char* name) {
+  Frame* frame = nullptr;
+  ParamTable table = owner(name, &frame);
+  forget(lists_of(frame), name);
+  param_undef(name, table);
+}
+
+void Scopes::show(zinpipe pipe, bool local_only, int digits) {
+  ParamTable table = local_only ? innermost_table() : nullptr;
+  const char* word = local_only ? "locally" : "globally";
+  std::vector<std::string> names;
+  param_iterate(&names, table, [](void* user, const char* name) {
+    static_cast<std::vector<std::string>*>(user)->push_back(name);
+    return 0;
+  });
+  if (names.empty()) {
+    zinprintf(pipe, "There are no %s defined parameters\n", word);
+    return;
+  }
+  zinprintf(pipe, "The following parameters are %s defined\n", word);
+  for (const std::string& name : names) {
+    Slot value;
+    Lists& lists = local_only ? frames_.back().lists : global_lists_;
+    if (auto found = lists.find(name); found != lists.end()) {
+      value_copy(&found->second.value, value.get());
+    } else {
+      param_read(name.c_str(), value.get(), table, context_);
+    }
+    // DATE's text ends its own line; the listing keeps one line a parameter.
+    std::string text = value_text(value.get(), digits);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    zinprintf(pipe, "   %s = %s%s\n", name.c_str(), text.c_str(),
+              param_read_only(name.c_str(), table) ? " - read only" : "");
+  }
 }
 
 std::vector<std::string> Scopes::names() {

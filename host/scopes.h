@@ -1,14 +1,31 @@
 // The script's parameters: the library's global table and one local table per open block.
-// A name is looked up from the innermost block outwards, then globally.
+// A name is looked up from the innermost block outwards, then globally; a function's call
+// sees its own blocks and the globals, never its caller's locals.
 #ifndef ZINSH_SCOPES_H
 #define ZINSH_SCOPES_H
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <zinvalue/zinvalue.h>
 
 namespace zinsh {
+
+// A list a parameter holds, kept by the shell where it stands so that appending an item
+// and reading one by position cost the same for the 100 000th item as for the first. The
+// parameter's table entry holds an empty list in its place, which no one reads: every read
+// of a parameter goes through Scopes.
+struct StoredList {
+  Value value;                 // owned VALUE_LIST
+  std::vector<Value*> items;   // the list's items in order, owned by the list
+  StoredList() { value_init(&value); }
+  ~StoredList() { value_destroy(&value); }
+  StoredList(const StoredList&) = delete;
+  StoredList& operator=(const StoredList&) = delete;
+  // Appends copies of the items of the list more; false when the heap gave out.
+  bool append(Value* more);
+};
 
 class Scopes {
  public:
@@ -19,8 +36,9 @@ class Scopes {
 
   void set_context(EvalContext* context) { context_ = context; }
 
-  // A block begins and ends. Its table is made when the block first needs it.
-  void enter();
+  // A block begins and ends. Its table is made when the block first needs it. A function's
+  // call begins with enter(true): lookups stop at that block.
+  void enter(bool function_call = false);
   void leave();
   size_t depth() const { return frames_.size(); }
 
@@ -33,19 +51,29 @@ class Scopes {
   void set(const char* name, Value* value);
   void define_local(const char* name);
   void undef(const char* name);
-  void show(zinpipe pipe, bool local_only);
+  // The list the parameter holds, where it stands; null when it holds none.
+  StoredList* list_of(const char* name);
+  // Every parameter of the global table, or of the innermost block, with its value.
+  void show(zinpipe pipe, bool local_only, int digits);
   // Every parameter name, for completion.
   std::vector<std::string> names();
 
  private:
+  using Lists = std::unordered_map<std::string, StoredList>;
   struct Frame {
     ParamTable table = nullptr;
+    bool function_call = false;
+    Lists lists;
   };
   ParamTable innermost_table();
-  ParamTable owner(const char* name);
+  // The local table that holds the name, null for none; frame receives its frame.
+  ParamTable owner(const char* name, Frame** frame = nullptr);
+  Lists& lists_of(Frame* frame) { return frame ? frame->lists : global_lists_; }
+  static void forget(Lists& lists, const char* name);
 
   EvalContext* context_ = nullptr;
   std::vector<Frame> frames_;
+  Lists global_lists_;
 };
 
 }  // namespace zinsh

@@ -23,7 +23,7 @@ void report_out_of_memory(const std::string& name) {
 bool run_text(Interpreter& interp, std::string_view text, const std::string& name) {
   ParseResult parsed;
   try {
-    parsed = parse(text);
+    parsed = parse(text, [&interp](const std::string& name) { return interp.has_function(name); });
   } catch (const std::bad_alloc&) {
     // What was built of the tree is released on the way out; the script runs nothing, as
     // with a syntax error.
@@ -35,7 +35,7 @@ bool run_text(Interpreter& interp, std::string_view text, const std::string& nam
                  parsed.message.c_str());
     return false;
   }
-  interp.run(parsed.statements, name);
+  interp.run(parsed, name);
   return true;
 }
 

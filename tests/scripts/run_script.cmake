@@ -9,7 +9,8 @@
 # statuses of those runs, separated by blanks; else 0), NAME.stdin (standard input) and
 # NAME.generate (a CMake script that writes input files into WORK_DIR first); each
 # NAME.file.F holds what the script must leave in the file F; with NAME.merged, standard
-# error is taken into standard output in the order written (NAME.out holds both). The
+# error is taken into standard output in the order written (NAME.out holds both); with
+# NAME.filter, the text it matches in standard output is not compared (see below). The
 # script runs in an empty WORK_DIR with the files of data/ beside it, so messages name it
 # by its own name and the files it writes stay there. A WRAPPER (valgrind) reports its own
 # errors with exit status 99 into WORK_DIR/wrapper.log.
@@ -94,6 +95,14 @@ string(STRIP "${expected_status}" expected_status)
 if(EXISTS ${EXPECTED}.status)
   file(READ ${EXPECTED}.status expected_status)
   string(STRIP "${expected_status}" expected_status)
+endif()
+
+# NAME.filter: a regular expression whose matches in standard output stand for text that
+# changes from run to run (the date), replaced by <filtered> before the comparison.
+if(EXISTS ${EXPECTED}.filter)
+  file(READ ${EXPECTED}.filter filter)
+  string(STRIP "${filter}" filter)
+  string(REGEX REPLACE "${filter}" "<filtered>" out "${out}")
 endif()
 
 set(failures)

@@ -116,28 +116,30 @@ TEST_F(Files, ModeWords) {
     const char* word;
     const char* kind;      // null: the word is refused
     const char* contents;  // after "X" is written to a file that held "old"
+    bool refuses_writes;   // a reading stream: the "X" fails when it is flushed at the close
   } cases[] = {
-      {value_openfile, "READ", "text file pipe on ", "old"},
-      {value_openfile, "WRITE", "text file pipe on ", "X"},
-      {value_openfile, "APPEND", "text file pipe on ", "oldX"},
-      {value_openfile, "BINARY_READ", "binary file pipe on ", "old"},
-      {value_openfile, "BINARY_WRITE", "binary file pipe on ", "X"},
-      {value_openfile, "BINARY_APPEND", "binary file pipe on ", "oldX"},
-      {value_openbinary, "READ", "binary file pipe on ", "old"},
-      {value_openbinary, "WRITE", "binary file pipe on ", "X"},
-      {value_openbinary, "APPEND", "binary file pipe on ", "oldX"},
-      {value_openbinary, "BINARY_READ", nullptr, "old"},
-      {value_openbinary, "BINARY_WRITE", nullptr, "old"},
-      {value_openbinary, "BINARY_APPEND", nullptr, "old"},
-      {value_openfile, "write", nullptr, "old"},
-      {value_openbinary, "write", nullptr, "old"},
-      {value_openfile, "WRITE ", nullptr, "old"},
-      {value_openfile, "", nullptr, "old"},
+      {value_openfile, "READ", "text file pipe on ", "old", true},
+      {value_openfile, "WRITE", "text file pipe on ", "X", false},
+      {value_openfile, "APPEND", "text file pipe on ", "oldX", false},
+      {value_openfile, "BINARY_READ", "binary file pipe on ", "old", true},
+      {value_openfile, "BINARY_WRITE", "binary file pipe on ", "X", false},
+      {value_openfile, "BINARY_APPEND", "binary file pipe on ", "oldX", false},
+      {value_openbinary, "READ", "binary file pipe on ", "old", true},
+      {value_openbinary, "WRITE", "binary file pipe on ", "X", false},
+      {value_openbinary, "APPEND", "binary file pipe on ", "oldX", false},
+      {value_openbinary, "BINARY_READ", nullptr, "old", false},
+      {value_openbinary, "BINARY_WRITE", nullptr, "old", false},
+      {value_openbinary, "BINARY_APPEND", nullptr, "old", false},
+      {value_openfile, "write", nullptr, "old", false},
+      {value_openbinary, "write", nullptr, "old", false},
+      {value_openfile, "WRITE ", nullptr, "old", false},
+      {value_openfile, "", nullptr, "old", false},
   };
   const std::string file = path("data.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.open == value_openfile ? "openfile " : "openbinary ") + c.word);
     write_file(file, "old");
+    history.clear();
     Val v;
     with_mode(str(file), c.word)(v.get());
     c.open(v.get());
@@ -149,8 +151,11 @@ TEST_F(Files, ModeWords) {
       zvtest::expect_value(v.get(), zvtest::kNothing);
     }
     EXPECT_EQ(read_file(file), c.contents);
+    const std::string told = c.refuses_writes
+                                 ? on("!! write to ", c.kind + file).append(" failed: ").append(std::strerror(EBADF)) + "\n"
+                                 : "";
+    EXPECT_EQ(history.text(), told);
   }
-  EXPECT_EQ(history.text(), "");
 }
 
 TEST_F(Files, ListsThatAreNotAFileAndAModeWord) {

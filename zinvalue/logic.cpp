@@ -9,6 +9,7 @@
 #include <zinvalue/quick.h>
 #include <zinvalue/services/chain_nodes.h>
 #include <zinvalue/services/quant_kind.h>
+#include <zinvalue/walk.h>
 
 namespace {
 
@@ -223,6 +224,7 @@ void equal(Value* left, Value* right, Value* result, EvalContext* context) {
 bool equal_valid(Value* left, Value* right, Value* result, EvalContext* context);
 
 bool lists_equal_valid(chain a, chain b, EvalContext* context);
+bool lists_equal_valid_recursive(chain a, chain b, EvalContext* context);
 
 // equal_valid's answer for a pair of valid items of one type that has an equality, found
 // without a result record; false, deciding nothing, for every other pair.
@@ -245,7 +247,7 @@ bool same_type_pair(const Value& l, const Value& r, EvalContext* context, bool* 
       return true;
     case VALUE_LIST:
       if (l.list == r.list) return false;
-      *same = lists_equal_valid(l.list, r.list, context);
+      *same = lists_equal_valid_recursive(l.list, r.list, context);
       return true;
     default:
       return false;
@@ -253,7 +255,58 @@ bool same_type_pair(const Value& l, const Value& r, EvalContext* context, bool* 
 }
 
 // Items of valid lists are valid: each pair is compared without the checks of value_equal.
+// A pair of two lists (two handles) is compared level after level with a stack of its own,
+// not a frame of the machine stack per level, so lists nest to any depth. Every list
+// compared leaves its cursor past its end, also when a pair inside it decided.
 bool lists_equal_valid(chain a, chain b, EvalContext* context) {
+  struct Frame {
+    chain a, b;
+    zin_chain::Node* na;
+    zin_chain::Node* nb;
+  };
+  if (a->length != b->length) return false;
+  zv::FrameStack<Frame> stack;
+  stack.push({a, b, zin_chain::first(a), zin_chain::first(b)});
+  bool same = true;
+  while (!stack.empty()) {
+    Frame& frame = stack.top();
+    if (frame.na == nullptr || !same) {
+      zin_chain::leave_cursor_at_end(frame.a);
+      zin_chain::leave_cursor_at_end(frame.b);
+      stack.pop();
+      if (!stack.empty()) {
+        Frame& parent = stack.top();
+        parent.na = parent.na->next;
+        parent.nb = parent.nb->next;
+      }
+      continue;
+    }
+    auto* left = static_cast<Value*>(frame.na->item);
+    auto* right = static_cast<Value*>(frame.nb->item);
+    if (left->type == VALUE_LIST && right->type == VALUE_LIST && left->list != right->list) {
+      if (left->list->length != right->list->length) {
+        same = false;
+        continue;
+      }
+      if (stack.push({left->list, right->list, zin_chain::first(left->list), zin_chain::first(right->list)})) continue;
+      same = lists_equal_valid_recursive(left->list, right->list, context);
+    } else if (!same_type_pair(*left, *right, context, &same)) {
+      Value pair;
+      value_init(&pair);
+      if (!equal_valid(left, right, &pair, context)) equal(left, right, &pair, context);
+      same = pair.type == VALUE_LOGICAL && pair.logical;
+      zv::release_quick(&pair);
+    }
+    Frame& same_frame = stack.top();
+    same_frame.na = same_frame.na->next;
+    same_frame.nb = same_frame.nb->next;
+  }
+  return same;
+}
+
+// The same, a level of the machine stack per level of the lists: for when the heap cannot
+// hold another level of the walk above.
+bool lists_equal_valid_recursive(chain a, chain b, EvalContext* context) {
   if (a->length != b->length) return false;
   bool same = true;
   zin_chain::Node* na = zin_chain::first(a);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <zinvalue/internal.h>
+#include <zinvalue/walk.h>
 
 namespace zv {
 
@@ -196,6 +197,33 @@ void print_value(zinpipe pipe, Value* v) noexcept {
   if (known_type(v->type)) kPrinters[v->type].print(pipe, v);
 }
 
+// A valid list, nested to any depth, printed as print_list prints it without a frame of the
+// machine stack per level: its items are valid, so none needs the check value_print makes.
+struct PrintWalk {
+  zinpipe pipe;
+  zv::Step visit(const zv::ListFrame& frame, Value* item) noexcept {
+    if (frame.prev == &frame.list->head)
+      zinwrite(pipe, " ", 1);
+    else
+      zinwrite(pipe, " , ", 3);
+    if (item->type == VALUE_LIST) return zv::Step::kEnter;
+    print_value(pipe, item);
+    return zv::Step::kNext;
+  }
+  void enter(Value*) noexcept { zinwrite(pipe, "[", 1); }
+  void leave(chain) noexcept { zinwrite(pipe, " ]", 2); }
+  zv::Step deeper(Value* item) noexcept {
+    print_list(pipe, item);
+    return zv::Step::kNext;
+  }
+};
+
+void print_valid_list(zinpipe pipe, Value* v) noexcept {
+  zinwrite(pipe, "[", 1);
+  PrintWalk walk{pipe};
+  zv::walk_nested(v->list, walk);
+}
+
 // The context may leave the question as it is or replace it by a value of any type; with
 // no context to ask, or no name to ask about (an invalid identifier), the question stands
 // as the answer.
@@ -218,8 +246,13 @@ void type_of(Value* v, EvalContext* context) noexcept {
 extern "C" {
 
 void value_print(zinpipe pipe, Value* v) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_print: bad value type");  // reported, then printed anyway
-  if (v) print_value(pipe, v);
+  const bool valid = value_okay(v) != 0;
+  ZV_CHECK(valid, "!!! value_print: bad value type");  // reported, then printed anyway
+  if (v == nullptr) return;
+  if (valid && v->type == VALUE_LIST)
+    print_valid_list(pipe, v);
+  else
+    print_value(pipe, v);
 }
 
 // A null record is reported by the assignment that would have written the answer.

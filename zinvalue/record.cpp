@@ -11,6 +11,7 @@
 #include <zinvalue/internal.h>
 #include <zinvalue/quick.h>
 #include <zinvalue/services/chain_nodes.h>
+#include <zinvalue/walk.h>
 
 // Entry 3 is spelled as hosts and their scripts have always seen it.
 extern "C" const char* const value_type_names[12] = {
@@ -47,8 +48,9 @@ bool has_pipe(const Value& v) noexcept { return v.pipe != nullptr; }
 bool enumeration_valid(const Value& v) noexcept { return v.enumeration.count != 0; }
 
 // A null item is as invalid as an item that fails its own rule. The walk reads the nodes in
-// place and leaves the cursor on the item that failed, or past the end.
-bool list_valid(const Value& v) noexcept {
+// place and leaves the cursor on the item that failed, or past the end. This one recurses:
+// the walk of nested lists below falls back on it only when the heap cannot hold a level.
+bool list_valid_recursive(const Value& v) noexcept {
   if (v.list == nullptr) return false;
   zin_chain::Node* prev = &v.list->head;
   for (zin_chain::Node* node = zin_chain::first(v.list); node != nullptr; prev = node, node = node->next) {
@@ -60,6 +62,24 @@ bool list_valid(const Value& v) noexcept {
   }
   zin_chain::leave_cursor_at_end(v.list);
   return true;
+}
+
+// The validity test of a list, at every depth.
+struct ValidityWalk {
+  zv::Step visit(const zv::ListFrame&, Value* item) noexcept {
+    if (item == nullptr) return zv::Step::kStop;
+    if (item->type == VALUE_LIST) return item->list != nullptr ? zv::Step::kEnter : zv::Step::kStop;
+    return zv::okay(item) ? zv::Step::kNext : zv::Step::kStop;
+  }
+  void enter(Value*) noexcept {}
+  void leave(chain) noexcept {}
+  zv::Step deeper(Value* item) noexcept { return list_valid_recursive(*item) ? zv::Step::kNext : zv::Step::kStop; }
+};
+
+bool list_valid(const Value& v) noexcept {
+  if (v.list == nullptr) return false;
+  ValidityWalk walk;
+  return zv::walk_nested(v.list, walk);
 }
 
 // free, zindestroy and ch_destroy all accept null, so an invalid record whose text or
@@ -263,30 +283,93 @@ void copy_into(const Value* from, Value* to) noexcept {
 
 bool copy_valid_payload(const Value& from, Value& to) noexcept;
 
-// False when the heap gave out: the caller releases what was built.
+void release_valid(Value* v) noexcept;
+
+// False when the heap gave out: the caller releases what was built. Nested lists are copied
+// level after level with a stack of their own. A nested copy joins its parent list only once
+// it is whole, as a recursive copy's would: a source that is an item of the copy's own
+// destination then reads as it stood before the copy began to fill it. The source's cursors
+// end past the end of every list copied, or on the item whose copy failed.
 bool copy_valid_list(const Value& from, Value& to) noexcept {
+  struct Frame {
+    zv::ListFrame source;
+    chain target;
+    Value* whole;  // the record whose list target is, for the parent once filled; null at the root
+  };
   to.list = ch_create();
   if (to.list == nullptr) return false;
-  zin_chain::Node* prev = &from.list->head;
-  for (zin_chain::Node* node = zin_chain::first(from.list); node != nullptr; prev = node, node = node->next) {
-    const auto* source = static_cast<const Value*>(node->item);
-    Value* item = zv::new_cleared_record();
-    bool copied = false;
-    if (item != nullptr) {
+  zv::FrameStack<Frame> stack;
+  stack.push({{from.list, &from.list->head, zin_chain::first(from.list)}, to.list, nullptr});
+  bool failed = false;
+  while (!stack.empty() && !failed) {
+    Frame& frame = stack.top();
+    zin_chain::Node* prev = frame.source.prev;
+    zin_chain::Node* node = frame.source.node;
+    const chain target = frame.target;
+    Value* nested = nullptr;
+    for (; node != nullptr; prev = node, node = node->next) {
+      const auto* source = static_cast<const Value*>(node->item);
+      Value* item = zv::new_cleared_record();
+      if (item == nullptr) {
+        failed = true;
+        break;
+      }
       item->type = source->type;
-      copied = copy_valid_payload(*source, *item) && zin_chain::append(to.list, item);
-      if (!copied) {
+      if (source->type == VALUE_LIST) {
+        item->list = ch_create();
+        if (item->list == nullptr) {
+          value_init(item);
+          std::free(item);
+          failed = true;
+          break;
+        }
+        nested = item;
+        break;
+      }
+      if (!copy_valid_payload(*source, *item) || !zin_chain::append(target, item)) {
         zv::release(item);
         std::free(item);
+        failed = true;
+        break;
       }
     }
-    if (!copied) {
-      zin_chain::leave_cursor(from.list, prev, node);
-      return false;
+    frame.source.prev = prev;
+    frame.source.node = node;
+    if (failed) break;
+    if (nested != nullptr) {
+      const chain inner = static_cast<const Value*>(node->item)->list;
+      if (!stack.push({{inner, &inner->head, zin_chain::first(inner)}, nested->list, nested})) {
+        release_valid(nested);
+        std::free(nested);
+        failed = true;
+      }
+      continue;
+    }
+    zin_chain::leave_cursor_at_end(frame.source.list);
+    Value* whole = frame.whole;
+    stack.pop();
+    if (stack.empty()) break;
+    Frame& parent = stack.top();
+    if (!zin_chain::append(parent.target, whole)) {
+      release_valid(whole);
+      std::free(whole);
+      failed = true;
+      break;
+    }
+    parent.source.prev = parent.source.node;
+    parent.source.node = parent.source.node->next;
+  }
+  if (!failed) return true;
+  // What hangs from `to` is the caller's to release; the unfinished nested copies are not.
+  for (size_t i = stack.size(); i-- > 0;) {
+    Frame& frame = stack[i];
+    zin_chain::leave_cursor(frame.source.list, frame.source.prev, frame.source.node);
+    if (frame.whole != nullptr) {
+      release_valid(frame.whole);
+      std::free(frame.whole);
     }
   }
-  zin_chain::leave_cursor_at_end(from.list);
-  return true;
+  return false;
 }
 
 // `to` is cleared and carries the source's type code already. False when the heap gave out
@@ -307,7 +390,9 @@ bool copy_valid_payload(const Value& from, Value& to) noexcept {
   return rule == nullptr || rule->copy == nullptr || rule->copy(from, to);
 }
 
-void release_valid(Value* v) noexcept;
+// Lists nested to any depth are released without recursing: a list item's own list is put
+// on a stack of lists still to release, and its record freed at once. Should the heap refuse
+// the stack a level, that one list is released the recursive way.
 
 void release_valid_item(void* item) noexcept {
   release_valid(static_cast<Value*>(item));
@@ -315,12 +400,27 @@ void release_valid_item(void* item) noexcept {
 }
 
 void release_valid(Value* v) noexcept {
-  if (v->type == VALUE_LIST) {
-    ch_destroy(v->list, release_valid_item);
-    value_init(v);
+  if (v->type != VALUE_LIST) {
+    zv::release_quick(v);
     return;
   }
-  zv::release_quick(v);
+  zv::FrameStack<chain> pending;
+  pending.push(v->list);
+  value_init(v);
+  while (!pending.empty()) {
+    const chain list = pending.top();
+    pending.pop();
+    for (zin_chain::Node* node = zin_chain::first(list); node != nullptr; node = node->next) {
+      auto* item = static_cast<Value*>(node->item);
+      if (item->type == VALUE_LIST && item->list != nullptr && !pending.push(item->list)) {
+        ch_destroy(item->list, release_valid_item);
+      } else if (item->type != VALUE_LIST) {
+        zv::release_quick(item);
+      }
+      std::free(item);
+    }
+    ch_destroylist(list);
+  }
 }
 
 }  // namespace
@@ -329,35 +429,61 @@ namespace zv {
 
 // The validity test of a list (the answer of value_okay) that also finds, in the same walk,
 // whether inner is one of its items at any depth. *inside is exact when the list is valid.
+struct HoldingWalk : ValidityWalk {
+  const Value* inner;
+  bool* inside;
+  zv::Step visit(const ListFrame& frame, Value* item) noexcept {
+    if (item != nullptr && item == inner) *inside = true;
+    return ValidityWalk::visit(frame, item);
+  }
+  zv::Step deeper(Value* item) noexcept {
+    if (lies_within(*item, inner)) *inside = true;
+    return ValidityWalk::deeper(item);
+  }
+};
+
 bool valid_holding(const Value& v, const Value* inner, bool* inside) noexcept {
   if (v.list == nullptr) return false;
-  zin_chain::Node* prev = &v.list->head;
-  for (zin_chain::Node* node = zin_chain::first(v.list); node != nullptr; prev = node, node = node->next) {
-    auto* item = static_cast<Value*>(node->item);
-    if (item != nullptr && item == inner) *inside = true;
-    const bool ok = item != nullptr &&
-                    (item->type == VALUE_LIST ? valid_holding(*item, inner, inside) : zv::okay(item));
-    if (!ok) {
-      zin_chain::leave_cursor(v.list, prev, node);
-      return false;
-    }
-  }
-  zin_chain::leave_cursor_at_end(v.list);
-  return true;
+  HoldingWalk walk;
+  walk.inner = inner;
+  walk.inside = inside;
+  return walk_nested(v.list, walk);
 }
 
-bool lies_within(const Value& outer, const Value* inner) noexcept {
+namespace {
+
+bool lies_within_recursive(const Value& outer, const Value* inner) noexcept {
   if (outer.type != VALUE_LIST || outer.list == nullptr) return false;
   zin_chain::Node* prev = &outer.list->head;
   for (zin_chain::Node* node = zin_chain::first(outer.list); node != nullptr; prev = node, node = node->next) {
     auto* item = static_cast<const Value*>(node->item);
-    if (item == inner || (item != nullptr && lies_within(*item, inner))) {
+    if (item == inner || (item != nullptr && lies_within_recursive(*item, inner))) {
       zin_chain::leave_cursor(outer.list, prev, node);
       return true;
     }
   }
   zin_chain::leave_cursor_at_end(outer.list);
   return false;
+}
+
+// Stops at the item that is inner, or that holds it.
+struct SearchWalk {
+  const Value* inner;
+  Step visit(const ListFrame&, Value* item) noexcept {
+    if (item == inner) return Step::kStop;
+    return item != nullptr && item->type == VALUE_LIST && item->list != nullptr ? Step::kEnter : Step::kNext;
+  }
+  void enter(Value*) noexcept {}
+  void leave(chain) noexcept {}
+  Step deeper(Value* item) noexcept { return lies_within_recursive(*item, inner) ? Step::kStop : Step::kNext; }
+};
+
+}  // namespace
+
+bool lies_within(const Value& outer, const Value* inner) noexcept {
+  if (outer.type != VALUE_LIST || outer.list == nullptr) return false;
+  SearchWalk walk{inner};
+  return !walk_nested(outer.list, walk);
 }
 
 void release(Value* v) noexcept {

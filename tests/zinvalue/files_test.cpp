@@ -320,6 +320,47 @@ TEST_F(FileFailures, AReadOnlyFolder) {
   });
 }
 
+// With only DATA.TXT on disk, WRITE and APPEND of the identifier DATA.TXT take that file,
+// and READ gives back what they wrote; with none, WRITE makes the file READ then finds.
+TEST_F(Files, WriteAndReadOfAnIdentifierShareOneFile) {
+  struct Case {
+    const char* label;
+    const char* on_disk;  // null: no file yet
+    const char* word;
+    const char* made;     // the one file in the folder afterwards
+    const char* contents;
+  } cases[] = {
+      {"WRITE, upper case on disk", "DATA.TXT", "WRITE", "DATA.TXT", "new"},
+      {"APPEND, upper case on disk", "DATA.TXT", "APPEND", "DATA.TXT", "oldnew"},
+      {"WRITE, mixed case on disk", "Data.Txt", "WRITE", "Data.Txt", "new"},
+      {"WRITE, nothing on disk", nullptr, "WRITE", "data.txt", "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+    if (c.on_disk) write_file(path(c.on_disk), "old");
+    const std::string name = path("DATA.TXT");
+    Val out;
+    with_mode(id(name), c.word)(out.get());
+    value_openfile(out.get());
+    ASSERT_EQ(out->type, VALUE_PIPE);
+    EXPECT_EQ(desc(out.get()), on("text file pipe on ", path(c.made)));
+    zinwrite(out->pipe, "new", 3);
+    value_destroy(out.get());
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{c.made});
+    Val in;
+    with_mode(id(name), "READ")(in.get());
+    value_openfile(in.get());
+    ASSERT_EQ(in->type, VALUE_PIPE);
+    EXPECT_EQ(desc(in.get()), on("text file pipe on ", path(c.made)));
+    value_destroy(in.get());
+    EXPECT_EQ(read_file(path(c.made)), c.contents);
+  }
+  EXPECT_EQ(history.text(), "");
+}
+
 TEST_F(Files, TeeOfPipes) {
   zinpipe left = zinpipe_create_memory();
   zinpipe right = zinpipe_create_memory();

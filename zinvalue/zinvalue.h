@@ -26,6 +26,15 @@
 //   - A null Value* draws the line an invalid record in its place draws, and no record is
 //     written; what an assignment was handed over is released. Predicates and getters then
 //     answer 0 or null.
+//   - Threads. The library starts none and takes no locks, and its state is shared by every
+//     thread of the process: the global parameter table (P_AMB with the unit service's
+//     ambient pressure, DATE), the expression service's cache of compiled patterns, the
+//     history pipe zinHisDev, and the pipe service's list of the files the library opened
+//     (closed by value_close_all_files_opened_by_zinvalue), as well as every list's cursor
+//     and every pipe's handle count. Serialised use from several threads is supported:
+//     make every call under one lock of your own; nothing is tied to the thread that made
+//     it. To catch messages, hold that lock from the swap of zinHisDev through the calls to
+//     putting the old pipe back, or another thread's messages land in your pipe.
 #ifndef ZINVALUE_ZINVALUE_H
 #define ZINVALUE_ZINVALUE_H
 

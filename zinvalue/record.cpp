@@ -3,6 +3,7 @@
 // What each type owns and how it is validated, released and copied is one row per type code
 // in kTypeRules; every operation here dispatches through that table. A code outside 0..11
 // finds no row: it is never valid, owns nothing and copies no payload.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +87,58 @@ bool list_valid(const Value& v) noexcept {
 // handle is missing releases as a no-op.
 void release_text(Value& v) noexcept { std::free(v.text); }
 void release_pipe(Value& v) noexcept { zindestroy(v.pipe); }
-void release_list(Value& v) noexcept { ch_destroy(v.list, value_destroy_list_item); }
+void report_bad_destroy() noexcept;
+
+// What value_destroy_list_item does for every item, at every depth, without a frame of the
+// machine stack per level: each invalid item (a list among them, found invalid once its own
+// items are done) draws value_destroy's line, and every item is released and freed. The
+// lines are the same however they are ordered, so they are written from the bottom up.
+void release_list(Value& v) noexcept {
+  struct Frame {
+    chain list;
+    zin_chain::Node* node;
+    bool invalid;   // an item of this list failed its test
+    Value* record;  // the item record whose list this is, freed with it; null at the root
+  };
+  if (v.list == nullptr) return;
+  zv::FrameStack<Frame> stack;
+  stack.push({v.list, zin_chain::first(v.list), false, nullptr});
+  while (!stack.empty()) {
+    Frame& frame = stack.top();
+    if (frame.node == nullptr) {
+      const Frame done = frame;
+      stack.pop();
+      ch_destroylist(done.list);
+      if (done.record == nullptr) continue;
+      if (done.invalid) report_bad_destroy();
+      std::free(done.record);
+      Frame& parent = stack.top();
+      parent.invalid = parent.invalid || done.invalid;
+      parent.node = parent.node->next;
+      continue;
+    }
+    auto* item = static_cast<Value*>(frame.node->item);
+    if (item != nullptr && item->type == VALUE_LIST && item->list != nullptr) {
+      if (stack.push({item->list, zin_chain::first(item->list), false, item})) continue;
+      const bool valid = zv::okay(item);
+      value_destroy_list_item(item);  // no heap for a level: this one the recursive way
+      if (!valid) frame.invalid = true;
+      frame.node = frame.node->next;
+      continue;
+    }
+    if (item == nullptr) {
+      frame.invalid = true;  // a null item is nothing to release, but no valid item either
+    } else {
+      if (!zv::okay(item)) {
+        report_bad_destroy();
+        frame.invalid = true;
+      }
+      zv::release(item);
+      std::free(item);
+    }
+    frame.node = frame.node->next;
+  }
+}
 void release_enumeration(Value& v) noexcept {
   ch_destroy(v.enumeration.items, value_destroy_enum_item);
 }
@@ -140,11 +192,12 @@ bool append(chain list, void* item) noexcept {
   return ch_length(list) != before;
 }
 
-// Every item becomes a new heap record filled by value_copy, so lists nest to any depth and
-// each item is checked like any other source. A null item (only in an invalid list) stays a
-// null item. An item whose copy the heap cannot supply fails the whole copy: a list never
-// comes out short.
-bool copy_list(const Value& from, Value& to) noexcept {
+// Every item becomes a new heap record filled by value_copy, so each item is checked like
+// any other source. A null item (only in an invalid list) stays a null item. An item whose
+// copy the heap cannot supply fails the whole copy: a list never comes out short. This one
+// takes a frame of the machine stack per level; copy_list below does the same without, and
+// falls back on this only when the heap cannot hold what it needs.
+bool copy_list_recursive(const Value& from, Value& to) noexcept {
   to.list = ch_create();
   if (to.list == nullptr) return false;
   for (ch_top(from.list); !ch_end(from.list); ch_next(from.list)) {
@@ -165,6 +218,11 @@ bool copy_list(const Value& from, Value& to) noexcept {
   }
   return true;
 }
+
+bool copy_checked_list(const Value& from, Value& to) noexcept;
+
+// The copy of a list that failed the validity test: as copy_list_recursive, level after level.
+bool copy_list(const Value& from, Value& to) noexcept { return copy_checked_list(from, to); }
 
 // An empty source item list leaves count and current at 0 whatever the source says.
 bool copy_enumeration(const Value& from, Value& to) noexcept {
@@ -290,7 +348,27 @@ void release_valid(Value* v) noexcept;
 // it is whole, as a recursive copy's would: a source that is an item of the copy's own
 // destination then reads as it stood before the copy began to fill it. The source's cursors
 // end past the end of every list copied, or on the item whose copy failed.
-bool copy_valid_list(const Value& from, Value& to) noexcept {
+void report_bad_copy_source() noexcept;
+
+// One item of a list that failed the validity test, copied as value_copy would copy it into a
+// cleared record: an invalid item draws value_copy's line and is copied as it stands (a list
+// of a null handle becomes an empty list). False when the heap gave out; the item is freed.
+bool copy_checked_item(const Value* source, Value* item, const zv::InvalidLists& invalid) noexcept {
+  if (source->type == VALUE_LIST) {
+    if (source->list == nullptr || invalid.holds(source)) report_bad_copy_source();
+    item->list = ch_create();
+    return item->list != nullptr;
+  }
+  const bool valid = zv::okay(const_cast<Value*>(source));
+  if (valid) return copy_valid_payload(*source, *item);
+  report_bad_copy_source();
+  const TypeRule* rule = rule_of(source->type);
+  return rule == nullptr || rule->copy == nullptr || rule->copy(*source, *item);
+}
+
+// With invalid null, a copy of a valid list, whose items need no test; otherwise of a list
+// that failed it, whose every item is tested as value_copy tests it.
+bool copy_nested(const Value& from, Value& to, const zv::InvalidLists* invalid) noexcept {
   struct Frame {
     zv::ListFrame source;
     chain target;
@@ -309,6 +387,29 @@ bool copy_valid_list(const Value& from, Value& to) noexcept {
     Value* nested = nullptr;
     for (; node != nullptr; prev = node, node = node->next) {
       const auto* source = static_cast<const Value*>(node->item);
+      if (invalid != nullptr) {
+        if (source == nullptr) {
+          if (!zin_chain::append(target, nullptr)) {
+            failed = true;
+            break;
+          }
+          continue;
+        }
+        if (source->type != VALUE_LIST || source->list == nullptr) {
+          Value* item = zv::new_cleared_record();
+          if (item != nullptr) item->type = source->type;
+          if (item == nullptr || !copy_checked_item(source, item, *invalid) || !zin_chain::append(target, item)) {
+            if (item != nullptr) {
+              zv::release(item);
+              std::free(item);
+            }
+            failed = true;
+            break;
+          }
+          continue;
+        }
+        if (invalid->holds(source)) report_bad_copy_source();
+      }
       Value* item = zv::new_cleared_record();
       if (item == nullptr) {
         failed = true;
@@ -372,6 +473,18 @@ bool copy_valid_list(const Value& from, Value& to) noexcept {
   return false;
 }
 
+bool copy_valid_list(const Value& from, Value& to) noexcept { return copy_nested(from, to, nullptr); }
+
+bool copy_checked_list(const Value& from, Value& to) noexcept {
+  if (from.list == nullptr) {  // copies nothing: an empty list
+    to.list = ch_create();
+    return to.list != nullptr;
+  }
+  zv::InvalidLists invalid;
+  if (!invalid.find(from)) return copy_list_recursive(from, to);
+  return copy_nested(from, to, &invalid);
+}
+
 // `to` is cleared and carries the source's type code already. False when the heap gave out
 // under the copy; what was built is left in `to` for the caller to release.
 bool copy_valid_payload(const Value& from, Value& to) noexcept {
@@ -423,9 +536,71 @@ void release_valid(Value* v) noexcept {
   }
 }
 
+// value_destroy's line, also for each invalid item that releasing a list meets.
+void report_bad_destroy() noexcept { ZV_CHECK(false, "!!! value_destroy: bad value type"); }
+// value_copy's line for its source, also for each invalid item that copying a list meets.
+void report_bad_copy_source() noexcept { ZV_CHECK(false, "!!! value_copy: src is bad value"); }
+
 }  // namespace
 
 namespace zv {
+
+bool InvalidLists::add(const Value* record) noexcept {
+  if (size_ == capacity_) {
+    const size_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
+    void* bigger = std::realloc(static_cast<void*>(records_), capacity * sizeof *records_);
+    if (bigger == nullptr) return false;
+    records_ = static_cast<const Value**>(bigger);
+    capacity_ = capacity;
+  }
+  records_[size_++] = record;
+  return true;
+}
+
+bool InvalidLists::find(const Value& root) noexcept {
+  struct Frame {
+    zin_chain::Node* node;
+    bool invalid;
+    const Value* record;
+  };
+  if (root.list == nullptr) return add(&root);
+  FrameStack<Frame> stack;
+  stack.push({zin_chain::first(root.list), false, &root});
+  while (!stack.empty()) {
+    Frame& frame = stack.top();
+    if (frame.node == nullptr) {
+      const Frame done = frame;
+      stack.pop();
+      if (done.invalid && !add(done.record)) return false;
+      if (!stack.empty()) {
+        Frame& parent = stack.top();
+        parent.invalid = parent.invalid || done.invalid;
+        parent.node = parent.node->next;
+      }
+      continue;
+    }
+    const auto* item = static_cast<const Value*>(frame.node->item);
+    if (item != nullptr && item->type == VALUE_LIST && item->list != nullptr) {
+      if (!stack.push({zin_chain::first(item->list), false, item})) return false;
+      continue;
+    }
+    if (item == nullptr) {
+      frame.invalid = true;
+    } else if (item->type == VALUE_LIST) {  // of a null handle
+      frame.invalid = true;
+      if (!add(item)) return false;
+    } else if (!okay(const_cast<Value*>(item))) {
+      frame.invalid = true;
+    }
+    frame.node = frame.node->next;
+  }
+  std::sort(records_, records_ + size_);
+  return true;
+}
+
+bool InvalidLists::holds(const Value* list_record) const noexcept {
+  return std::binary_search(records_, records_ + size_, list_record);
+}
 
 // The validity test of a list (the answer of value_okay) that also finds, in the same walk,
 // whether inner is one of its items at any depth. *inside is exact when the list is valid.
@@ -508,7 +683,7 @@ int value_okay(Value* v) noexcept {
 
 void value_destroy(Value* v) noexcept {
   const bool ok = zv::okay(v);
-  ZV_CHECK(ok, "!!! value_destroy: bad value type");
+  if (!ok) report_bad_destroy();
   if (ok) {
     release_valid(v);
   } else if (v) {
@@ -601,7 +776,7 @@ void value_assign_range(Value* v, int low, int high) noexcept {
 
 void value_copy(Value* source, Value* destination) noexcept {
   const bool source_ok = zv::okay(source);
-  ZV_CHECK(source_ok, "!!! value_copy: src is bad value");
+  if (!source_ok) report_bad_copy_source();
   // A destination list is tested and searched for the source in one walk.
   bool inside = false;
   const bool destination_ok = destination != nullptr && destination->type == VALUE_LIST

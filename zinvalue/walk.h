@@ -115,6 +115,30 @@ bool walk_nested(chain root, Visitor& visitor) noexcept {
   return true;
 }
 
+// The list records at any depth of a list, the root among them, that fail the validity
+// test, found in one walk from the bottom up. A walk over an invalid list that has to test
+// every item it meets asks this instead of testing each nested list again, which would cost
+// the depth over again at every level. Moves no cursor.
+class InvalidLists {
+ public:
+  InvalidLists() noexcept = default;
+  ~InvalidLists() { std::free(records_); }
+  InvalidLists(const InvalidLists&) = delete;
+  InvalidLists& operator=(const InvalidLists&) = delete;
+
+  // False when the heap gave out: the answers are then unknown.
+  bool find(const Value& root) noexcept;
+  // A list record found invalid (a list of a null handle is one too).
+  bool holds(const Value* list_record) const noexcept;
+
+ private:
+  bool add(const Value* record) noexcept;
+
+  const Value** records_ = nullptr;  // sorted once found
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 }  // namespace zv
 
 #endif

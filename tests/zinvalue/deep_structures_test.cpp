@@ -133,6 +133,70 @@ TEST(DeepLists, AnInvalidItemAtTheBottomIsFound) {
   value_destroy(deep.get());
 }
 
+// Lines of stderr that are exactly the assertion line of message, and lines that are not.
+struct LineCount {
+  size_t matching = 0;
+  size_t other = 0;
+};
+LineCount count_lines(const std::string& text, const std::string& message) {
+  const std::string head = "Assertion '" + message + "' failed in zinvalue/zinvalue:";
+  LineCount count;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    const bool numbered = line.size() > head.size() && line.compare(0, head.size(), head) == 0 &&
+                          line.find_first_not_of("0123456789", head.size()) == std::string::npos;
+    ++(numbered ? count.matching : count.other);
+    start = end + 1;
+  }
+  return count;
+}
+
+// A list 100 000 deep whose innermost item is invalid fails the test at every level: printing,
+// copying and releasing it report every level once, as they report a shallow one, and
+// neither recurse nor test each level's items over again.
+TEST(DeepLists, AnInvalidListAtDepthIsReportedAtEveryLevel) {
+  constexpr int kLevels = 100000;
+  Val deep;
+  nest(deep.get(), kLevels, 0);
+  Value* bottom = innermost_of(deep.get());
+  bottom->type = VALUE_LOGICAL;
+  bottom->logical = 2;
+  {
+    SCOPED_TRACE("print");
+    zvtest::StderrCapture err;
+    zinpipe out = zinpipe_create_memory();
+    value_print(out, deep.get());
+    EXPECT_TRUE(memory_text(out) == nested_text(kLevels, "TRUE")) << "the printed form differs";
+    zindestroy(out);
+    const LineCount lines = count_lines(err.text(), "!!! value_print: bad value type");
+    EXPECT_EQ(lines.matching, static_cast<size_t>(kLevels) + 1);
+    EXPECT_EQ(lines.other, 0u);
+  }
+  Val copy;
+  {
+    SCOPED_TRACE("copy");
+    zvtest::StderrCapture err;
+    value_copy(deep.get(), copy.get());
+    ASSERT_EQ(copy->type, VALUE_LIST);
+    EXPECT_EQ(innermost_of(copy.get())->logical, 2);  // copied as it stands
+    const LineCount lines = count_lines(err.text(), "!!! value_copy: src is bad value");
+    EXPECT_EQ(lines.matching, static_cast<size_t>(kLevels) + 1);
+    EXPECT_EQ(lines.other, 0u);
+  }
+  for (Value* v : {deep.get(), copy.get()}) {
+    SCOPED_TRACE("release");
+    zvtest::StderrCapture err;
+    value_destroy(v);
+    EXPECT_EQ(v->type, VALUE_UNDEFINED);
+    const LineCount lines = count_lines(err.text(), "!!! value_destroy: bad value type");
+    EXPECT_EQ(lines.matching, static_cast<size_t>(kLevels) + 1);
+    EXPECT_EQ(lines.other, 0u);
+  }
+}
+
 TEST(DeepTees, AMillionDeepTeeIsPrintedThroughAndReleased) {
   zvtest::HistoryCapture history;
   zinpipe memory = zinpipe_create_memory();

@@ -361,6 +361,32 @@ TEST_F(Files, WriteAndReadOfAnIdentifierShareOneFile) {
   EXPECT_EQ(history.text(), "");
 }
 
+// A file whose last bytes could not be written is no file closed: the close-all counts only
+// the others, and the failure names the pipe as devinfo describes it.
+TEST_F(Files, CloseAllCountsNoStreamWhoseCloseFailed) {
+  const std::string good = path("good.txt");
+  Val full, kept, described;
+  value_assign_string(full.get(), strdup("/dev/full"));
+  value_openfile(full.get());
+  value_assign_string(kept.get(), strdup(good.c_str()));
+  value_openfile(kept.get());
+  ASSERT_EQ(full->type, VALUE_PIPE);
+  ASSERT_EQ(kept->type, VALUE_PIPE);
+  EXPECT_EQ(zinwrite(full->pipe, "lost\n", 5), 5);  // into the stream's buffer
+  EXPECT_EQ(zinwrite(kept->pipe, "kept\n", 5), 5);
+  value_copy(full.get(), described.get());
+  value_devinfo(described.get(), nullptr);
+  ASSERT_EQ(described->type, VALUE_STRING);
+  EXPECT_EQ(value_close_all_files_opened_by_zinvalue(), 1);
+  EXPECT_EQ(history.text(), std::string("!! write to ") + described->text + " failed: " + std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(zinpipe_error(full->pipe), ENOSPC);
+  EXPECT_EQ(zinwrite(full->pipe, "x", 1), -1);
+  value_destroy(full.get());
+  value_destroy(kept.get());
+  EXPECT_EQ(read_file(good), "kept\n");
+  EXPECT_EQ(value_close_all_files_opened_by_zinvalue(), 0);
+}
+
 TEST_F(Files, TeeOfPipes) {
   zinpipe left = zinpipe_create_memory();
   zinpipe right = zinpipe_create_memory();

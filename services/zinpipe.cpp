@@ -75,12 +75,12 @@ namespace {
 typedef int (*WriteFn)(PipeCore* core, const char* bytes, int count);
 typedef void (*ReleaseFn)(PipeCore* core);
 
-// A pipe whose stream has been closed under it (zinpipe_close_owned_streams) has none left
-// and refuses every write.
 void failed(PipeCore* core, int error);
 
 std::FILE* stream_of(const PipeCore* core) { return core->kind == Kind::kHistory ? stderr : core->stream; }
 
+// A pipe whose stream has been closed under it (zinpipe_close_owned_streams) has none left
+// and refuses every write.
 int write_stream(PipeCore* core, const char* bytes, int count) {
   std::FILE* out = stream_of(core);
   if (out == nullptr) return -1;
@@ -123,7 +123,8 @@ int write_memory(PipeCore* core, const char* bytes, int count) {
 // ---- Failures --------------------------------------------------------------------------------
 
 int walks_open = 0;                  // walks over tees in progress
-PipeCore* untold = nullptr;          // failures queued while a walk was open, latest first
+PipeCore* untold = nullptr;          // failures waiting to be told, in the order they came
+PipeCore* untold_last = nullptr;
 bool telling = false;                // a failure is being told: the history pipe's own waits
 
 const char* desc_of(const PipeCore* core);
@@ -148,6 +149,7 @@ void tell_untold() {
   while (untold != nullptr) {
     PipeCore* core = untold;
     untold = core->next_queued;
+    if (untold == nullptr) untold_last = nullptr;
     core->next_queued = nullptr;
     tell(core);
   }
@@ -160,8 +162,12 @@ void failed(PipeCore* core, int error) {
   if (core->error != 0) return;
   core->error = error != 0 ? error : EIO;
   if (core->error == ENOMEM && core->kind == Kind::kMemory) return;
-  core->next_queued = untold;
-  untold = core;
+  core->next_queued = nullptr;
+  if (untold_last != nullptr)
+    untold_last->next_queued = core;
+  else
+    untold = core;
+  untold_last = core;
   tell_untold();
 }
 
@@ -304,8 +310,9 @@ bool flush_core(PipeCore* core) {
   return false;
 }
 
-// The tee's own (not a tee) handles are given up here; a member whose core dies and is a
-// tee joins the list of dead tees, whose members are given up in turn.
+// Gives up one handle. A core that dies with it is released at once, unless it is a tee:
+// that joins the list of dead tees, whose members zindestroy gives up in turn, so that a
+// tee nested a million deep goes without a frame of the machine stack per level.
 void give_up(zinpipe pipe, PipeCore** dead_tees) {
   PipeCore* core = pipe->core;
   delete pipe;

@@ -77,10 +77,26 @@ struct ValidityWalk {
   zv::Step deeper(Value* item) noexcept { return list_valid_recursive(*item) ? zv::Step::kNext : zv::Step::kStop; }
 };
 
+// Asked of nearly every list an operation meets, so the items of the outer list are tested
+// in a plain loop, the common types first, and only a nested list starts the walk.
 bool list_valid(const Value& v) noexcept {
   if (v.list == nullptr) return false;
-  ValidityWalk walk;
-  return zv::walk_nested(v.list, walk);
+  zin_chain::Node* prev = &v.list->head;
+  for (zin_chain::Node* node = zin_chain::first(v.list); node != nullptr; prev = node, node = node->next) {
+    auto* item = static_cast<Value*>(node->item);
+    if (item != nullptr && (item->type == VALUE_NUMBER || (item->type == VALUE_STRING && item->text != nullptr)))
+      continue;
+    if (item != nullptr && item->type == VALUE_LIST && item->list != nullptr) {
+      ValidityWalk walk;
+      return zv::walk_nested_from(v.list, prev, node, walk);
+    }
+    if (item == nullptr || value_okay(item) == 0) {
+      zin_chain::leave_cursor(v.list, prev, node);
+      return false;
+    }
+  }
+  zin_chain::leave_cursor_at_end(v.list);
+  return true;
 }
 
 // free, zindestroy and ch_destroy all accept null, so an invalid record whose text or

@@ -16,7 +16,7 @@ namespace zv {
 
 // A stack of trivially copyable frames, held in the object up to kInline and on the C heap
 // beyond. push answers false when the heap gives out; the stack is then as it was.
-template <typename Frame, size_t kInline = 48>
+template <typename Frame, size_t kInline = 16>
 class FrameStack {
   static_assert(std::is_trivially_copyable_v<Frame>);
 
@@ -77,15 +77,42 @@ enum class Step { kNext, kEnter, kStop };
 // Cursors end where walks with the list service's calls at every level would have left
 // them: past the end of every list walked to its end, and on the item it stopped at in
 // each list the walk was inside when it stopped. True when the walk ran to its end.
+// The walk from an item of root that visit asked to enter, at node after prev.
 template <typename Visitor>
-bool walk_nested(chain root, Visitor& visitor) noexcept {
+bool walk_nested_from(chain root, zin_chain::Node* prev, zin_chain::Node* node, Visitor& visitor) noexcept {
   FrameStack<ListFrame> stack;
-  stack.push({root, &root->head, zin_chain::first(root)});  // the first push never allocates
+  stack.push({root, prev, node});  // the first push never allocates
+  bool entering = true;            // the top frame stands on an item to enter
   while (!stack.empty()) {
     ListFrame& frame = stack.top();
-    if (frame.node == nullptr) {
-      zin_chain::leave_cursor_at_end(frame.list);
-      visitor.leave(frame.list);
+    if (entering) {
+      entering = false;
+      auto* item = static_cast<Value*>(frame.node->item);
+      chain inner = item->list;
+      if (stack.push({inner, &inner->head, zin_chain::first(inner)})) {
+        visitor.enter(item);
+        continue;
+      }
+      if (visitor.deeper(item) == Step::kStop) break;
+      frame.prev = frame.node;
+      frame.node = frame.node->next;
+      continue;
+    }
+    // The items of one list are walked in registers; the frame is written back only to
+    // enter, stop or leave.
+    const chain list = frame.list;
+    prev = frame.prev;
+    node = frame.node;
+    Step step = Step::kNext;
+    for (; node != nullptr; prev = node, node = node->next) {
+      step = visitor.visit(ListFrame{list, prev, node}, static_cast<Value*>(node->item));
+      if (step != Step::kNext) break;
+    }
+    frame.prev = prev;
+    frame.node = node;
+    if (node == nullptr) {
+      zin_chain::leave_cursor_at_end(list);
+      visitor.leave(list);
       stack.pop();
       if (!stack.empty()) {
         ListFrame& parent = stack.top();
@@ -94,25 +121,34 @@ bool walk_nested(chain root, Visitor& visitor) noexcept {
       }
       continue;
     }
-    auto* item = static_cast<Value*>(frame.node->item);
-    Step step = visitor.visit(frame, item);
-    if (step == Step::kEnter) {
-      chain inner = item->list;
-      if (stack.push({inner, &inner->head, zin_chain::first(inner)})) {
-        visitor.enter(item);
-        continue;
-      }
-      step = visitor.deeper(item);
-    }
-    if (step == Step::kStop) {
-      for (size_t i = 0; i < stack.size(); ++i) zin_chain::leave_cursor(stack[i].list, stack[i].prev, stack[i].node);
-      return false;
-    }
-    ListFrame& same = stack.top();
-    same.prev = same.node;
-    same.node = same.node->next;
+    if (step == Step::kStop) break;
+    entering = true;
   }
-  return true;
+  if (stack.empty()) return true;
+  for (size_t i = 0; i < stack.size(); ++i) zin_chain::leave_cursor(stack[i].list, stack[i].prev, stack[i].node);
+  return false;
+}
+
+template <typename Visitor>
+bool walk_nested(chain root, Visitor& visitor) noexcept {
+  // Most lists hold no list: those are walked as a plain loop, without the stack.
+  zin_chain::Node* prev = &root->head;
+  zin_chain::Node* node = zin_chain::first(root);
+  Step step = Step::kNext;
+  for (; node != nullptr; prev = node, node = node->next) {
+    step = visitor.visit(ListFrame{root, prev, node}, static_cast<Value*>(node->item));
+    if (step != Step::kNext) break;
+  }
+  if (node == nullptr) {
+    zin_chain::leave_cursor_at_end(root);
+    visitor.leave(root);
+    return true;
+  }
+  if (step == Step::kStop) {
+    zin_chain::leave_cursor(root, prev, node);
+    return false;
+  }
+  return walk_nested_from(root, prev, node, visitor);
 }
 
 // The list records at any depth of a list, the root among them, that fail the validity

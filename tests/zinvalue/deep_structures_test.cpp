@@ -96,7 +96,7 @@ TEST(DeepLists, NestingAnswersAsAtOneLevel) {
   struct Case {
     const char* label;
     int depth;
-  } cases[] = {{"one level", 1}, {"inside the walk's own frames", 40}, {"beyond them", 200}};
+  } cases[] = {{"one level", 1}, {"inside the walk's own frames", 10}, {"beyond them", 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Val left, right;

@@ -29,12 +29,14 @@ constexpr int kRounds = 200;
 
 // The names of the expressions the threads compile: more than the cache holds, so that
 // entries are evicted by one thread and compiled again by another.
-std::string expression(int n) { return "^T" + std::to_string(n % 24) + "_[0-9]+$"; }
+// (Appended, not literal + temporary, which g++ 12 at -O3 mistakes for an overlapping copy.)
+std::string expression(int n) { return std::string("^T").append(std::to_string(n % 24)).append("_[0-9]+$"); }
+std::string numbered(const char* prefix, int n) { return std::string(prefix).append(std::to_string(n)); }
 
 void round_of(int thread, int round, const std::string& folder) {
   std::lock_guard<std::mutex> hold(library);
 
-  const std::string name = "THREAD" + std::to_string(thread);
+  const std::string name = numbered("THREAD", thread);
   Val set, read;
   value_assign_int(set.get(), thread * 100000 + round);
   param_set(name.c_str(), set.get(), nullptr, nullptr);
@@ -49,7 +51,7 @@ void round_of(int thread, int round, const std::string& folder) {
 
   pat_regexp* compiled = pat_regcomp(expression(thread + round).c_str());
   ASSERT_NE(compiled, nullptr);
-  const std::string subject = "T" + std::to_string((thread + round) % 24) + "_" + std::to_string(round);
+  const std::string subject = numbered("T", (thread + round) % 24).append("_").append(std::to_string(round));
   EXPECT_NE(pat_regexec(compiled, subject.c_str()), 0) << subject;
   EXPECT_EQ(pat_regexec(compiled, "T_no"), 0);
   pat_regfree(compiled);
@@ -66,7 +68,7 @@ void round_of(int thread, int round, const std::string& folder) {
   EXPECT_STREQ(zinpipe_memory_text(caught), "!! unknown UOM FURLONG unable to coerce 2.5 {KG} to {FURLONG}\n");
   zindestroy(caught);
 
-  const std::string path = folder + "/thread" + std::to_string(thread) + ".txt";
+  const std::string path = folder + numbered("/thread", thread) + ".txt";
   Val file;
   zvtest::make_list(file.get(), {[&path](Value* v) { value_assign_string(v, strdup(path.c_str())); },
                                  [](Value* v) { value_assign_id(v, strdup("APPEND")); }});
@@ -94,13 +96,13 @@ TEST(Threads, FourThreadsInTurnUnderOneLock) {
 
   for (int t = 0; t < kThreads; ++t) {
     SCOPED_TRACE(t);
-    const std::string name = "THREAD" + std::to_string(t);
+    const std::string name = numbered("THREAD", t);
     Val read;
     param_read(name.c_str(), read.get(), nullptr, nullptr);
     EXPECT_EQ(read->number.ival, t * 100000 + kRounds - 1);
     param_undef(name.c_str(), nullptr);
     // Every round's line is in its thread's file, in order, the closed ones too.
-    const std::string path = folder + "/thread" + std::to_string(t) + ".txt";
+    const std::string path = folder + numbered("/thread", t) + ".txt";
     std::FILE* in = std::fopen(path.c_str(), "r");
     ASSERT_NE(in, nullptr);
     int expected = 0, got = 0;

@@ -359,19 +359,15 @@ bool copy_valid_payload(const Value& from, Value& to) noexcept;
 
 void release_valid(Value* v) noexcept;
 
-// False when the heap gave out: the caller releases what was built. Nested lists are copied
-// level after level with a stack of their own. A nested copy joins its parent list only once
-// it is whole, as a recursive copy's would: a source that is an item of the copy's own
-// destination then reads as it stood before the copy began to fill it. The source's cursors
-// end past the end of every list copied, or on the item whose copy failed.
 void report_bad_copy_source() noexcept;
 
-// One item of a list that failed the validity test, copied as value_copy would copy it into a
-// cleared record: an invalid item draws value_copy's line and is copied as it stands (a list
-// of a null handle becomes an empty list). False when the heap gave out; the item is freed.
-bool copy_checked_item(const Value* source, Value* item, const zv::InvalidLists& invalid) noexcept {
+// One item of a list that failed the validity test, other than a list with a handle, copied
+// as value_copy would copy it into the cleared record item, which carries the source's type:
+// an invalid item draws value_copy's line and is copied as it stands (a list of a null handle
+// becomes an empty list). False when the heap gave out; what was built is the caller's.
+bool copy_checked_item(const Value* source, Value* item) noexcept {
   if (source->type == VALUE_LIST) {
-    if (source->list == nullptr || invalid.holds(source)) report_bad_copy_source();
+    report_bad_copy_source();
     item->list = ch_create();
     return item->list != nullptr;
   }
@@ -382,7 +378,13 @@ bool copy_checked_item(const Value* source, Value* item, const zv::InvalidLists&
   return rule == nullptr || rule->copy == nullptr || rule->copy(*source, *item);
 }
 
-// With invalid null, a copy of a valid list, whose items need no test; otherwise of a list
+// False when the heap gave out: the caller releases what was built. Nested lists are copied
+// level after level with a stack of their own. A nested copy joins its parent list only once
+// it is whole, as a recursive copy's would: a source that is an item of the copy's own
+// destination then reads as it stood before the copy began to fill it. The source's cursors
+// end past the end of every list copied, or on the item whose copy failed.
+//
+// With invalid null, the copy of a valid list, whose items need no test; otherwise of a list
 // that failed it, whose every item is tested as value_copy tests it.
 bool copy_nested(const Value& from, Value& to, const zv::InvalidLists* invalid) noexcept {
   struct Frame {
@@ -414,7 +416,7 @@ bool copy_nested(const Value& from, Value& to, const zv::InvalidLists* invalid) 
         if (source->type != VALUE_LIST || source->list == nullptr) {
           Value* item = zv::new_cleared_record();
           if (item != nullptr) item->type = source->type;
-          if (item == nullptr || !copy_checked_item(source, item, *invalid) || !zin_chain::append(target, item)) {
+          if (item == nullptr || !copy_checked_item(source, item) || !zin_chain::append(target, item)) {
             if (item != nullptr) {
               zv::release(item);
               std::free(item);

@@ -574,6 +574,13 @@ TEST(ZinPipeFailures, AFullFileSystemLeavesAPrefixAndNoHole) {
     rmdir(dir);
     GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(error) << "): the /dev/full tests stand in";
   }
+  struct Unmount {  // also when an assertion ends the test early
+    const char* dir;
+    ~Unmount() {
+      umount2(dir, MNT_DETACH);
+      rmdir(dir);
+    }
+  } unmount{dir};
   const std::string filler = std::string(dir) + "/filler";
   const std::string data = std::string(dir) + "/data.txt";
   {
@@ -609,8 +616,6 @@ TEST(ZinPipeFailures, AFullFileSystemLeavesAPrefixAndNoHole) {
   EXPECT_FALSE(held.empty());
   EXPECT_EQ(sent.compare(0, held.size(), held), 0) << "the file is no prefix of what was written";
   EXPECT_EQ(history.text(), full_line("text file pipe on " + data));
-  umount(dir);
-  rmdir(dir);
 }
 
 // ---- Tees: bounded fan-out, any depth ------------------------------------------------------

@@ -2,8 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <zinvalue/zinvalue.h>
+
+// The library's state is the whole process's: a host with threads makes every call holding
+// one lock of its own.
+std::mutex library;
 
 // The smallest useful context: it knows FEED, a mass flow of 2 kg/s, and nothing else.
 struct Plant final : EvalContext {
@@ -56,13 +61,18 @@ int main() {
   value_copy(&a, &b);            // a deep copy
   show("copied list: ", &b);
 
-  zinpipe saved = zinHisDev, caught = zinpipe_create_memory();
-  zinHisDev = caught;  // script messages land here now
-  value_assign_string(&b, strdup("FURLONG"));
-  value_change_uom(&mass, &b, &r, nullptr);
-  zinHisDev = saved;
-  zinprintf(out, "caught: %s", zinpipe_memory_text(caught));
-  zindestroy(caught);
+  {
+    // The swap, the calls and the restore under the one lock: no other thread's messages
+    // land in this pipe, and none of these in another's.
+    std::lock_guard<std::mutex> hold(library);
+    zinpipe saved = zinHisDev, caught = zinpipe_create_memory();
+    zinHisDev = caught;  // script messages land here now
+    value_assign_string(&b, strdup("FURLONG"));
+    value_change_uom(&mass, &b, &r, nullptr);
+    zinHisDev = saved;
+    zinprintf(out, "caught: %s", zinpipe_memory_text(caught));
+    zindestroy(caught);
+  }
 
   for (Value* v : {&mass, &a, &b, &r}) value_destroy(v);
   zindestroy(out);

@@ -3,6 +3,7 @@
 #include <zinvalue/services/namefold.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -70,8 +71,19 @@ nf_iter* existing(const char* name) {
   return iter.release();
 }
 
+// A file that READ would find is the one written: otherwise, with only DATA.TXT on disk,
+// WRITE would make data.txt beside it and a later READ would still open the stale one.
 nf_iter* newfile(const char* name) {
   SplitName parts = split(name);
+  int error = 0;
+  for (const std::string& entry : matching_entries(parts, &error)) {
+    std::string path = parts.directory + entry;
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;  // no file to write
+    auto iter = std::make_unique<nf_iter>();
+    iter->paths.push_back(std::move(path));
+    return iter.release();
+  }
   for (char& c : parts.last) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

@@ -6,8 +6,10 @@
 //   nf_existing(name): the paths of existing entries in the directory whose names equal
 //     the last component without regard to ASCII case; the exact name first when it exists,
 //     then the others in byte order of their names.
-//   nf_newfile(name): the name with its last component in lower case, then the name as
-//     given (once only when the two are equal).
+//   nf_newfile(name): the first path nf_existing would give that is not a directory, when
+//     there is one, so that a file written is the file read back; otherwise the name
+//     with its last component in lower case (which nf_existing then finds), then the name
+//     as given (once only when the two are equal).
 // Both copy what they need, so the name may be freed at once; both give null only for a
 // null name (or an exhausted heap). A directory that cannot be read, or a name without a
 // match, gives an iterator with no paths; nf_existing then sets errno to say why (the

@@ -10,8 +10,21 @@
 // Stream pipes that own their stream are also linked into one list, so that
 // zinpipe_close_owned_streams can reach them; a core leaves it when its stream is closed,
 // either with its last handle or by that call.
+//
+// Tees nest to any depth (a script can wrap a tee in a tee a million times), so nothing
+// here recurses once per level: writes, flushes and error queries walk the members with
+// each tee's own list cursor and a parent link in the core, and a dying tee's members are
+// released through a list of dead cores. A tee cannot hold itself (its members exist
+// before it), so no core is on the walk's path twice.
+//
+// A failed write, flush or close is kept on the core (its errno, the first only) and
+// refuses every later write, so that a file never gets a hole where bytes were lost: it
+// holds what was written before the failure and nothing after. The failure is told once on
+// the history pipe. A failure met in the middle of a walk over a tee is queued and told
+// when the walk is over, since the history pipe may be that very tee.
 #include <zinvalue/services/zinpipe.h>
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -22,6 +35,9 @@
 #include <new>
 
 namespace {
+
+// The most pipes one write to a tee may reach, counting a pipe once for every path to it.
+constexpr uint64_t kMaxTeeLeaves = 1024;
 
 enum class Kind { kTextFile, kBinaryFile, kStream, kHistory, kMemory, kTee };
 
@@ -41,6 +57,10 @@ struct PipeCore {
   chain members;          // tee kind: owns the list and every handle in it
   PipeCore* prev_owning;  // neighbours in the list of cores that own an open stream
   PipeCore* next_owning;
+  int error = 0;                   // errno of the first failed write, flush or close
+  uint64_t leaves = 1;             // pipes a write reaches: a tee's sum over its members
+  PipeCore* walk_parent = nullptr; // the tee a walk came from, while it is inside this one
+  PipeCore* next_queued = nullptr; // failures waiting to be told; dead tees being released
 };
 
 }  // namespace
@@ -55,16 +75,23 @@ namespace {
 typedef int (*WriteFn)(PipeCore* core, const char* bytes, int count);
 typedef void (*ReleaseFn)(PipeCore* core);
 
+void failed(PipeCore* core, int error);
+
+std::FILE* stream_of(const PipeCore* core) { return core->kind == Kind::kHistory ? stderr : core->stream; }
+
 // A pipe whose stream has been closed under it (zinpipe_close_owned_streams) has none left
 // and refuses every write.
 int write_stream(PipeCore* core, const char* bytes, int count) {
-  std::FILE* out = core->kind == Kind::kHistory ? stderr : core->stream;
+  std::FILE* out = stream_of(core);
   if (out == nullptr) return -1;
   size_t n = static_cast<size_t>(count);
   // A stream may take the bytes into its buffer and fail to pass them on in the same call,
   // which only its error flag tells; clearing it first makes the answer this write's own.
   std::clearerr(out);
-  return std::fwrite(bytes, 1, n, out) == n && !std::ferror(out) ? count : -1;
+  errno = 0;
+  if (std::fwrite(bytes, 1, n, out) == n && !std::ferror(out)) return count;
+  failed(core, errno);
+  return -1;
 }
 
 int write_memory(PipeCore* core, const char* bytes, int count) {
@@ -79,7 +106,10 @@ int write_memory(PipeCore* core, const char* bytes, int count) {
     size_t capacity = m.capacity < 64 ? 64 : m.capacity;
     while (capacity < need) capacity *= 2;
     char* grown = static_cast<char*>(std::realloc(m.bytes, capacity));
-    if (grown == nullptr) return -1;
+    if (grown == nullptr) {
+      failed(core, ENOMEM);
+      return -1;
+    }
     m.bytes = grown;
     m.capacity = capacity;
     if (own_text) bytes = grown + own_offset;
@@ -90,14 +120,101 @@ int write_memory(PipeCore* core, const char* bytes, int count) {
   return count;
 }
 
-int write_pipe(zinpipe pipe, const char* bytes, int count);
+// ---- Failures --------------------------------------------------------------------------------
+
+int walks_open = 0;                  // walks over tees in progress
+PipeCore* untold = nullptr;          // failures waiting to be told, in the order they came
+PipeCore* untold_last = nullptr;
+bool telling = false;                // a failure is being told: the history pipe's own waits
+
+const char* desc_of(const PipeCore* core);
+
+void tell(PipeCore* core) {
+  const char* reason = std::strerror(core->error);
+  if (zinHisDev != nullptr && zinHisDev->core == core) {
+    // The history pipe cannot carry news of its own failure; standard error may, unless
+    // it is the stream that failed.
+    if (core->kind != Kind::kHistory && stream_of(core) != stderr)
+      std::fprintf(stderr, "!! write to %s failed: %s\n", desc_of(core), reason);
+    return;
+  }
+  zinprintf(zinHisDev, "!! write to %s failed: %s\n", desc_of(core), reason);
+}
+
+// Tells every queued failure; one that happens while telling (the history pipe's) joins
+// the queue and is told in turn. Each core is queued at most once, with its first failure.
+void tell_untold() {
+  if (telling || walks_open != 0) return;
+  telling = true;
+  while (untold != nullptr) {
+    PipeCore* core = untold;
+    untold = core->next_queued;
+    if (untold == nullptr) untold_last = nullptr;
+    core->next_queued = nullptr;
+    tell(core);
+  }
+  telling = false;
+}
+
+// An exhausted heap is kept like any failure, so the pipe takes nothing more, but it is
+// not told: nothing reports an exhausted heap.
+void failed(PipeCore* core, int error) {
+  if (core->error != 0) return;
+  core->error = error != 0 ? error : EIO;
+  if (core->error == ENOMEM && core->kind == Kind::kMemory) return;
+  core->next_queued = nullptr;
+  if (untold_last != nullptr)
+    untold_last->next_queued = core;
+  else
+    untold = core;
+  untold_last = core;
+  tell_untold();
+}
+
+// ---- Walks over tees ------------------------------------------------------------------------
+
+// Calls visit for every member pipe that is not a tee, at any depth, in member order, until
+// it answers true; true then. Null members are skipped.
+template <typename Visit>
+bool for_each_leaf(PipeCore* tee, Visit visit) {
+  ++walks_open;
+  bool stopped = false;
+  PipeCore* at = tee;
+  at->walk_parent = nullptr;
+  ch_top(at->members);
+  while (at != nullptr) {
+    if (ch_end(at->members)) {
+      at = at->walk_parent;
+      if (at != nullptr) ch_next(at->members);
+      continue;
+    }
+    auto member = static_cast<zinpipe>(ch_get(at->members));
+    if (member != nullptr && member->core->kind == Kind::kTee) {
+      member->core->walk_parent = at;
+      at = member->core;
+      ch_top(at->members);
+      continue;
+    }
+    if (member != nullptr && visit(member->core)) {
+      stopped = true;
+      break;
+    }
+    ch_next(at->members);
+  }
+  --walks_open;
+  tell_untold();
+  return stopped;
+}
+
+int write_core(PipeCore* core, const char* bytes, int count);
 
 // Every member gets the bytes, even after one has failed.
 int write_tee(PipeCore* core, const char* bytes, int count) {
   int result = count;
-  for (ch_top(core->members); !ch_end(core->members); ch_next(core->members)) {
-    if (write_pipe(static_cast<zinpipe>(ch_get(core->members)), bytes, count) < 0) result = -1;
-  }
+  for_each_leaf(core, [&](PipeCore* leaf) {
+    if (write_core(leaf, bytes, count) < 0) result = -1;
+    return false;
+  });
   return result;
 }
 
@@ -128,11 +245,13 @@ void release_nothing(PipeCore*) {}
 void release_file(PipeCore* core) {
   if (!core->owns_stream) return;
   untrack_owning(core);
-  std::fclose(core->stream);
+  errno = 0;
+  if (std::fclose(core->stream) != 0) failed(core, errno);
 }
 void release_memory(PipeCore* core) { std::free(core->memory.bytes); }
 void release_member(void* item) { zindestroy(static_cast<zinpipe>(item)); }
-void release_tee(PipeCore* core) { ch_destroy(core->members, release_member); }
+void release_tee_list(chain members) { ch_destroy(members, release_member); }
+void release_tee(PipeCore* core) { release_tee_list(core->members); }
 
 struct KindRow {
   Kind kind;
@@ -164,10 +283,48 @@ const KindRow& row_of(const PipeCore* core) { return kKinds[static_cast<size_t>(
 constinit PipeCore history_core{Kind::kHistory, 1, nullptr, false, nullptr, {}, nullptr, nullptr, nullptr};
 constinit zinpipe_s history_handle{&history_core};
 
+const char* desc_of(const PipeCore* core) { return core->owned_desc ? core->owned_desc : row_of(core).desc; }
+
+// A pipe that has failed refuses everything, even nothing.
+int write_core(PipeCore* core, const char* bytes, int count) {
+  if (core->error != 0) return -1;
+  if (count == 0) return 0;
+  return row_of(core).write(core, bytes, count);
+}
+
 // A null pipe (also a null member of a tee) takes nothing and refuses nothing.
 int write_pipe(zinpipe pipe, const char* bytes, int count) {
-  if (pipe == nullptr || count == 0) return 0;
-  return row_of(pipe->core).write(pipe->core, bytes, count);
+  if (pipe == nullptr) return 0;
+  return write_core(pipe->core, bytes, count);
+}
+
+// Flushes one pipe that is not a tee: false when it has failed, now or before.
+bool flush_core(PipeCore* core) {
+  if (core->error != 0) return false;
+  if (core->kind == Kind::kMemory) return true;
+  std::FILE* out = stream_of(core);
+  if (out == nullptr) return true;  // closed by the close-all: nothing is waiting
+  errno = 0;
+  if (std::fflush(out) == 0) return true;
+  failed(core, errno);
+  return false;
+}
+
+// Gives up one handle. A core that dies with it is released at once, unless it is a tee:
+// that joins the list of dead tees, whose members zindestroy gives up in turn, so that a
+// tee nested a million deep goes without a frame of the machine stack per level.
+void give_up(zinpipe pipe, PipeCore** dead_tees) {
+  PipeCore* core = pipe->core;
+  delete pipe;
+  if (--core->handles > 0) return;
+  if (core->kind == Kind::kTee) {
+    core->next_queued = *dead_tees;
+    *dead_tees = core;
+    return;
+  }
+  row_of(core).release(core);
+  std::free(core->owned_desc);
+  delete core;
 }
 
 // A malloc'd "<prefix> on <name>", or the prefix alone for a null name.
@@ -318,17 +475,46 @@ int zinwrite(zinpipe pipe, const void* bytes, size_t count) noexcept {
 
 const char* zindesc(zinpipe pipe) noexcept {
   if (pipe == nullptr) return "no pipe";
-  return pipe->core->owned_desc ? pipe->core->owned_desc : row_of(pipe->core).desc;
+  return desc_of(pipe->core);
 }
 
 void zindestroy(zinpipe pipe) noexcept {
   if (pipe == nullptr || pipe == &history_handle) return;
-  PipeCore* core = pipe->core;
-  delete pipe;
-  if (--core->handles > 0) return;
-  row_of(core).release(core);
-  std::free(core->owned_desc);
-  delete core;
+  PipeCore* dead_tees = nullptr;
+  give_up(pipe, &dead_tees);
+  while (dead_tees != nullptr) {
+    PipeCore* tee = dead_tees;
+    dead_tees = tee->next_queued;
+    chain members = tee->members;
+    for (ch_top(members); !ch_end(members); ch_next(members)) {
+      if (auto member = static_cast<zinpipe>(ch_get(members))) give_up(member, &dead_tees);
+    }
+    ch_destroylist(members);
+    std::free(tee->owned_desc);
+    delete tee;
+  }
+}
+
+int zinpipe_flush(zinpipe pipe) noexcept {
+  if (pipe == nullptr) return 0;
+  if (pipe->core->kind != Kind::kTee) return flush_core(pipe->core) ? 0 : -1;
+  bool all = true;
+  for_each_leaf(pipe->core, [&](PipeCore* leaf) {
+    if (!flush_core(leaf)) all = false;
+    return false;
+  });
+  return all ? 0 : -1;
+}
+
+int zinpipe_error(zinpipe pipe) noexcept {
+  if (pipe == nullptr) return 0;
+  if (pipe->core->kind != Kind::kTee) return pipe->core->error;
+  int error = 0;
+  for_each_leaf(pipe->core, [&](PipeCore* leaf) {
+    error = leaf->error;
+    return error != 0;
+  });
+  return error;
 }
 
 zinpipe clonePipe(zinpipe pipe) noexcept { return pipe ? new_handle(pipe->core) : nullptr; }
@@ -349,9 +535,22 @@ zinpipe zinpipe_create_stream(FILE* stream, const char* name) noexcept {
 }
 
 zinpipe zinpipe_create_tee(chain pipes) noexcept {
+  uint64_t leaves = 0;
+  for (ch_top(pipes); !ch_end(pipes); ch_next(pipes)) {
+    if (auto member = static_cast<zinpipe>(ch_get(pipes))) leaves += member->core->kind == Kind::kTee ? member->core->leaves : 1;
+  }
+  if (leaves > kMaxTeeLeaves) {
+    // Tees of tees double with every level: forty levels of a tee of itself would be 2^40
+    // writes of every byte.
+    zinprintf(zinHisDev, "!! tee refused: it would reach %llu pipes, more than %d\n",
+              static_cast<unsigned long long>(leaves), static_cast<int>(kMaxTeeLeaves));
+    release_tee_list(pipes);
+    return nullptr;
+  }
   PipeCore init{Kind::kTee, 0, nullptr, false, tee_desc(ch_length(pipes)), {}, pipes, nullptr, nullptr};
+  init.leaves = leaves;
   if (init.owned_desc == nullptr) {
-    release_tee(&init);
+    release_tee_list(pipes);
     return nullptr;
   }
   return new_pipe(init, nullptr, nullptr);
@@ -373,8 +572,10 @@ size_t zinpipe_memory_size(zinpipe pipe) noexcept {
   return pipe->core->memory.size;
 }
 
+// A cleared memory pipe starts afresh: what it refused after an exhausted heap is no hole.
 void zinpipe_memory_clear(zinpipe pipe) noexcept {
   if (pipe == nullptr || pipe->core->kind != Kind::kMemory) return;
+  pipe->core->error = 0;
   Memory& m = pipe->core->memory;
   m.size = 0;
   if (m.bytes) m.bytes[0] = '\0';
@@ -387,10 +588,17 @@ int zinpipe_close_owned_streams(void) noexcept {
     PipeCore* next = core->next_owning;
     if (!standard_stream(core->stream)) {
       untrack_owning(core);
-      std::fclose(core->stream);  // the stream is gone even when its last flush failed
+      // The stream is gone even when its last flush failed, but it is not counted closed:
+      // its file lacks what was written.
+      errno = 0;
+      const bool closed_whole = std::fclose(core->stream) == 0;
+      const int error = errno;
       core->stream = nullptr;
       core->owns_stream = false;
-      ++closed;
+      if (closed_whole)
+        ++closed;
+      else
+        failed(core, error);
     }
     core = next;
   }

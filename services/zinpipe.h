@@ -19,7 +19,19 @@
 // The file pipes' names are the pipe's own copies: the caller may free its text at once.
 //
 // Writes to a tee reach every member, also after one has refused them; the tee then
-// reports -1. A null pipe takes nothing and reports 0 bytes written.
+// reports -1. A null pipe takes nothing and reports 0 bytes written. A tee reaches at most
+// 1024 pipes, a pipe counted once for every way to it (a tee of a tee and itself reaches
+// its pipes twice); zinpipe_create_tee refuses a larger one with a line on the history
+// pipe. Tees nest to any depth.
+//
+// Failures: every pipe keeps the errno of its first failed write, flush or close
+// (zinpipe_error) and from then on refuses every write with -1, so that a file holds what
+// was written before the failure and nothing after it, never a hole. The first failure is
+// told with one line on the history pipe, "!! write to DESC failed: REASON", DESC being
+// what zindesc says and REASON strerror of the error. A failure of the history pipe itself
+// is told on standard error instead (when that is not the stream that failed). A memory
+// pipe whose heap gave out keeps ENOMEM without a line; zinpipe_memory_clear forgives it.
+// A tee has no failure of its own: it answers for its members.
 //
 // The service keeps track of the stream pipes that own their stream (owns_stream non-zero),
 // which is how the value library opens its files. zinpipe_close_owned_streams closes
@@ -80,8 +92,17 @@ ZIN_API void zinpipe_memory_clear(zinpipe pipe) noexcept;
 // A text pipe over a stream the caller keeps open; never closes it.
 ZIN_API zinpipe zinpipe_create_stream(FILE* stream, const char* name) noexcept;
 // Closes the stream of every live pipe that owns one (never stdin, stdout or stderr) and
-// returns how many it closed; those pipes stay valid handles, closed as described above.
+// returns how many it closed whole; those pipes stay valid handles, closed as described
+// above. A stream whose close failed (its last buffered bytes were not written) is not
+// counted, and its pipe keeps the failure.
 ZIN_API int zinpipe_close_owned_streams(void) noexcept;
+// Flushes the pipe's stream, or every stream of a tee's members: 0, or -1 when a write, a
+// flush or a close has failed on it (now or before). A memory pipe or a closed one has
+// nothing waiting: 0 unless it failed. 0 for a null pipe.
+ZIN_API int zinpipe_flush(zinpipe pipe) noexcept;
+// 0, or the errno of the first write, flush or close that failed on the pipe; for a tee,
+// that of the first of its members (in member order, at any depth) that failed.
+ZIN_API int zinpipe_error(zinpipe pipe) noexcept;
 
 }  // extern "C"
 

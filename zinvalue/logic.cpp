@@ -9,6 +9,7 @@
 #include <zinvalue/quick.h>
 #include <zinvalue/services/chain_nodes.h>
 #include <zinvalue/services/quant_kind.h>
+#include <zinvalue/walk.h>
 
 namespace {
 
@@ -223,10 +224,13 @@ void equal(Value* left, Value* right, Value* result, EvalContext* context) {
 bool equal_valid(Value* left, Value* right, Value* result, EvalContext* context);
 
 bool lists_equal_valid(chain a, chain b, EvalContext* context);
+bool lists_equal_valid_recursive(chain a, chain b, EvalContext* context);
 
 // equal_valid's answer for a pair of valid items of one type that has an equality, found
-// without a result record; false, deciding nothing, for every other pair.
-bool same_type_pair(const Value& l, const Value& r, EvalContext* context, bool* same) {
+// without a result record; false, deciding nothing, for every other pair, two lists among
+// them. Inlined into each loop over pairs: as a call it costs a tenth of the comparison of
+// two lists of numbers and strings.
+[[gnu::always_inline]] inline bool same_type_pair(const Value& l, const Value& r, bool* same) {
   if (l.type != r.type) return false;
   switch (l.type) {
     case VALUE_NUMBER:
@@ -243,17 +247,113 @@ bool same_type_pair(const Value& l, const Value& r, EvalContext* context, bool* 
     case VALUE_RANGE:
       *same = l.range.low == r.range.low && l.range.high == r.range.high;
       return true;
-    case VALUE_LIST:
-      if (l.list == r.list) return false;
-      *same = lists_equal_valid(l.list, r.list, context);
-      return true;
-    default:
+    default:  // two lists are the callers' to compare, each its own way
       return false;
   }
 }
 
 // Items of valid lists are valid: each pair is compared without the checks of value_equal.
-bool lists_equal_valid(chain a, chain b, EvalContext* context) {
+// A pair of two lists (two handles) is compared level after level with a stack of its own,
+// not a frame of the machine stack per level, so lists nest to any depth. Every list
+// compared leaves its cursor past its end, also when a pair inside it decided.
+bool lists_equal_nested(chain a, chain b, zin_chain::Node* na, zin_chain::Node* nb, EvalContext* context);
+
+// One pair of valid items that is no pair of lists of two handles; false when it differs.
+bool pair_equal_valid(Value* left, Value* right, EvalContext* context) {
+  bool same = true;
+  if (same_type_pair(*left, *right, &same)) return same;
+  Value pair;
+  value_init(&pair);
+  if (!equal_valid(left, right, &pair, context)) equal(left, right, &pair, context);
+  same = pair.type == VALUE_LOGICAL && pair.logical;
+  zv::release_quick(&pair);
+  return same;
+}
+
+// Out of line, as the loop is tightest in a function of its own.
+[[gnu::noinline]] bool lists_equal_valid(chain a, chain b, EvalContext* context) {
+  if (a->length != b->length) return false;
+  // Most lists hold no list: a plain loop, without the stack.
+  bool same = true;
+  zin_chain::Node* na = zin_chain::first(a);
+  zin_chain::Node* nb = zin_chain::first(b);
+  for (; na != nullptr && same; na = na->next, nb = nb->next) {
+    auto* left = static_cast<Value*>(na->item);
+    auto* right = static_cast<Value*>(nb->item);
+    if (same_type_pair(*left, *right, &same)) continue;
+    if (left->type == VALUE_LIST && right->type == VALUE_LIST && left->list != right->list)
+      return lists_equal_nested(a, b, na, nb, context);
+    Value pair;
+    value_init(&pair);
+    if (!equal_valid(left, right, &pair, context)) equal(left, right, &pair, context);
+    same = pair.type == VALUE_LOGICAL && pair.logical;
+    zv::release_quick(&pair);
+  }
+  zin_chain::leave_cursor_at_end(a);
+  zin_chain::leave_cursor_at_end(b);
+  return same;
+}
+
+// From the pair of lists at na and nb on, with a stack of the levels. Kept out of line: the
+// loop over flat lists that calls it stays small.
+[[gnu::noinline]] bool lists_equal_nested(chain a, chain b, zin_chain::Node* start_a, zin_chain::Node* start_b, EvalContext* context) {
+  struct Frame {
+    chain a, b;
+    zin_chain::Node* na;
+    zin_chain::Node* nb;
+  };
+  zv::FrameStack<Frame> stack;
+  stack.push({a, b, start_a, start_b});
+  bool same = true;
+  while (!stack.empty()) {
+    // The pairs of one level are compared in registers; the frame is written back only to
+    // enter a pair of lists.
+    Frame& frame = stack.top();
+    zin_chain::Node* na = frame.na;
+    zin_chain::Node* nb = frame.nb;
+    bool enter = false;
+    for (; na != nullptr && same; na = na->next, nb = nb->next) {
+      auto* left = static_cast<Value*>(na->item);
+      auto* right = static_cast<Value*>(nb->item);
+      if (left->type == VALUE_LIST && right->type == VALUE_LIST && left->list != right->list) {
+        if (left->list->length != right->list->length) {
+          same = false;
+          break;
+        }
+        enter = true;
+        break;
+      }
+      same = pair_equal_valid(left, right, context);
+    }
+    frame.na = na;
+    frame.nb = nb;
+    if (enter) {
+      const chain left = static_cast<Value*>(na->item)->list;
+      const chain right = static_cast<Value*>(nb->item)->list;
+      if (stack.push({left, right, zin_chain::first(left), zin_chain::first(right)})) continue;
+      same = lists_equal_valid_recursive(left, right, context);
+      Frame& same_frame = stack.top();
+      same_frame.na = same_frame.na->next;
+      same_frame.nb = same_frame.nb->next;
+      continue;
+    }
+    // The level is done, or a pair decided: every list on the way leaves its cursor past its
+    // end, as each level's own walk would.
+    zin_chain::leave_cursor_at_end(frame.a);
+    zin_chain::leave_cursor_at_end(frame.b);
+    stack.pop();
+    if (!stack.empty()) {
+      Frame& parent = stack.top();
+      parent.na = parent.na->next;
+      parent.nb = parent.nb->next;
+    }
+  }
+  return same;
+}
+
+// The same, a level of the machine stack per level of the lists: for when the heap cannot
+// hold another level of the walk above.
+[[gnu::noinline]] bool lists_equal_valid_recursive(chain a, chain b, EvalContext* context) {
   if (a->length != b->length) return false;
   bool same = true;
   zin_chain::Node* na = zin_chain::first(a);
@@ -261,7 +361,11 @@ bool lists_equal_valid(chain a, chain b, EvalContext* context) {
   for (; na != nullptr && same; na = na->next, nb = nb->next) {
     auto* left = static_cast<Value*>(na->item);
     auto* right = static_cast<Value*>(nb->item);
-    if (same_type_pair(*left, *right, context, &same)) continue;
+    if (same_type_pair(*left, *right, &same)) continue;
+    if (left->type == VALUE_LIST && right->type == VALUE_LIST && left->list != right->list) {
+      same = lists_equal_valid_recursive(left->list, right->list, context);
+      continue;
+    }
     Value pair;
     value_init(&pair);
     if (!equal_valid(left, right, &pair, context)) equal(left, right, &pair, context);

@@ -5,6 +5,7 @@
 // operations (linked callbacks, the context's link_argument, param_iterate's callback) and
 // may call any parameter operation, so nothing read from an entry or a table before such a
 // call is used after it.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -178,10 +179,23 @@ void assign_in(ParamTable table, ParamEntry* entry, const char* name, Value* val
 // ---- The built-in linked parameters ---------------------------------------------------------
 
 // The ambient pressure lives in the unit service, so a gauge unit converts against a new
-// value at once. Only the magnitude counts: a number's ptype and unit are not examined.
+// value at once. It takes a pressure (absolute, gauge or difference: the magnitude is pascal
+// whatever unit it is shown in) or an untyped number, read as pascal, that is positive and
+// not bad. Anything else (a mass, a length, 0/0, -1 {BAR}) would make every gauge reading
+// wrong from then on: it is refused with a line naming it, and the pressure stays.
 void set_ambient_pressure(Value* value, int /*link_argument*/) {
   if (value == nullptr || value->type != VALUE_NUMBER) return;
-  zinuom_modify_p_amb(value->number.is_integer ? double(value->number.ival) : value->number.rval);
+  const Number& n = value->number;
+  const double pascal = n.is_integer ? double(n.ival) : n.rval;
+  const bool untyped = n.is_integer || n.ptype == 0;
+  const bool pressure = untyped || n.ptype == PTYPE_PRESSURE || n.ptype == PTYPE_PRESSURE_DIFFERENCE;
+  if (!n.is_bad && pressure && std::isfinite(pascal) && pascal > 0) {
+    zinuom_modify_p_amb(pascal);
+    return;
+  }
+  zv::history("!!! param_set: P_AMB refused ");
+  value_print(zinHisDev, value);
+  zv::history(": not a positive pressure\n");
 }
 
 void get_ambient_pressure(Value* result, int /*link_argument*/) {

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include <zinvalue/internal.h>
+#include <zinvalue/quick.h>
+#include <zinvalue/walk.h>
 
 namespace zv {
 
@@ -196,6 +198,59 @@ void print_value(zinpipe pipe, Value* v) noexcept {
   if (known_type(v->type)) kPrinters[v->type].print(pipe, v);
 }
 
+void report_bad_print() noexcept { ZV_CHECK(false, "!!! value_print: bad value type"); }
+
+// A list, nested to any depth, printed as print_list prints it, without a frame of the
+// machine stack per level. The items of a valid list are valid and need no check; in a list
+// that failed the test (invalid not null) each item draws value_print's line when it fails
+// its own, as value_print of each item would.
+struct PrintWalk {
+  zinpipe pipe;
+  const zv::InvalidLists* invalid;
+  zv::Step visit(const zv::ListFrame& frame, Value* item) noexcept {
+    if (frame.prev == &frame.list->head)
+      zinwrite(pipe, " ", 1);
+    else
+      zinwrite(pipe, " , ", 3);
+    if (invalid != nullptr) {
+      if (item == nullptr) {
+        print_undefined(pipe, nullptr);
+        return zv::Step::kNext;
+      }
+      const bool valid = item->type == VALUE_LIST ? !invalid->holds(item) : zv::okay(item);
+      if (!valid) report_bad_print();
+      if (item->type == VALUE_LIST && item->list == nullptr) {
+        print_value(pipe, item);
+        return zv::Step::kNext;
+      }
+    }
+    if (item->type == VALUE_LIST) return zv::Step::kEnter;
+    print_value(pipe, item);
+    return zv::Step::kNext;
+  }
+  void enter(Value*) noexcept { zinwrite(pipe, "[", 1); }
+  void leave(chain) noexcept { zinwrite(pipe, " ]", 2); }
+  zv::Step deeper(Value* item) noexcept {
+    print_list(pipe, item);
+    return zv::Step::kNext;
+  }
+};
+
+void print_nested_list(zinpipe pipe, Value* v, const zv::InvalidLists* invalid) noexcept {
+  zinwrite(pipe, "[", 1);
+  PrintWalk walk{pipe, invalid};
+  zv::walk_nested(v->list, walk);
+}
+
+// value_print of a record that failed the test and has been reported.
+void print_invalid(zinpipe pipe, Value* v) noexcept {
+  zv::InvalidLists invalid;
+  if (v->type == VALUE_LIST && v->list != nullptr && invalid.find(*v))
+    print_nested_list(pipe, v, &invalid);
+  else
+    print_value(pipe, v);  // no heap for the search: item by item, the recursive way
+}
+
 // The context may leave the question as it is or replace it by a value of any type; with
 // no context to ask, or no name to ask about (an invalid identifier), the question stands
 // as the answer.
@@ -218,8 +273,15 @@ void type_of(Value* v, EvalContext* context) noexcept {
 extern "C" {
 
 void value_print(zinpipe pipe, Value* v) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_print: bad value type");  // reported, then printed anyway
-  if (v) print_value(pipe, v);
+  const bool valid = value_okay(v) != 0;
+  if (!valid) report_bad_print();  // reported, then printed anyway
+  if (v == nullptr) return;
+  if (!valid)
+    print_invalid(pipe, v);
+  else if (v->type == VALUE_LIST)
+    print_nested_list(pipe, v, nullptr);
+  else
+    print_value(pipe, v);
 }
 
 // A null record is reported by the assignment that would have written the answer.

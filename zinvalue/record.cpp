@@ -3,6 +3,7 @@
 // What each type owns and how it is validated, released and copied is one row per type code
 // in kTypeRules; every operation here dispatches through that table. A code outside 0..11
 // finds no row: it is never valid, owns nothing and copies no payload.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <zinvalue/internal.h>
 #include <zinvalue/quick.h>
 #include <zinvalue/services/chain_nodes.h>
+#include <zinvalue/walk.h>
 
 // Entry 3 is spelled as hosts and their scripts have always seen it.
 extern "C" const char* const value_type_names[12] = {
@@ -47,8 +49,9 @@ bool has_pipe(const Value& v) noexcept { return v.pipe != nullptr; }
 bool enumeration_valid(const Value& v) noexcept { return v.enumeration.count != 0; }
 
 // A null item is as invalid as an item that fails its own rule. The walk reads the nodes in
-// place and leaves the cursor on the item that failed, or past the end.
-bool list_valid(const Value& v) noexcept {
+// place and leaves the cursor on the item that failed, or past the end. This one recurses:
+// the walk of nested lists below falls back on it only when the heap cannot hold a level.
+bool list_valid_recursive(const Value& v) noexcept {
   if (v.list == nullptr) return false;
   zin_chain::Node* prev = &v.list->head;
   for (zin_chain::Node* node = zin_chain::first(v.list); node != nullptr; prev = node, node = node->next) {
@@ -62,11 +65,96 @@ bool list_valid(const Value& v) noexcept {
   return true;
 }
 
+// The validity test of a list, at every depth.
+struct ValidityWalk {
+  zv::Step visit(const zv::ListFrame&, Value* item) noexcept {
+    if (item == nullptr) return zv::Step::kStop;
+    if (item->type == VALUE_LIST) return item->list != nullptr ? zv::Step::kEnter : zv::Step::kStop;
+    return zv::okay(item) ? zv::Step::kNext : zv::Step::kStop;
+  }
+  void enter(Value*) noexcept {}
+  void leave(chain) noexcept {}
+  zv::Step deeper(Value* item) noexcept { return list_valid_recursive(*item) ? zv::Step::kNext : zv::Step::kStop; }
+};
+
+// Asked of nearly every list an operation meets, so the items of the outer list are tested
+// in a plain loop, the common types first, and only a nested list starts the walk.
+bool list_valid(const Value& v) noexcept {
+  if (v.list == nullptr) return false;
+  zin_chain::Node* prev = &v.list->head;
+  for (zin_chain::Node* node = zin_chain::first(v.list); node != nullptr; prev = node, node = node->next) {
+    auto* item = static_cast<Value*>(node->item);
+    if (item != nullptr && (item->type == VALUE_NUMBER || (item->type == VALUE_STRING && item->text != nullptr)))
+      continue;
+    if (item != nullptr && item->type == VALUE_LIST && item->list != nullptr) {
+      ValidityWalk walk;
+      return zv::walk_nested_from(v.list, prev, node, walk);
+    }
+    if (item == nullptr || value_okay(item) == 0) {
+      zin_chain::leave_cursor(v.list, prev, node);
+      return false;
+    }
+  }
+  zin_chain::leave_cursor_at_end(v.list);
+  return true;
+}
+
 // free, zindestroy and ch_destroy all accept null, so an invalid record whose text or
 // handle is missing releases as a no-op.
 void release_text(Value& v) noexcept { std::free(v.text); }
 void release_pipe(Value& v) noexcept { zindestroy(v.pipe); }
-void release_list(Value& v) noexcept { ch_destroy(v.list, value_destroy_list_item); }
+void report_bad_destroy() noexcept;
+
+// What value_destroy_list_item does for every item, at every depth, without a frame of the
+// machine stack per level: each invalid item (a list among them, found invalid once its own
+// items are done) draws value_destroy's line, and every item is released and freed. The
+// lines are the same however they are ordered, so they are written from the bottom up.
+void release_list(Value& v) noexcept {
+  struct Frame {
+    chain list;
+    zin_chain::Node* node;
+    bool invalid;   // an item of this list failed its test
+    Value* record;  // the item record whose list this is, freed with it; null at the root
+  };
+  if (v.list == nullptr) return;
+  zv::FrameStack<Frame> stack;
+  stack.push({v.list, zin_chain::first(v.list), false, nullptr});
+  while (!stack.empty()) {
+    Frame& frame = stack.top();
+    if (frame.node == nullptr) {
+      const Frame done = frame;
+      stack.pop();
+      ch_destroylist(done.list);
+      if (done.record == nullptr) continue;
+      if (done.invalid) report_bad_destroy();
+      std::free(done.record);
+      Frame& parent = stack.top();
+      parent.invalid = parent.invalid || done.invalid;
+      parent.node = parent.node->next;
+      continue;
+    }
+    auto* item = static_cast<Value*>(frame.node->item);
+    if (item != nullptr && item->type == VALUE_LIST && item->list != nullptr) {
+      if (stack.push({item->list, zin_chain::first(item->list), false, item})) continue;
+      const bool valid = zv::okay(item);
+      value_destroy_list_item(item);  // no heap for a level: this one the recursive way
+      if (!valid) frame.invalid = true;
+      frame.node = frame.node->next;
+      continue;
+    }
+    if (item == nullptr) {
+      frame.invalid = true;  // a null item is nothing to release, but no valid item either
+    } else {
+      if (!zv::okay(item)) {
+        report_bad_destroy();
+        frame.invalid = true;
+      }
+      zv::release(item);
+      std::free(item);
+    }
+    frame.node = frame.node->next;
+  }
+}
 void release_enumeration(Value& v) noexcept {
   ch_destroy(v.enumeration.items, value_destroy_enum_item);
 }
@@ -120,11 +208,12 @@ bool append(chain list, void* item) noexcept {
   return ch_length(list) != before;
 }
 
-// Every item becomes a new heap record filled by value_copy, so lists nest to any depth and
-// each item is checked like any other source. A null item (only in an invalid list) stays a
-// null item. An item whose copy the heap cannot supply fails the whole copy: a list never
-// comes out short.
-bool copy_list(const Value& from, Value& to) noexcept {
+// Every item becomes a new heap record filled by value_copy, so each item is checked like
+// any other source. A null item (only in an invalid list) stays a null item. An item whose
+// copy the heap cannot supply fails the whole copy: a list never comes out short. This one
+// takes a frame of the machine stack per level; copy_list below does the same without, and
+// falls back on this only when the heap cannot hold what it needs.
+bool copy_list_recursive(const Value& from, Value& to) noexcept {
   to.list = ch_create();
   if (to.list == nullptr) return false;
   for (ch_top(from.list); !ch_end(from.list); ch_next(from.list)) {
@@ -145,6 +234,11 @@ bool copy_list(const Value& from, Value& to) noexcept {
   }
   return true;
 }
+
+bool copy_checked_list(const Value& from, Value& to) noexcept;
+
+// The copy of a list that failed the validity test: as copy_list_recursive, level after level.
+bool copy_list(const Value& from, Value& to) noexcept { return copy_checked_list(from, to); }
 
 // An empty source item list leaves count and current at 0 whatever the source says.
 bool copy_enumeration(const Value& from, Value& to) noexcept {
@@ -263,30 +357,150 @@ void copy_into(const Value* from, Value* to) noexcept {
 
 bool copy_valid_payload(const Value& from, Value& to) noexcept;
 
-// False when the heap gave out: the caller releases what was built.
-bool copy_valid_list(const Value& from, Value& to) noexcept {
+void release_valid(Value* v) noexcept;
+
+void report_bad_copy_source() noexcept;
+
+// One item of a list that failed the validity test, other than a list with a handle, copied
+// as value_copy would copy it into the cleared record item, which carries the source's type:
+// an invalid item draws value_copy's line and is copied as it stands (a list of a null handle
+// becomes an empty list). False when the heap gave out; what was built is the caller's.
+bool copy_checked_item(const Value* source, Value* item) noexcept {
+  if (source->type == VALUE_LIST) {
+    report_bad_copy_source();
+    item->list = ch_create();
+    return item->list != nullptr;
+  }
+  const bool valid = zv::okay(const_cast<Value*>(source));
+  if (valid) return copy_valid_payload(*source, *item);
+  report_bad_copy_source();
+  const TypeRule* rule = rule_of(source->type);
+  return rule == nullptr || rule->copy == nullptr || rule->copy(*source, *item);
+}
+
+// False when the heap gave out: the caller releases what was built. Nested lists are copied
+// level after level with a stack of their own. A nested copy joins its parent list only once
+// it is whole, as a recursive copy's would: a source that is an item of the copy's own
+// destination then reads as it stood before the copy began to fill it. The source's cursors
+// end past the end of every list copied, or on the item whose copy failed.
+//
+// With invalid null, the copy of a valid list, whose items need no test; otherwise of a list
+// that failed it, whose every item is tested as value_copy tests it.
+bool copy_nested(const Value& from, Value& to, const zv::InvalidLists* invalid) noexcept {
+  struct Frame {
+    zv::ListFrame source;
+    chain target;
+    Value* whole;  // the record whose list target is, for the parent once filled; null at the root
+  };
   to.list = ch_create();
   if (to.list == nullptr) return false;
-  zin_chain::Node* prev = &from.list->head;
-  for (zin_chain::Node* node = zin_chain::first(from.list); node != nullptr; prev = node, node = node->next) {
-    const auto* source = static_cast<const Value*>(node->item);
-    Value* item = zv::new_cleared_record();
-    bool copied = false;
-    if (item != nullptr) {
+  zv::FrameStack<Frame> stack;
+  stack.push({{from.list, &from.list->head, zin_chain::first(from.list)}, to.list, nullptr});
+  bool failed = false;
+  while (!stack.empty() && !failed) {
+    Frame& frame = stack.top();
+    zin_chain::Node* prev = frame.source.prev;
+    zin_chain::Node* node = frame.source.node;
+    const chain target = frame.target;
+    Value* nested = nullptr;
+    for (; node != nullptr; prev = node, node = node->next) {
+      const auto* source = static_cast<const Value*>(node->item);
+      if (invalid != nullptr) {
+        if (source == nullptr) {
+          if (!zin_chain::append(target, nullptr)) {
+            failed = true;
+            break;
+          }
+          continue;
+        }
+        if (source->type != VALUE_LIST || source->list == nullptr) {
+          Value* item = zv::new_cleared_record();
+          if (item != nullptr) item->type = source->type;
+          if (item == nullptr || !copy_checked_item(source, item) || !zin_chain::append(target, item)) {
+            if (item != nullptr) {
+              zv::release(item);
+              std::free(item);
+            }
+            failed = true;
+            break;
+          }
+          continue;
+        }
+        if (invalid->holds(source)) report_bad_copy_source();
+      }
+      Value* item = zv::new_cleared_record();
+      if (item == nullptr) {
+        failed = true;
+        break;
+      }
       item->type = source->type;
-      copied = copy_valid_payload(*source, *item) && zin_chain::append(to.list, item);
-      if (!copied) {
+      if (source->type == VALUE_LIST) {
+        item->list = ch_create();
+        if (item->list == nullptr) {
+          value_init(item);
+          std::free(item);
+          failed = true;
+          break;
+        }
+        nested = item;
+        break;
+      }
+      if (!copy_valid_payload(*source, *item) || !zin_chain::append(target, item)) {
         zv::release(item);
         std::free(item);
+        failed = true;
+        break;
       }
     }
-    if (!copied) {
-      zin_chain::leave_cursor(from.list, prev, node);
-      return false;
+    frame.source.prev = prev;
+    frame.source.node = node;
+    if (failed) break;
+    if (nested != nullptr) {
+      const chain inner = static_cast<const Value*>(node->item)->list;
+      if (!stack.push({{inner, &inner->head, zin_chain::first(inner)}, nested->list, nested})) {
+        release_valid(nested);
+        std::free(nested);
+        failed = true;
+      }
+      continue;
+    }
+    zin_chain::leave_cursor_at_end(frame.source.list);
+    Value* whole = frame.whole;
+    stack.pop();
+    if (stack.empty()) break;
+    Frame& parent = stack.top();
+    if (!zin_chain::append(parent.target, whole)) {
+      release_valid(whole);
+      std::free(whole);
+      failed = true;
+      break;
+    }
+    parent.source.prev = parent.source.node;
+    parent.source.node = parent.source.node->next;
+  }
+  if (!failed) return true;
+  // What hangs from `to` is the caller's to release; the unfinished nested copies are not.
+  for (size_t i = stack.size(); i-- > 0;) {
+    Frame& frame = stack[i];
+    zin_chain::leave_cursor(frame.source.list, frame.source.prev, frame.source.node);
+    if (frame.whole != nullptr) {
+      release_valid(frame.whole);
+      std::free(frame.whole);
     }
   }
-  zin_chain::leave_cursor_at_end(from.list);
-  return true;
+  return false;
+}
+
+bool copy_valid_list(const Value& from, Value& to) noexcept { return copy_nested(from, to, nullptr); }
+
+bool copy_checked_list(const Value& from, Value& to) noexcept {
+  if (from.list == nullptr) {  // copies nothing: an empty list
+    to.list = ch_create();
+    return to.list != nullptr;
+  }
+  zv::InvalidLists invalid;
+  if (!invalid.find(from)) return copy_list_recursive(from, to);
+  return copy_nested(from, to, &invalid);
 }
 
 // `to` is cleared and carries the source's type code already. False when the heap gave out
@@ -307,7 +521,9 @@ bool copy_valid_payload(const Value& from, Value& to) noexcept {
   return rule == nullptr || rule->copy == nullptr || rule->copy(from, to);
 }
 
-void release_valid(Value* v) noexcept;
+// Lists nested to any depth are released without recursing: a list item's own list is put
+// on a stack of lists still to release, and its record freed at once. Should the heap refuse
+// the stack a level, that one list is released the recursive way.
 
 void release_valid_item(void* item) noexcept {
   release_valid(static_cast<Value*>(item));
@@ -315,49 +531,152 @@ void release_valid_item(void* item) noexcept {
 }
 
 void release_valid(Value* v) noexcept {
-  if (v->type == VALUE_LIST) {
-    ch_destroy(v->list, release_valid_item);
-    value_init(v);
+  if (v->type != VALUE_LIST) {
+    zv::release_quick(v);
     return;
   }
-  zv::release_quick(v);
+  zv::FrameStack<chain> pending;
+  pending.push(v->list);
+  value_init(v);
+  while (!pending.empty()) {
+    const chain list = pending.top();
+    pending.pop();
+    for (zin_chain::Node* node = zin_chain::first(list); node != nullptr; node = node->next) {
+      auto* item = static_cast<Value*>(node->item);
+      if (item->type == VALUE_LIST && item->list != nullptr && !pending.push(item->list)) {
+        ch_destroy(item->list, release_valid_item);
+      } else if (item->type != VALUE_LIST) {
+        zv::release_quick(item);
+      }
+      std::free(item);
+    }
+    ch_destroylist(list);
+  }
 }
+
+// value_destroy's line, also for each invalid item that releasing a list meets.
+void report_bad_destroy() noexcept { ZV_CHECK(false, "!!! value_destroy: bad value type"); }
+// value_copy's line for its source, also for each invalid item that copying a list meets.
+void report_bad_copy_source() noexcept { ZV_CHECK(false, "!!! value_copy: src is bad value"); }
 
 }  // namespace
 
 namespace zv {
 
-// The validity test of a list (the answer of value_okay) that also finds, in the same walk,
-// whether inner is one of its items at any depth. *inside is exact when the list is valid.
-bool valid_holding(const Value& v, const Value* inner, bool* inside) noexcept {
-  if (v.list == nullptr) return false;
-  zin_chain::Node* prev = &v.list->head;
-  for (zin_chain::Node* node = zin_chain::first(v.list); node != nullptr; prev = node, node = node->next) {
-    auto* item = static_cast<Value*>(node->item);
-    if (item != nullptr && item == inner) *inside = true;
-    const bool ok = item != nullptr &&
-                    (item->type == VALUE_LIST ? valid_holding(*item, inner, inside) : zv::okay(item));
-    if (!ok) {
-      zin_chain::leave_cursor(v.list, prev, node);
-      return false;
-    }
+bool InvalidLists::add(const Value* record) noexcept {
+  if (size_ == capacity_) {
+    const size_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
+    void* bigger = std::realloc(static_cast<void*>(records_), capacity * sizeof *records_);
+    if (bigger == nullptr) return false;
+    records_ = static_cast<const Value**>(bigger);
+    capacity_ = capacity;
   }
-  zin_chain::leave_cursor_at_end(v.list);
+  records_[size_++] = record;
   return true;
 }
 
-bool lies_within(const Value& outer, const Value* inner) noexcept {
+bool InvalidLists::find(const Value& root) noexcept {
+  struct Frame {
+    zin_chain::Node* node;
+    bool invalid;
+    const Value* record;
+  };
+  if (root.list == nullptr) return add(&root);
+  FrameStack<Frame> stack;
+  stack.push({zin_chain::first(root.list), false, &root});
+  while (!stack.empty()) {
+    Frame& frame = stack.top();
+    if (frame.node == nullptr) {
+      const Frame done = frame;
+      stack.pop();
+      if (done.invalid && !add(done.record)) return false;
+      if (!stack.empty()) {
+        Frame& parent = stack.top();
+        parent.invalid = parent.invalid || done.invalid;
+        parent.node = parent.node->next;
+      }
+      continue;
+    }
+    const auto* item = static_cast<const Value*>(frame.node->item);
+    if (item != nullptr && item->type == VALUE_LIST && item->list != nullptr) {
+      if (!stack.push({zin_chain::first(item->list), false, item})) return false;
+      continue;
+    }
+    if (item == nullptr) {
+      frame.invalid = true;
+    } else if (item->type == VALUE_LIST) {  // of a null handle
+      frame.invalid = true;
+      if (!add(item)) return false;
+    } else if (!okay(const_cast<Value*>(item))) {
+      frame.invalid = true;
+    }
+    frame.node = frame.node->next;
+  }
+  std::sort(records_, records_ + size_);
+  return true;
+}
+
+bool InvalidLists::holds(const Value* list_record) const noexcept {
+  return std::binary_search(records_, records_ + size_, list_record);
+}
+
+// The validity test of a list (the answer of value_okay) that also finds, in the same walk,
+// whether inner is one of its items at any depth. *inside is exact when the list is valid.
+struct HoldingWalk : ValidityWalk {
+  const Value* inner;
+  bool* inside;
+  zv::Step visit(const ListFrame& frame, Value* item) noexcept {
+    if (item != nullptr && item == inner) *inside = true;
+    return ValidityWalk::visit(frame, item);
+  }
+  zv::Step deeper(Value* item) noexcept {
+    if (lies_within(*item, inner)) *inside = true;
+    return ValidityWalk::deeper(item);
+  }
+};
+
+bool valid_holding(const Value& v, const Value* inner, bool* inside) noexcept {
+  if (v.list == nullptr) return false;
+  HoldingWalk walk;
+  walk.inner = inner;
+  walk.inside = inside;
+  return walk_nested(v.list, walk);
+}
+
+namespace {
+
+bool lies_within_recursive(const Value& outer, const Value* inner) noexcept {
   if (outer.type != VALUE_LIST || outer.list == nullptr) return false;
   zin_chain::Node* prev = &outer.list->head;
   for (zin_chain::Node* node = zin_chain::first(outer.list); node != nullptr; prev = node, node = node->next) {
     auto* item = static_cast<const Value*>(node->item);
-    if (item == inner || (item != nullptr && lies_within(*item, inner))) {
+    if (item == inner || (item != nullptr && lies_within_recursive(*item, inner))) {
       zin_chain::leave_cursor(outer.list, prev, node);
       return true;
     }
   }
   zin_chain::leave_cursor_at_end(outer.list);
   return false;
+}
+
+// Stops at the item that is inner, or that holds it.
+struct SearchWalk {
+  const Value* inner;
+  Step visit(const ListFrame&, Value* item) noexcept {
+    if (item == inner) return Step::kStop;
+    return item != nullptr && item->type == VALUE_LIST && item->list != nullptr ? Step::kEnter : Step::kNext;
+  }
+  void enter(Value*) noexcept {}
+  void leave(chain) noexcept {}
+  Step deeper(Value* item) noexcept { return lies_within_recursive(*item, inner) ? Step::kStop : Step::kNext; }
+};
+
+}  // namespace
+
+bool lies_within(const Value& outer, const Value* inner) noexcept {
+  if (outer.type != VALUE_LIST || outer.list == nullptr) return false;
+  SearchWalk walk{inner};
+  return !walk_nested(outer.list, walk);
 }
 
 void release(Value* v) noexcept {
@@ -382,7 +701,7 @@ int value_okay(Value* v) noexcept {
 
 void value_destroy(Value* v) noexcept {
   const bool ok = zv::okay(v);
-  ZV_CHECK(ok, "!!! value_destroy: bad value type");
+  if (!ok) report_bad_destroy();
   if (ok) {
     release_valid(v);
   } else if (v) {
@@ -475,7 +794,7 @@ void value_assign_range(Value* v, int low, int high) noexcept {
 
 void value_copy(Value* source, Value* destination) noexcept {
   const bool source_ok = zv::okay(source);
-  ZV_CHECK(source_ok, "!!! value_copy: src is bad value");
+  if (!source_ok) report_bad_copy_source();
   // A destination list is tested and searched for the source in one walk.
   bool inside = false;
   const bool destination_ok = destination != nullptr && destination->type == VALUE_LIST

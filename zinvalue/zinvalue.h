@@ -26,6 +26,15 @@
 //   - A null Value* draws the line an invalid record in its place draws, and no record is
 //     written; what an assignment was handed over is released. Predicates and getters then
 //     answer 0 or null.
+//   - Threads. The library starts none and takes no locks, and its state is shared by every
+//     thread of the process: the global parameter table (P_AMB with the unit service's
+//     ambient pressure, DATE), the expression service's cache of compiled patterns, the
+//     history pipe zinHisDev, and the pipe service's list of the files the library opened
+//     (closed by value_close_all_files_opened_by_zinvalue), as well as every list's cursor
+//     and every pipe's handle count. Serialised use from several threads is supported:
+//     make every call under one lock of your own; nothing is tied to the thread that made
+//     it. To catch messages, hold that lock from the swap of zinHisDev through the calls to
+//     putting the old pipe back, or another thread's messages land in your pipe.
 #ifndef ZINVALUE_ZINVALUE_H
 #define ZINVALUE_ZINVALUE_H
 
@@ -598,14 +607,19 @@ ZIN_API void value_openfile(Value* v) noexcept;
 // as it was.
 ZIN_API void value_openbinary(Value* v) noexcept;
 // A list of pipes becomes one tee pipe that owns them (an empty list, a tee of none). A record
-// that is not a list, or holds anything but pipes, is destroyed with every pipe in it.
+// that is not a list, or holds anything but pipes, is destroyed with every pipe in it. A tee
+// that would reach more than 1024 pipes (a pipe counted once for every way to it, as when a
+// tee is made of itself twice) is refused with a line on the history pipe: the record is
+// left undefined and its pipes are destroyed.
 ZIN_API void value_opentee(Value* v) noexcept;
 // Replaces the value by a string copy of the description of the pipe it converts to (an
 // identifier is resolved through the context); undefined when it gives no pipe.
 ZIN_API void value_devinfo(Value* v, EvalContext* context) noexcept;
 // Closes every stream of the files this library opened that is still open (never a standard
-// stream or one a host keeps) and returns how many it closed. Their pipes stay valid but
-// closed: writes to them take nothing, and destroying them closes nothing again.
+// stream or one a host keeps) and returns how many it closed whole. A stream whose close
+// failed (the file lacks its last bytes) is not counted, and the failure is told on the
+// history pipe and kept by its pipe (zinpipe_error). The pipes stay valid but closed: writes
+// to them take nothing, and destroying them closes nothing again.
 ZIN_API int value_close_all_files_opened_by_zinvalue(void) noexcept;
 
 }  // extern "C"

@@ -126,6 +126,29 @@ TEST_F(NameFold, NoCandidateSaysWhyInErrno) {
   nf_destroy(iter);
 }
 
+// A file of the name in any case is the one written, the same that nf_existing gives
+// first; a new name is made only when there is none.
+TEST_F(NameFold, NewFileTakesTheFileThatExistingGivesFirst) {
+  const std::string d = dir_ + "/";
+  struct Case {
+    const char* last;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"FEED.TXT", {"FEED.TXT"}},
+      {"feed.txt", {"feed.txt"}},
+      {"fEeD.tXt", {"FEED.TXT"}},  // no exact one: the first in byte order
+      {"OTHER", {"other"}},
+      {"NEW.TXT", {"new.txt", "NEW.TXT"}},
+      {"SUB", {"sub", "SUB"}},  // a directory is no file to write
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    std::vector<std::string> expected;
+    for (const std::string& path : c.paths) expected.push_back(d + path);
+    EXPECT_EQ(drain(call_with_copy(nf_newfile, d + c.last)), expected);
+  }
+}
+
 TEST(NameFoldNewFile, LowerCaseFirstThenAsGiven) {
   struct Case {
     const char* name;

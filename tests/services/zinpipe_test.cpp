@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -264,8 +268,14 @@ TEST(ZinPipe, TeeReportsAFailingMemberButFeedsTheOthers) {
   ch_addtoend(members, create_ascii_stream_zinpipe(recording_stream(&refusing), "bad", 1));
   ch_addtoend(members, memory);
   zinpipe tee = zinpipe_create_tee(members);
+  zvtest::HistoryCapture history;
   EXPECT_EQ(zinwrite(tee, "xy", 2), -1);
   EXPECT_EQ(memory_text(view), "xy");
+  // The member that failed is named; a stream that gives no reason fails as an I/O error.
+  EXPECT_EQ(history.text(), std::string("!! write to text file pipe on bad failed: ") + std::strerror(EIO) + "\n");
+  EXPECT_EQ(zinpipe_error(tee), EIO);
+  EXPECT_EQ(zinwrite(tee, "z", 1), -1);  // the failed member takes nothing more ...
+  EXPECT_EQ(memory_text(view), "xyz");   // ... and the others everything
   zindestroy(tee);
   EXPECT_EQ(refusing.closes, 1);
   zindestroy(view);
@@ -416,6 +426,281 @@ TEST(ZinPipe, NullPipeIsAQuietNoOp) {
   EXPECT_EQ(create_ascii_stream_zinpipe(nullptr, "x", 1), nullptr);
   EXPECT_EQ(create_binary_stream_zinpipe(nullptr, "x", 1), nullptr);
   EXPECT_EQ(zinpipe_create_stream(nullptr, "x"), nullptr);
+  EXPECT_EQ(zinpipe_flush(nullptr), 0);
+  EXPECT_EQ(zinpipe_error(nullptr), 0);
+}
+
+// ---- Failures are kept and told ---------------------------------------------------------------
+
+std::string full_line(const std::string& desc) {
+  return "!! write to " + desc + " failed: " + std::strerror(ENOSPC) + "\n";
+}
+
+// Every kind of stream pipe on /dev/full: the bytes fit the stream's buffer, so the write
+// succeeds and the flush fails; from then on the pipe refuses everything, and the failure
+// is told once.
+TEST(ZinPipeFailures, DevFullFailsAtTheFlushAndIsToldOnce) {
+  struct Case {
+    const char* label;
+    zinpipe (*make)(std::FILE*);
+    const char* desc;
+    bool caller_closes;
+  } cases[] = {
+      {"text file", [](std::FILE* f) { return create_ascii_stream_zinpipe(f, "/dev/full", 1); }, "text file pipe on /dev/full", false},
+      {"binary file", [](std::FILE* f) { return create_binary_stream_zinpipe(f, "/dev/full", 1); }, "binary file pipe on /dev/full", false},
+      {"kept stream", [](std::FILE* f) { return zinpipe_create_stream(f, "full"); }, "stream pipe on full", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::FILE* stream = std::fopen("/dev/full", "w");
+    ASSERT_NE(stream, nullptr);
+    zinpipe pipe = c.make(stream);
+    zinpipe clone = clonePipe(pipe);
+    zvtest::HistoryCapture history;
+    EXPECT_EQ(zinprintf(pipe, "T=%d\n", 300), 6);
+    EXPECT_EQ(zinpipe_error(pipe), 0);
+    EXPECT_EQ(history.text(), "");
+    EXPECT_EQ(zinpipe_flush(pipe), -1);
+    EXPECT_EQ(zinpipe_error(pipe), ENOSPC);
+    EXPECT_EQ(zinpipe_error(clone), ENOSPC);  // kept by the pipe, not by one handle
+    EXPECT_EQ(zinwrite(clone, "x", 1), -1);
+    EXPECT_EQ(zinprintf(pipe, "%s", "y"), -1);
+    EXPECT_EQ(zinwrite(pipe, "", 0), -1);
+    EXPECT_EQ(zinpipe_flush(clone), -1);
+    zindestroy(pipe);
+    zindestroy(clone);
+    if (c.caller_closes) std::fclose(stream);  // fails as well, unseen by the pipe
+    EXPECT_EQ(history.text(), full_line(c.desc));
+  }
+}
+
+TEST(ZinPipeFailures, AWriteLargerThanTheBufferFailsAtOnce) {
+  std::FILE* stream = std::fopen("/dev/full", "w");
+  ASSERT_NE(stream, nullptr);
+  zinpipe pipe = create_ascii_stream_zinpipe(stream, "/dev/full", 1);
+  zvtest::HistoryCapture history;
+  const std::string big(1 << 16, 'x');
+  EXPECT_EQ(zinwrite(pipe, big.data(), big.size()), -1);
+  EXPECT_EQ(zinpipe_error(pipe), ENOSPC);
+  EXPECT_EQ(history.text(), full_line("text file pipe on /dev/full"));
+  zindestroy(pipe);  // the close fails too, but the failure was told already
+  EXPECT_EQ(history.text(), full_line("text file pipe on /dev/full"));
+}
+
+TEST(ZinPipeFailures, AFailedCloseIsToldAndNotCounted) {
+  char name[] = "/tmp/zvpipe_XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::FILE* good = std::fopen(name, "w");
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_TRUE(good != nullptr && full != nullptr);
+  zinpipe good_pipe = create_ascii_stream_zinpipe(good, name, 1);
+  zinpipe full_pipe = create_binary_stream_zinpipe(full, "/dev/full", 1);
+  zvtest::HistoryCapture history;
+  EXPECT_EQ(zinwrite(good_pipe, "kept\n", 5), 5);
+  EXPECT_EQ(zinwrite(full_pipe, "lost\n", 5), 5);  // still in the buffer
+  EXPECT_EQ(zinpipe_close_owned_streams(), 1);
+  EXPECT_EQ(history.text(), full_line("binary file pipe on /dev/full"));
+  EXPECT_EQ(zinpipe_error(full_pipe), ENOSPC);
+  EXPECT_EQ(zinpipe_error(good_pipe), 0);
+  EXPECT_EQ(zinpipe_flush(good_pipe), 0);  // closed, nothing waiting
+  EXPECT_EQ(zinpipe_flush(full_pipe), -1);
+  zindestroy(good_pipe);
+  zindestroy(full_pipe);
+  std::FILE* in = std::fopen(name, "r");
+  ASSERT_NE(in, nullptr);
+  char text[16] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text - 1, in), 5u);
+  std::fclose(in);
+  EXPECT_STREQ(text, "kept\n");
+  std::remove(name);
+  EXPECT_EQ(history.text(), full_line("binary file pipe on /dev/full"));
+}
+
+TEST(ZinPipeFailures, AFailingTeeMemberIsNamedAndTheTeeAnswersForIt) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  zinpipe memory = zinpipe_create_memory();
+  zinpipe view = clonePipe(memory);
+  chain inner = ch_create();
+  ch_addtoend(inner, create_ascii_stream_zinpipe(full, "/dev/full", 1));
+  chain outer = ch_create();
+  ch_addtoend(outer, memory);
+  ch_addtoend(outer, zinpipe_create_tee(inner));
+  zinpipe tee = zinpipe_create_tee(outer);
+  zvtest::HistoryCapture history;
+  EXPECT_EQ(zinwrite(tee, "ab", 2), 2);
+  EXPECT_EQ(zinpipe_error(tee), 0);
+  EXPECT_EQ(zinpipe_flush(tee), -1);
+  EXPECT_EQ(zinpipe_error(tee), ENOSPC);
+  EXPECT_EQ(zinwrite(tee, "cd", 2), -1);
+  EXPECT_EQ(memory_text(view), "abcd");
+  EXPECT_EQ(history.text(), full_line("text file pipe on /dev/full"));
+  zindestroy(tee);
+  EXPECT_EQ(history.text(), full_line("text file pipe on /dev/full"));
+  zindestroy(view);
+}
+
+// The history pipe's own failure cannot be told on it: it goes to standard error, once,
+// and telling it does not loop.
+TEST(ZinPipeFailures, TheHistoryPipeFailingIsToldOnStandardError) {
+  std::FILE* full_history = std::fopen("/dev/full", "w");
+  std::FILE* full_out = std::fopen("/dev/full", "w");
+  ASSERT_TRUE(full_history != nullptr && full_out != nullptr);
+  setvbuf(full_history, nullptr, _IONBF, 0);
+  zinpipe history = create_ascii_stream_zinpipe(full_history, "history", 1);
+  zinpipe out = create_ascii_stream_zinpipe(full_out, "out", 1);
+  zvtest::StderrCapture err;
+  zinpipe saved = zinHisDev;
+  zinHisDev = history;
+  EXPECT_EQ(zinwrite(out, "x", 1), 1);
+  EXPECT_EQ(zinpipe_flush(out), -1);
+  EXPECT_EQ(zinpipe_error(history), ENOSPC);
+  EXPECT_EQ(zinprintf(history, "%s\n", "more"), -1);
+  zinHisDev = saved;
+  EXPECT_EQ(err.text(), full_line("text file pipe on history"));
+  zindestroy(out);
+  zindestroy(history);
+}
+
+// A small file system that fills up, then gets room again: the file holds a prefix of what
+// was written, never a hole where bytes were refused.
+TEST(ZinPipeFailures, AFullFileSystemLeavesAPrefixAndNoHole) {
+  char dir[] = "/tmp/zvtmpfs_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  if (mount("zvtest", dir, "tmpfs", 0, "size=64k") != 0) {
+    const int error = errno;
+    rmdir(dir);
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(error) << "): the /dev/full tests stand in";
+  }
+  struct Unmount {  // also when an assertion ends the test early
+    const char* dir;
+    ~Unmount() {
+      umount2(dir, MNT_DETACH);
+      rmdir(dir);
+    }
+  } unmount{dir};
+  const std::string filler = std::string(dir) + "/filler";
+  const std::string data = std::string(dir) + "/data.txt";
+  {
+    std::FILE* f = std::fopen(filler.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    const std::string block(4096, 'f');
+    for (int i = 0; i < 8; ++i) std::fwrite(block.data(), 1, block.size(), f);
+    std::fclose(f);
+  }
+  std::FILE* stream = std::fopen(data.c_str(), "w");
+  ASSERT_NE(stream, nullptr);
+  zinpipe pipe = create_ascii_stream_zinpipe(stream, data.c_str(), 1);
+  zvtest::HistoryCapture history;
+  std::string sent;
+  int record = 0;
+  for (; record < 20000 && zinpipe_error(pipe) == 0; ++record) {
+    char line[64];
+    std::snprintf(line, sizeof line, "record %05d of the run\n", record);
+    if (zinprintf(pipe, "record %05d of the run\n", record) > 0) sent += line;
+  }
+  EXPECT_LT(record, 20000) << "the file system never filled";
+  EXPECT_EQ(zinpipe_error(pipe), ENOSPC);
+  std::remove(filler.c_str());  // room again: later records must not land after a gap
+  for (int more = 0; more < 100; ++more) EXPECT_EQ(zinprintf(pipe, "late %d\n", more), -1);
+  EXPECT_EQ(zinpipe_flush(pipe), -1);
+  zindestroy(pipe);
+  std::FILE* in = std::fopen(data.c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  std::string held;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) held.append(buffer, n);
+  std::fclose(in);
+  EXPECT_FALSE(held.empty());
+  EXPECT_EQ(sent.compare(0, held.size(), held), 0) << "the file is no prefix of what was written";
+  EXPECT_EQ(history.text(), full_line("text file pipe on " + data));
+}
+
+// ---- Tees: bounded fan-out, any depth ------------------------------------------------------
+
+TEST(ZinPipeTees, FanOutIsBoundedAt1024Pipes) {
+  struct Case {
+    const char* label;
+    int members;
+    bool made;
+  } cases[] = {{"1024 members", 1024, true}, {"1025 members", 1025, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    zvtest::HistoryCapture history;
+    chain members = ch_create();
+    for (int i = 0; i < c.members; ++i) ch_addtoend(members, zinpipe_create_memory());
+    zinpipe tee = zinpipe_create_tee(members);  // takes the members also when it refuses
+    EXPECT_EQ(tee != nullptr, c.made);
+    EXPECT_EQ(history.text(), c.made ? "" : "!! tee refused: it would reach 1025 pipes, more than 1024\n");
+    zindestroy(tee);
+  }
+}
+
+// T = tee(T, T) forty times: the first ten double the pipes reached, up to 1024; the next
+// is refused, and with no T left (as a script's opentee of no pipes) so is every later one.
+TEST(ZinPipeTees, ATeeOfItselfDoublesOnlyUpToTheBound) {
+  zvtest::HistoryCapture history;
+  zinpipe memory = zinpipe_create_memory();
+  zinpipe view = clonePipe(memory);
+  zinpipe t = memory;
+  int refused = 0;
+  for (int i = 0; i < 40; ++i) {
+    if (t == nullptr) {
+      ++refused;
+      continue;
+    }
+    chain members = ch_create();
+    ch_addtoend(members, clonePipe(t));
+    ch_addtoend(members, t);
+    t = zinpipe_create_tee(members);
+    if (t == nullptr) ++refused;
+  }
+  EXPECT_EQ(refused, 30);
+  EXPECT_EQ(history.text(), "!! tee refused: it would reach 2048 pipes, more than 1024\n");
+  EXPECT_EQ(t, nullptr);
+  zindestroy(view);
+}
+
+TEST(ZinPipeTees, TheBoundCountsEveryWayToAPipe) {
+  zvtest::HistoryCapture history;
+  zinpipe memory = zinpipe_create_memory();
+  zinpipe view = clonePipe(memory);
+  zinpipe t = memory;
+  for (int i = 0; i < 10; ++i) {
+    chain members = ch_create();
+    ch_addtoend(members, clonePipe(t));
+    ch_addtoend(members, t);
+    t = zinpipe_create_tee(members);
+    ASSERT_NE(t, nullptr);
+  }
+  EXPECT_EQ(zinwrite(t, "x", 1), 1);
+  EXPECT_EQ(zinpipe_memory_size(view), 1024u);
+  zindestroy(t);
+  zindestroy(view);
+  EXPECT_EQ(history.text(), "");
+}
+
+TEST(ZinPipeTees, AMillionDeepTeeIsWrittenFlushedAndReleased) {
+  zvtest::HistoryCapture history;
+  zinpipe memory = zinpipe_create_memory();
+  zinpipe view = clonePipe(memory);
+  zinpipe t = memory;
+  for (int i = 0; i < 1000000; ++i) {
+    chain members = ch_create();
+    ch_addtoend(members, t);
+    t = zinpipe_create_tee(members);
+    ASSERT_NE(t, nullptr);
+  }
+  EXPECT_EQ(zinprintf(t, "%s=%d\n", "T", 300), 6);
+  EXPECT_EQ(zinpipe_flush(t), 0);
+  EXPECT_EQ(zinpipe_error(t), 0);
+  EXPECT_EQ(memory_text(view), "T=300\n");
+  zindestroy(t);
+  EXPECT_EQ(memory_text(view), "T=300\n");
+  zindestroy(view);
+  EXPECT_EQ(history.text(), "");
 }
 
 }  // namespace

@@ -159,6 +159,19 @@ void long_list(Value* v) {
   for (int i = 0; i < 40; ++i) items.push_back(i % 2 ? zvtest::Make(three) : zvtest::Make(ab));
   zvtest::make_list(v, items);
 }
+// Deeper than the walks over nested lists hold in their own frames, so that a level of the
+// walk itself comes from the heap.
+void deep_list(Value* v) {
+  value_assign_int(v, 7);
+  for (int i = 0; i < 100; ++i) {
+    auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
+    std::memcpy(static_cast<void*>(item), v, sizeof(Value));
+    value_init(v);
+    chain list = ch_create();
+    ch_addtoend(list, item);
+    value_assign_list(v, list);
+  }
+}
 void identifier_x(Value* v) { value_assign_id(v, strdup("X")); }
 void unit_g(Value* v) { text(v, "G"); }
 void unit_none(Value* v) { text(v, "NONE"); }
@@ -195,6 +208,22 @@ std::vector<Case> cases() {
          zvtest::used_result(r.b.get());
        },
        [](Records& r) { value_copy(r.a.get(), r.b.get()); }},
+      {"value_copy of a list nested 100 deep",
+       [](Records& r) {
+         deep_list(r.a.get());
+         zvtest::used_result(r.b.get());
+       },
+       [](Records& r) { value_copy(r.a.get(), r.b.get()); }},
+      {"value_print of a list nested 100 deep", [](Records& r) { deep_list(r.a.get()); },
+       [](Records& r) { value_print(r.out, r.a.get()); }},
+      {"value_equal of lists nested 100 deep",
+       [](Records& r) {
+         deep_list(r.a.get());
+         deep_list(r.b.get());
+       },
+       [](Records& r) { value_equal(r.a.get(), r.b.get(), r.result.get(), nullptr); }},
+      {"value_destroy of a list nested 100 deep", [](Records& r) { deep_list(r.a.get()); },
+       [](Records& r) { value_destroy(r.a.get()); }},
       {"value_copy of an enumeration", [](Records& r) { enumeration(r.a.get()); },
        [](Records& r) { value_copy(r.a.get(), r.b.get()); }},
       {"value_copy of a pipe", [](Records& r) { value_assign_pipe(r.a.get(), zinpipe_create_memory()); },
@@ -432,6 +461,18 @@ std::vector<Case> cases() {
        [](Records& r) {
          zinpipe tee = zinpipe_create_tee(r.list);
          zinwrite(tee, "abc", 3);
+         zindestroy(tee);
+       }},
+      {"zinpipe tee refused for its fan-out",
+       [](Records& r) {
+         r.list = ch_create();
+         for (int i = 0; i < 1025; ++i) ch_addtoend(r.list, clonePipe(r.out));
+       },
+       [](Records& r) {
+         zinpipe tee = zinpipe_create_tee(r.list);
+         zinwrite(tee, "abc", 3);
+         zinpipe_flush(tee);
+         zinpipe_error(tee);
          zindestroy(tee);
        }},
       {"chain", [](Records&) {},

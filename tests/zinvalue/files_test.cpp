@@ -116,28 +116,30 @@ TEST_F(Files, ModeWords) {
     const char* word;
     const char* kind;      // null: the word is refused
     const char* contents;  // after "X" is written to a file that held "old"
+    bool refuses_writes;   // a reading stream: the "X" fails when it is flushed at the close
   } cases[] = {
-      {value_openfile, "READ", "text file pipe on ", "old"},
-      {value_openfile, "WRITE", "text file pipe on ", "X"},
-      {value_openfile, "APPEND", "text file pipe on ", "oldX"},
-      {value_openfile, "BINARY_READ", "binary file pipe on ", "old"},
-      {value_openfile, "BINARY_WRITE", "binary file pipe on ", "X"},
-      {value_openfile, "BINARY_APPEND", "binary file pipe on ", "oldX"},
-      {value_openbinary, "READ", "binary file pipe on ", "old"},
-      {value_openbinary, "WRITE", "binary file pipe on ", "X"},
-      {value_openbinary, "APPEND", "binary file pipe on ", "oldX"},
-      {value_openbinary, "BINARY_READ", nullptr, "old"},
-      {value_openbinary, "BINARY_WRITE", nullptr, "old"},
-      {value_openbinary, "BINARY_APPEND", nullptr, "old"},
-      {value_openfile, "write", nullptr, "old"},
-      {value_openbinary, "write", nullptr, "old"},
-      {value_openfile, "WRITE ", nullptr, "old"},
-      {value_openfile, "", nullptr, "old"},
+      {value_openfile, "READ", "text file pipe on ", "old", true},
+      {value_openfile, "WRITE", "text file pipe on ", "X", false},
+      {value_openfile, "APPEND", "text file pipe on ", "oldX", false},
+      {value_openfile, "BINARY_READ", "binary file pipe on ", "old", true},
+      {value_openfile, "BINARY_WRITE", "binary file pipe on ", "X", false},
+      {value_openfile, "BINARY_APPEND", "binary file pipe on ", "oldX", false},
+      {value_openbinary, "READ", "binary file pipe on ", "old", true},
+      {value_openbinary, "WRITE", "binary file pipe on ", "X", false},
+      {value_openbinary, "APPEND", "binary file pipe on ", "oldX", false},
+      {value_openbinary, "BINARY_READ", nullptr, "old", false},
+      {value_openbinary, "BINARY_WRITE", nullptr, "old", false},
+      {value_openbinary, "BINARY_APPEND", nullptr, "old", false},
+      {value_openfile, "write", nullptr, "old", false},
+      {value_openbinary, "write", nullptr, "old", false},
+      {value_openfile, "WRITE ", nullptr, "old", false},
+      {value_openfile, "", nullptr, "old", false},
   };
   const std::string file = path("data.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.open == value_openfile ? "openfile " : "openbinary ") + c.word);
     write_file(file, "old");
+    history.clear();
     Val v;
     with_mode(str(file), c.word)(v.get());
     c.open(v.get());
@@ -149,8 +151,11 @@ TEST_F(Files, ModeWords) {
       zvtest::expect_value(v.get(), zvtest::kNothing);
     }
     EXPECT_EQ(read_file(file), c.contents);
+    const std::string told = c.refuses_writes
+                                 ? on("!! write to ", c.kind + file).append(" failed: ").append(std::strerror(EBADF)) + "\n"
+                                 : "";
+    EXPECT_EQ(history.text(), told);
   }
-  EXPECT_EQ(history.text(), "");
 }
 
 TEST_F(Files, ListsThatAreNotAFileAndAModeWord) {
@@ -313,6 +318,73 @@ TEST_F(FileFailures, AReadOnlyFolder) {
        "Unable to open binary file " + target + " for APPEND: " + reason + "\n", false},
       {"identifier", value_openfile, id(upper), "Unable to open file: " + reason + "\n", false},
   });
+}
+
+// With only DATA.TXT on disk, WRITE and APPEND of the identifier DATA.TXT take that file,
+// and READ gives back what they wrote; with none, WRITE makes the file READ then finds.
+TEST_F(Files, WriteAndReadOfAnIdentifierShareOneFile) {
+  struct Case {
+    const char* label;
+    const char* on_disk;  // null: no file yet
+    const char* word;
+    const char* made;     // the one file in the folder afterwards
+    const char* contents;
+  } cases[] = {
+      {"WRITE, upper case on disk", "DATA.TXT", "WRITE", "DATA.TXT", "new"},
+      {"APPEND, upper case on disk", "DATA.TXT", "APPEND", "DATA.TXT", "oldnew"},
+      {"WRITE, mixed case on disk", "Data.Txt", "WRITE", "Data.Txt", "new"},
+      {"WRITE, nothing on disk", nullptr, "WRITE", "data.txt", "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove(entry.path());
+    if (c.on_disk) write_file(path(c.on_disk), "old");
+    const std::string name = path("DATA.TXT");
+    Val out;
+    with_mode(id(name), c.word)(out.get());
+    value_openfile(out.get());
+    ASSERT_EQ(out->type, VALUE_PIPE);
+    EXPECT_EQ(desc(out.get()), on("text file pipe on ", path(c.made)));
+    zinwrite(out->pipe, "new", 3);
+    value_destroy(out.get());
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir_)) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{c.made});
+    Val in;
+    with_mode(id(name), "READ")(in.get());
+    value_openfile(in.get());
+    ASSERT_EQ(in->type, VALUE_PIPE);
+    EXPECT_EQ(desc(in.get()), on("text file pipe on ", path(c.made)));
+    value_destroy(in.get());
+    EXPECT_EQ(read_file(path(c.made)), c.contents);
+  }
+  EXPECT_EQ(history.text(), "");
+}
+
+// A file whose last bytes could not be written is no file closed: the close-all counts only
+// the others, and the failure names the pipe as devinfo describes it.
+TEST_F(Files, CloseAllCountsNoStreamWhoseCloseFailed) {
+  const std::string good = path("good.txt");
+  Val full, kept, described;
+  value_assign_string(full.get(), strdup("/dev/full"));
+  value_openfile(full.get());
+  value_assign_string(kept.get(), strdup(good.c_str()));
+  value_openfile(kept.get());
+  ASSERT_EQ(full->type, VALUE_PIPE);
+  ASSERT_EQ(kept->type, VALUE_PIPE);
+  EXPECT_EQ(zinwrite(full->pipe, "lost\n", 5), 5);  // into the stream's buffer
+  EXPECT_EQ(zinwrite(kept->pipe, "kept\n", 5), 5);
+  value_copy(full.get(), described.get());
+  value_devinfo(described.get(), nullptr);
+  ASSERT_EQ(described->type, VALUE_STRING);
+  EXPECT_EQ(value_close_all_files_opened_by_zinvalue(), 1);
+  EXPECT_EQ(history.text(), std::string("!! write to ") + described->text + " failed: " + std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(zinpipe_error(full->pipe), ENOSPC);
+  EXPECT_EQ(zinwrite(full->pipe, "x", 1), -1);
+  value_destroy(full.get());
+  value_destroy(kept.get());
+  EXPECT_EQ(read_file(good), "kept\n");
+  EXPECT_EQ(value_close_all_files_opened_by_zinvalue(), 0);
 }
 
 TEST_F(Files, TeeOfPipes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +180,77 @@ TEST_F(Params, PAmbRefusesWhatIsNotANumber) {
             "!!! param_set: assignment of a string value to a number parameter\n"
             "!!! param_set: assignment of a logical value to a number parameter\n");
   EXPECT_EQ(ptab_ambient_pressure, 123456);
+}
+
+// What would make every gauge reading wrong is refused with a line naming it, and the
+// ambient pressure keeps its value.
+TEST_F(Params, PAmbRefusesWhatIsNoPositivePressure) {
+  auto read_as = [](const char* text) {
+    return [text](Value* v) {
+      Val s;
+      value_assign_string(s.get(), strdup(text));
+      value_coerce(s.get(), v, VALUE_NUMBER, nullptr);
+    };
+  };
+  struct Case {
+    const char* label;
+    zvtest::Make make;
+    const char* shown;
+  } cases[] = {
+      {"a mass", read_as("5 {KG}"), "5 {KG}"},
+      {"a length", read_as("2 {M}"), "2 {M}"},
+      {"a negative pressure", read_as("-1 {BAR}"), "-1 {BAR}"},
+      {"zero pascal", read_as("0 {PA}"), "0 {PA}"},
+      {"integer zero", [](Value* v) { value_assign_int(v, 0); }, "0"},
+      {"a negative integer", [](Value* v) { value_assign_int(v, -101325); }, "-101325"},
+      {"a bad number, as 0/0 gives", [](Value* v) {
+         const Number bad{0, 0.0, 0, 0, 0, 1};
+         value_assign_number(v, &bad);
+       }, "!!!Bad Number!!!"},
+      {"an untyped NaN", [](Value* v) { value_assign_double(v, std::nan(""), 0, 0); }, "nan {NONE}"},
+      {"an infinite pressure", [](Value* v) { value_assign_double(v, HUGE_VAL, PTYPE_PRESSURE, 0); }, "inf {PA}"},
+      {"a temperature", read_as("300 {K}"), "300 {K}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    zinuom_modify_p_amb(123456);
+    history.clear();
+    Val v;
+    c.make(v.get());
+    ASSERT_EQ(v->type, VALUE_NUMBER);
+    param_set("P_AMB", v.get(), nullptr, nullptr);
+    EXPECT_EQ(history.text(), std::string("!!! param_set: P_AMB refused ") + c.shown + ": not a positive pressure\n");
+    EXPECT_EQ(ptab_ambient_pressure, 123456);
+  }
+}
+
+TEST_F(Params, PAmbTakesEveryKindOfPressure) {
+  struct Case {
+    const char* text;
+    double pascal;
+  } cases[] = {
+      {"2 {BAR}", 200000},                // absolute
+      {"0.5 {BARG}", 50000 + 123456},     // gauge, read against the pressure before
+      {"98000", 98000},                   // untyped, as pascal
+      {"1.5 {KPA}", 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    zinuom_modify_p_amb(123456);
+    Val s, v;
+    value_assign_string(s.get(), strdup(c.text));
+    value_coerce(s.get(), v.get(), VALUE_NUMBER, nullptr);
+    ASSERT_EQ(v->type, VALUE_NUMBER);
+    param_set("P_AMB", v.get(), nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(ptab_ambient_pressure, c.pascal);
+  }
+  int ptype = 0, uom = 0;
+  ASSERT_EQ(zinuom_locate("PSI", &ptype, &uom), 1);
+  Val difference;
+  value_assign_double(difference.get(), 5000, PTYPE_PRESSURE_DIFFERENCE, uom);
+  param_set("P_AMB", difference.get(), nullptr, nullptr);
+  EXPECT_EQ(ptab_ambient_pressure, 5000);
+  EXPECT_EQ(history.text(), "");
 }
 
 std::string date_now() {

@@ -496,6 +496,7 @@ TEST_F(Coerce, GaugeReadingFollowsTheAmbientPressure) {
   struct Case {
     const char* label;
     std::function<void(double)> set;
+    bool set_through_parameter = false;
   };
   const Case cases[] = {
       {"param_set of P_AMB",
@@ -503,7 +504,8 @@ TEST_F(Coerce, GaugeReadingFollowsTheAmbientPressure) {
          Val v;
          value_assign_double(v.get(), pa, PTYPE_PRESSURE, 1);
          param_set("P_AMB", v.get(), nullptr, nullptr);
-       }},
+       },
+       true},
       {"zinuom_modify_p_amb", [](double pa) { zinuom_modify_p_amb(pa); }},
       {"the variable written directly", [](double pa) { ptab_ambient_pressure = pa; }},
   };
@@ -513,6 +515,8 @@ TEST_F(Coerce, GaugeReadingFollowsTheAmbientPressure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     for (double pa : {101325.0, 2e5, 0.0, -0.0, 101325.0}) {
+      // P_AMB takes only a positive pressure; the service and the variable take any.
+      if (pa <= 0 && c.set_through_parameter) continue;
       SCOPED_TRACE(pa);
       c.set(pa);
       ASSERT_EQ(ptab_ambient_pressure, pa);

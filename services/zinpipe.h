@@ -40,15 +40,22 @@
 #ifndef ZIN_SERVICES_ZINPIPE_H
 #define ZIN_SERVICES_ZINPIPE_H
 
+#ifdef __cplusplus
 #include <cstddef>
 #include <cstdio>
+#else
+#include <stddef.h>
+#include <stdio.h>
+#endif
 
 #include <zinvalue/services/chain.h>
 #include <zinvalue/services/zinapi.h>
 
 typedef struct zinpipe_s* zinpipe;
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 ZIN_API extern zinpipe zinHisDev;
 
@@ -83,6 +90,8 @@ ZIN_API zinpipe zinpipe_create_stream(FILE* stream, const char* name) noexcept;
 // returns how many it closed; those pipes stay valid handles, closed as described above.
 ZIN_API int zinpipe_close_owned_streams(void) noexcept;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

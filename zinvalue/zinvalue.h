@@ -29,10 +29,15 @@
 #ifndef ZINVALUE_ZINVALUE_H
 #define ZINVALUE_ZINVALUE_H
 
+#ifdef __cplusplus
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+#else
+#include <stddef.h>
+#include <stdint.h>
+#endif
 
 #include <zinvalue/services/bucket.h>
 #include <zinvalue/services/chain.h>
@@ -45,7 +50,13 @@
 #include <zinvalue/services/zinuom.h>
 #include <zinvalue/version.h>
 
+// A C host sees the code as the 32-bit integer the record holds; the enumerators are the same.
+#ifdef __cplusplus
 enum ValueType : int32_t {
+#else
+typedef int32_t ValueType;
+enum ValueType {
+#endif
   VALUE_UNDEFINED = 0,
   VALUE_NUMBER,
   VALUE_STRING,
@@ -60,6 +71,10 @@ enum ValueType : int32_t {
   VALUE_BOUNDEDNUMBER
 };
 
+typedef struct ValueRange ValueRange;
+typedef struct ValueEnumeration ValueEnumeration;
+typedef struct ValueBounded ValueBounded;
+typedef struct Value Value;
 struct ValueRange {
   int32_t low, high;
 };
@@ -89,6 +104,8 @@ static_assert(sizeof(Value) == 80 && offsetof(Value, type) == 72, "Value is shar
 
 // ---- Evaluation context: implemented by the host ----------------------------------------
 
+typedef struct VariableInfo VariableInfo;
+typedef struct VariableNameRecord VariableNameRecord;
 struct VariableInfo {
   int32_t leading_word;  // set to 0 by the library before the lookup
   unsigned char host_bytes_a[112];
@@ -107,6 +124,7 @@ struct VariableNameRecord {
 static_assert(sizeof(VariableNameRecord) == 240 && offsetof(VariableNameRecord, name) == 4,
               "VariableNameRecord is shared with hosts");
 
+#ifdef __cplusplus
 typedef std::vector<std::string> NameVector;
 
 // Slots are called in this order through the vtable; every slot has a neutral default so a
@@ -184,8 +202,18 @@ class EvalContext {
  protected:
   ~EvalContext() = default;
 };
+#else
+// A C host cannot implement a context (its slots are C++ virtual functions): it passes null,
+// or a context that C++ code made, through these opaque names.
+typedef struct EvalContext EvalContext;
+typedef struct VariableDirectory VariableDirectory;
+typedef struct VariableSet VariableSet;
+typedef struct NameVector NameVector;
+#endif
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // Lower-case type names by type code, for messages.
 ZIN_API extern const char* const value_type_names[12];
@@ -440,6 +468,8 @@ typedef void (*ParamCallback)(Value* value, int link_argument);
 typedef int (*ParamIterator)(void* user_data, const char* name);
 
 // A linked parameter's callbacks, in the place of an ordinary one's stored value.
+typedef struct ParamCallbacks ParamCallbacks;
+typedef struct ParamEntry ParamEntry;
 struct ParamCallbacks {
   ParamCallback setter;  // null for a read-only parameter
   ParamCallback getter;
@@ -608,6 +638,8 @@ ZIN_API void value_devinfo(Value* v, EvalContext* context) noexcept;
 // closed: writes to them take nothing, and destroying them closes nothing again.
 ZIN_API int value_close_all_files_opened_by_zinvalue(void) noexcept;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

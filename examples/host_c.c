@@ -1,6 +1,7 @@
 /* A host written in C11: the library's records and functions are plain C, only the
  * evaluation context is C++, so a C host passes a null context and resolves its names
  * through parameters instead. Exits 1 when the library answers other than it should. */
+#define _POSIX_C_SOURCE 200809L /* strdup: texts a value takes over come from the C heap */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

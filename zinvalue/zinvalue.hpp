@@ -450,8 +450,13 @@ inline bool blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' |
 // text around the number (blanks included: the library leaves ' 25 {C}' undefined), out of
 // range ('1e400') and not a number.
 inline Result<Value> parse(std::string_view text) {
-  const std::string quoted = "'" + std::string(text) + "'";
-  if (text.find('\0') != std::string_view::npos) return Error(Cause::NotANumber, quoted + " holds a NUL byte");
+  auto quoted = [text] {
+    std::string q;
+    q.reserve(text.size() + 2);
+    q.append(1, '\'').append(text).append(1, '\'');
+    return q;
+  };
+  if (text.find('\0') != std::string_view::npos) return Error(Cause::NotANumber, quoted() + " holds a NUL byte");
   Value source(text), number;
   value_coerce(source.record(), number.record(), VALUE_NUMBER, nullptr);
   if (number.is_undefined()) {
@@ -462,19 +467,21 @@ inline Result<Value> parse(std::string_view text) {
     if (inner.size() != text.size() && !inner.empty()) {
       Value trimmed(inner), retry;
       value_coerce(trimmed.record(), retry.record(), VALUE_NUMBER, nullptr);
-      if (!retry.is_undefined()) return Error(Cause::TextAroundNumber, quoted + " has blanks around the number");
+      if (!retry.is_undefined()) return Error(Cause::TextAroundNumber, quoted() + " has blanks around the number");
     }
-    if (detail::number_prefix(inner) != 0) return Error(Cause::TextAroundNumber, quoted + " is more than a number");
-    return Error(Cause::NotANumber, quoted + " is not a number");
+    if (detail::number_prefix(inner) != 0) return Error(Cause::TextAroundNumber, quoted() + " is more than a number");
+    return Error(Cause::NotANumber, quoted() + " is not a number");
   }
-  if (number.is_bad()) return Error(Cause::OutOfRange, quoted + " is beyond the range of a number");
-  const size_t open = text.find('{');
-  if (open != std::string_view::npos && number.record()->number.ptype == PTYPE_UNTYPED) {
-    const size_t close = text.find('}', open);
-    const std::string unit(text.substr(open + 1, close - open - 1));
-    int ptype = 0, uom = 0;
-    if (zinuom_locate(unit.c_str(), &ptype, &uom) == 0) {
-      return Error(Cause::UnknownUnit, quoted + ": no unit is named '" + unit + "'");
+  if (number.is_bad()) return Error(Cause::OutOfRange, quoted() + " is beyond the range of a number");
+  // The library reads a unit it does not know as no unit: a plain number from text with braces.
+  if (number.record()->number.ptype == PTYPE_UNTYPED) {
+    if (const size_t open = text.find('{'); open != std::string_view::npos) {
+      const size_t close = text.find('}', open);
+      const std::string unit(text.substr(open + 1, close - open - 1));
+      int ptype = 0, uom = 0;
+      if (zinuom_locate(unit.c_str(), &ptype, &uom) == 0) {
+        return Error(Cause::UnknownUnit, quoted() + ": no unit is named '" + unit + "'");
+      }
     }
   }
   return number;

@@ -1,7 +1,8 @@
 // The C++ layer (zinvalue.hpp) beside the C calls it makes, in one run. Here the baseline
 // side ("records", as the reporter names it) is the library's C interface used directly, as
 // a C host writes it; "zinvalue" is the same work through the layer. Goal: 1.2.
-//   add        r = a + b of two typed reals   / value_add into a kept result
+//   add        r = a + b of two typed reals   / value_add into a new record, moved into r
+//   add_into   zinvalue::add(a, b, r)          / value_add into a kept result
 //   less       a < b of two typed reals        / value_less into a kept result
 //   convert    r = a.to("LB")                  / a unit text, value_change_uom
 //   parse      zinvalue::parse("2.5 {KG}")     / a string record, value_coerce
@@ -37,10 +38,15 @@ struct CRecords {
   }
 };
 
+// The calls r = a + b makes: a cleared record for the sum, then the old r released.
 void add_records(benchmark::State& state) {
   CRecords c;
   for (auto _ : state) {
-    value_add(&c.a, &c.b, &c.r, nullptr);
+    Value sum;
+    value_init(&sum);
+    value_add(&c.a, &c.b, &sum, nullptr);
+    value_destroy(&c.r);
+    c.r = sum;
     benchmark::DoNotOptimize(c.r);
   }
   check(state, c.r, "2.5005 {KG}");
@@ -50,6 +56,24 @@ void add_zinvalue(benchmark::State& state) {
   zv::Value r;
   for (auto _ : state) {
     r = a + b;
+    benchmark::DoNotOptimize(r);
+  }
+  check(state, *r.record(), "2.5005 {KG}");
+}
+
+void add_into_records(benchmark::State& state) {
+  CRecords c;
+  for (auto _ : state) {
+    value_add(&c.a, &c.b, &c.r, nullptr);
+    benchmark::DoNotOptimize(c.r);
+  }
+  check(state, c.r, "2.5005 {KG}");
+}
+void add_into_zinvalue(benchmark::State& state) {
+  const zv::Value a = zv::Value::number(2.5, "KG"), b = zv::Value::number(0.5, "G");
+  zv::Value r;
+  for (auto _ : state) {
+    add(a, b, r);
     benchmark::DoNotOptimize(r);
   }
   check(state, *r.record(), "2.5005 {KG}");
@@ -137,6 +161,7 @@ void print_zinvalue(benchmark::State& state) {
   static const bool name##_goal = (zvbench::set_goal(#name, kGoal), true);
 
 ZV_PAIR(add)
+ZV_PAIR(add_into)
 ZV_PAIR(less)
 ZV_PAIR(convert)
 ZV_PAIR(parse)

@@ -88,6 +88,10 @@ inline bool owns_nothing(int32_t type) noexcept {
          type == VALUE_RANGE || type == VALUE_BOUNDEDNUMBER;
 }
 
+// value_init, inline: it is defined as clearing every byte of the record, and a call across
+// the library boundary for it would be most of what a moved or temporary value costs.
+inline void clear(Record& record) noexcept { std::memset(static_cast<void*>(&record), 0, sizeof(Record)); }
+
 inline char* heap_copy(std::string_view text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
   if (copy == nullptr) throw std::bad_alloc();
@@ -140,7 +144,7 @@ Result<Value> parse(std::string_view text);
 
 class Value {
  public:
-  Value() noexcept { value_init(&v_); }
+  Value() noexcept { detail::clear(v_); }
   // An integer (ptype PTYPE_INTEGER).
   Value(int n) noexcept : Value() { value_assign_int(&v_, n); }
   // An untyped real, shown with the untyped unit NONE.
@@ -152,7 +156,7 @@ class Value {
   static Value adopt(Record& record) noexcept {
     Value v;
     std::memcpy(static_cast<void*>(&v.v_), &record, sizeof(Record));
-    value_init(&record);
+    detail::clear(record);
     return v;
   }
   // A real of magnitude x in the unit named ('KG', 'C', 'KG/H'); throws Error(UnknownUnit)
@@ -172,7 +176,7 @@ class Value {
   Value(const Value& other) noexcept : Value() { value_copy(const_cast<Record*>(&other.v_), &v_); }
   Value(Value&& other) noexcept {
     std::memcpy(static_cast<void*>(&v_), &other.v_, sizeof(Record));
-    value_init(&other.v_);
+    detail::clear(other.v_);
   }
   Value& operator=(const Value& other) noexcept {
     value_copy(const_cast<Record*>(&other.v_), &v_);  // copying a record onto itself keeps it
@@ -180,13 +184,15 @@ class Value {
   }
   Value& operator=(Value&& other) noexcept {
     if (this != &other) {
-      release();
+      if (!detail::owns_nothing(v_.type)) value_destroy(&v_);
       std::memcpy(static_cast<void*>(&v_), &other.v_, sizeof(Record));
-      value_init(&other.v_);
+      detail::clear(other.v_);
     }
     return *this;
   }
-  ~Value() { release(); }
+  ~Value() {
+    if (!detail::owns_nothing(v_.type)) value_destroy(&v_);
+  }
 
   // The record, for the C functions; it stays this object's.
   Record* record() noexcept { return &v_; }
@@ -194,7 +200,7 @@ class Value {
   // Gives the record up: the caller owns what it holds and this value is left undefined.
   Record release_record() noexcept {
     Record out = v_;
-    value_init(&v_);
+    detail::clear(v_);
     return out;
   }
 
@@ -286,6 +292,13 @@ class Value {
   friend Value operator*(const Value& a, const Value& b) { return binary(value_mult, "*", a, b); }
   friend Value operator/(const Value& a, const Value& b) { return binary(value_divide, "/", a, b); }
   friend Value pow(const Value& a, const Value& b) { return binary(value_power, "**", a, b); }
+  // Into a record the host keeps: the library takes a faster path when the result record
+  // already holds a number than for a fresh one, so a loop that keeps its result is faster
+  // than r = a + b. out must not be a or b (the library releases the result first).
+  friend void add(const Value& a, const Value& b, Value& out) { binary_into(value_add, "+", a, b, out); }
+  friend void subtract(const Value& a, const Value& b, Value& out) { binary_into(value_subtract, "-", a, b, out); }
+  friend void multiply(const Value& a, const Value& b, Value& out) { binary_into(value_mult, "*", a, b, out); }
+  friend void divide(const Value& a, const Value& b, Value& out) { binary_into(value_divide, "/", a, b, out); }
   friend Value operator-(const Value& a) {
     Value out(a);
     value_negate(&out.v_, nullptr);
@@ -305,13 +318,6 @@ class Value {
   using BinaryFn = void (*)(Record*, Record*, Record*, EvalContext*) noexcept;
   using CompareFn = BinaryFn;
 
-  void release() noexcept {
-    if (detail::owns_nothing(v_.type)) {
-      value_init(&v_);
-    } else {
-      value_destroy(&v_);
-    }
-  }
   void require_good_number(const char* what) const {
     if (!is_number()) throw Error(Cause::NotANumber, std::string(what) + " of " + str());
     if (is_bad()) throw Error(Cause::BadNumber, std::string(what) + " of a bad number");
@@ -322,20 +328,29 @@ class Value {
   }
   static Value binary(BinaryFn fn, const char* op, const Value& a, const Value& b) {
     Value out;
+    binary_into(fn, op, a, b, out);
+    return out;
+  }
+  static void binary_into(BinaryFn fn, const char* op, const Value& a, const Value& b, Value& out) {
+    if (&out == &a || &out == &b) {  // the result is released before the operands are read
+      Value fresh;
+      binary_into(fn, op, a, b, fresh);
+      out = std::move(fresh);
+      return;
+    }
     if (!checked()) {
       fn(const_cast<Record*>(&a.v_), const_cast<Record*>(&b.v_), &out.v_, nullptr);
-      return out;
+      return;
     }
     detail::Trap trap;
     fn(const_cast<Record*>(&a.v_), const_cast<Record*>(&b.v_), &out.v_, nullptr);
     std::string message = trap.take();
     check_result(out, a.str() + " " + op + " " + b.str(), message);
     detail::Trap::pass_on(message);
-    return out;
   }
   static bool compare(CompareFn fn, const Value& a, const Value& b) noexcept {
     Record r;
-    value_init(&r);
+    detail::clear(r);
     fn(const_cast<Record*>(&a.v_), const_cast<Record*>(&b.v_), &r, nullptr);
     return r.type == VALUE_LOGICAL && r.logical == 1;
   }
@@ -398,8 +413,9 @@ class CheckedScope {
 template <class T>
 class Result {
  public:
-  Result(T value) : state_(std::move(value)) {}
-  Result(Error error) : state_(std::move(error)) {}
+  Result(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(const T& value) : state_(std::in_place_index<0>, value) {}
+  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
   bool has_value() const noexcept { return state_.index() == 0; }
   explicit operator bool() const noexcept { return has_value(); }
   // The value; throws the Error when there is none.

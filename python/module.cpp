@@ -70,12 +70,23 @@ zv::Value from_python_number(const py::handle& x) {
   return zv::Value(x.cast<double>());
 }
 
-// An operand: a Q, or a plain Python number; anything else is not ours to combine.
-std::optional<zv::Value> operand(const py::handle& x) {
-  if (py::isinstance<Q>(x)) return x.cast<const Q&>().v;
-  if (py::isinstance<py::int_>(x) || py::isinstance<py::float_>(x)) return from_python_number(x);
-  return std::nullopt;
-}
+// An operand: a Q (read in place), or a plain Python number; anything else is not ours to
+// combine, and *this stays false.
+struct Operand {
+  explicit Operand(const py::handle& x) {
+    if (py::isinstance<Q>(x)) {
+      value = &x.cast<const Q&>().v;
+    } else if (py::isinstance<py::int_>(x) || py::isinstance<py::float_>(x)) {
+      number = from_python_number(x);
+      value = &number;
+    }
+  }
+  explicit operator bool() const noexcept { return value != nullptr; }
+  const zv::Value& operator*() const noexcept { return *value; }
+  const zv::Value* operator->() const noexcept { return value; }
+  zv::Value number;
+  const zv::Value* value = nullptr;
+};
 
 zv::Value parse_or_raise(const std::string& text) {
   zv::Result<zv::Value> r = zv::parse(text);
@@ -158,7 +169,7 @@ std::string repr_of(const zv::Value& v) {
 using Binary = zv::Value (*)(const zv::Value&, const zv::Value&);
 
 py::object arithmetic(const py::handle& left, const py::handle& right, Binary op, bool division) {
-  std::optional<zv::Value> a = operand(left), b = operand(right);
+  Operand a(left), b(right);
   if (!a || !b) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
   if (division && b->is_number() && !b->is_bad() && b->si() == 0) raise(PyExc_ZeroDivisionError, "division by zero");
   return py::cast(Q{checked([&] { return op(*a, *b); })});
@@ -168,12 +179,12 @@ py::object arithmetic(const py::handle& left, const py::handle& right, Binary op
 // undefined answer: equality is then False, an ordering raises as Pint does.
 enum class Order { Less, Greater, Equal };
 py::object compare(const py::handle& left, const py::handle& right, Order order) {
-  std::optional<zv::Value> a = operand(left), b = operand(right);
+  Operand a(left), b(right);
   if (!a || !b) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
   zv::Value r;
   using Fn = void (*)(Value*, Value*, Value*, EvalContext*) noexcept;
   const Fn fn = order == Order::Less ? value_less : order == Order::Greater ? value_greater : value_equal;
-  fn(a->record(), b->record(), r.record(), nullptr);
+  fn(const_cast<Value*>(a->record()), const_cast<Value*>(b->record()), r.record(), nullptr);
   if (r.type() == VALUE_LOGICAL) return py::bool_(r.record()->logical == 1);
   if (order == Order::Equal) return py::bool_(false);
   // qtLess answers FALSE, not undefined, for numbers it cannot compare: ask both ways.
@@ -181,7 +192,7 @@ py::object compare(const py::handle& left, const py::handle& right, Order order)
 }
 
 py::object ordering(const py::handle& left, const py::handle& right, Order order, bool or_equal) {
-  std::optional<zv::Value> a = operand(left), b = operand(right);
+  Operand a(left), b(right);
   if (!a || !b) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
   const bool strict = compare(left, right, order).cast<bool>();
   const bool equal = compare(left, right, Order::Equal).cast<bool>();
@@ -330,7 +341,8 @@ PYBIND11_MODULE(_zinvalue, m) {
 
   m.def("_ambient_pressure", [] { return ptab_ambient_pressure; });
   m.def("_set_ambient_pressure", [](const py::object& x) {
-    zv::Value value = operand(x).value_or(zv::Value());
+    Operand given(x);
+    zv::Value value = given ? *given : zv::Value();
     if (!value.is_number()) raise(PyExc_TypeError, "the ambient pressure is a Q of a pressure, or a number of Pa");
     if (value.is_typed() && value.record()->number.ptype != PTYPE_PRESSURE) {
       raise(dimension_error, "the ambient pressure is a pressure, not " + value.str());

@@ -102,11 +102,22 @@ inline char* heap_copy(std::string_view text) {
 
 // Lends the history pipe a memory pipe for one call of a checked operation. What it caught
 // goes into the Error when the operation fails; otherwise it is handed on to the pipe it
-// replaced, so that an outer catcher or standard error still sees it.
+// replaced, so that an outer catcher or standard error still sees it. Each thread keeps one
+// pipe for this, so that a checked operation costs no pipe of its own (a nested one, made
+// from a context's callback, takes a new pipe).
 class Trap {
  public:
-  Trap() : saved_(zinHisDev), caught_(zinpipe_create_memory()) {
-    if (caught_ == nullptr) throw std::bad_alloc();
+  Trap() : saved_(zinHisDev) {
+    Spare& spare = spare_pipe();
+    if (spare.pipe != nullptr && !spare.busy) {
+      caught_ = spare.pipe;
+      spare.busy = true;
+      zinpipe_memory_clear(caught_);
+    } else {
+      caught_ = zinpipe_create_memory();
+      owned_ = true;
+      if (caught_ == nullptr) throw std::bad_alloc();
+    }
     zinHisDev = caught_;
   }
   ~Trap() { end(true); }
@@ -114,7 +125,8 @@ class Trap {
   Trap& operator=(const Trap&) = delete;
   // Ends the capture and gives what was caught, which is then the caller's to report.
   std::string take() {
-    std::string text(zinpipe_memory_text(caught_), zinpipe_memory_size(caught_));
+    std::string text;
+    if (size_t size = zinpipe_memory_size(caught_)) text.assign(zinpipe_memory_text(caught_), size);
     end(false);
     return text;
   }
@@ -124,15 +136,29 @@ class Trap {
   }
 
  private:
+  struct Spare {
+    zinpipe pipe = zinpipe_create_memory();
+    bool busy = false;
+    ~Spare() { zindestroy(pipe); }
+  };
+  static Spare& spare_pipe() {
+    thread_local Spare spare;
+    return spare;
+  }
   void end(bool pass) noexcept {
     if (caught_ == nullptr) return;
     zinHisDev = saved_;
     if (size_t size = zinpipe_memory_size(caught_); pass && size != 0) zinwrite(saved_, zinpipe_memory_text(caught_), size);
-    zindestroy(caught_);
+    if (owned_) {
+      zindestroy(caught_);
+    } else {
+      spare_pipe().busy = false;
+    }
     caught_ = nullptr;
   }
   zinpipe saved_;
-  zinpipe caught_;
+  zinpipe caught_ = nullptr;
+  bool owned_ = false;
 };
 
 }  // namespace detail
@@ -302,7 +328,7 @@ class Value {
   friend Value operator-(const Value& a) {
     Value out(a);
     value_negate(&out.v_, nullptr);
-    if (checked()) check_result(out, "negation of " + a.str());
+    if (checked()) check_result(out, [&] { return "negation of " + a.str(); });
     return out;
   }
 
@@ -322,9 +348,11 @@ class Value {
     if (!is_number()) throw Error(Cause::NotANumber, std::string(what) + " of " + str());
     if (is_bad()) throw Error(Cause::BadNumber, std::string(what) + " of a bad number");
   }
-  static void check_result(const Value& out, const std::string& what, const std::string& message = {}) {
-    if (out.is_undefined()) throw Error(Cause::Undefined, what, message);
-    if (out.is_bad()) throw Error(Cause::BadNumber, what, message);
+  // describe() words the operation, only once it has failed (it prints the operands).
+  template <class Describe>
+  static void check_result(const Value& out, Describe&& describe, const std::string& message = {}) {
+    if (out.is_undefined()) throw Error(Cause::Undefined, describe(), message);
+    if (out.is_bad()) throw Error(Cause::BadNumber, describe(), message);
   }
   static Value binary(BinaryFn fn, const char* op, const Value& a, const Value& b) {
     Value out;
@@ -345,7 +373,7 @@ class Value {
     detail::Trap trap;
     fn(const_cast<Record*>(&a.v_), const_cast<Record*>(&b.v_), &out.v_, nullptr);
     std::string message = trap.take();
-    check_result(out, a.str() + " " + op + " " + b.str(), message);
+    check_result(out, [&] { return a.str() + " " + op + " " + b.str(); }, message);
     detail::Trap::pass_on(message);
   }
   static bool compare(CompareFn fn, const Value& a, const Value& b) noexcept {
@@ -361,13 +389,13 @@ class Value {
     detail::Trap trap;
     value_change_uom(const_cast<Record*>(&v_), &u.v_, &out.v_, nullptr);
     std::string message = trap.take();
-    std::string what = str() + " # " + std::string(unit);
+    if (!out.is_undefined() && message.empty() && !out.is_bad()) return out;
+    const std::string what = str() + " # " + std::string(unit);
     if (out.is_undefined()) throw Error(is_number() ? Cause::Undefined : Cause::NotANumber, what, message);
     if (!message.empty()) {
       throw Error(message.rfind("!! unknown UOM", 0) == 0 ? Cause::UnknownUnit : Cause::UnitChange, what, message);
     }
-    if (out.is_bad()) throw Error(Cause::BadNumber, what, message);
-    return out;
+    throw Error(Cause::BadNumber, what, message);
   }
   Value coerce_uom(std::string_view unit) const {
     Value u(unit), out;
@@ -378,8 +406,8 @@ class Value {
     detail::Trap trap;
     value_coerce_uom(const_cast<Record*>(&v_), &u.v_, &out.v_, nullptr);
     std::string message = trap.take();
-    std::string what = str() + " ## " + std::string(unit);
-    if (out.is_undefined() && message.rfind("!! unknown UOM", 0) == 0) throw Error(Cause::UnknownUnit, what, message);
+    auto what = [&] { return str() + " ## " + std::string(unit); };
+    if (out.is_undefined() && message.rfind("!! unknown UOM", 0) == 0) throw Error(Cause::UnknownUnit, what(), message);
     check_result(out, what, message);
     detail::Trap::pass_on(message);
     return out;

@@ -484,3 +484,63 @@ TEST_F(Hpp, ContextTypeOfKeepsIdentifierUnlessItAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Hpp, ResultsIntoAKeptValueMatchTheOperators) {
+  struct Row {
+    const char* label;
+    void (*into)(const zv::Value&, const zv::Value&, zv::Value&);
+    zv::Value (*op)(const zv::Value&, const zv::Value&);
+  };
+  const Row rows[] = {
+      {"add", [](const zv::Value& a, const zv::Value& b, zv::Value& o) { add(a, b, o); },
+       [](const zv::Value& a, const zv::Value& b) { return a + b; }},
+      {"subtract", [](const zv::Value& a, const zv::Value& b, zv::Value& o) { subtract(a, b, o); },
+       [](const zv::Value& a, const zv::Value& b) { return a - b; }},
+      {"multiply", [](const zv::Value& a, const zv::Value& b, zv::Value& o) { multiply(a, b, o); },
+       [](const zv::Value& a, const zv::Value& b) { return a * b; }},
+      {"divide", [](const zv::Value& a, const zv::Value& b, zv::Value& o) { divide(a, b, o); },
+       [](const zv::Value& a, const zv::Value& b) { return a / b; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const zv::Value a = zv::Value::number(3, "KG"), b = zv::Value::number(2, "KG");
+    zv::Value out("a string it held before");
+    row.into(a, b, out);
+    EXPECT_EQ(out.str(), row.op(a, b).str());
+    zv::Value self = a;
+    row.into(self, b, self);  // the result is one of the operands
+    EXPECT_EQ(self.str(), row.op(a, b).str());
+    zv::Value both = b;
+    row.into(both, both, both);
+    EXPECT_EQ(both.str(), row.op(b, b).str());
+    zv::Value::checked(true);
+    EXPECT_THROW(row.into(zv::Value("word"), b, out), zv::Error);
+    zv::Value::checked(false);
+  }
+}
+
+TEST_F(Hpp, ACheckedOperationInsideAContextCallbackCatchesItsOwnLine) {
+  zv::Messages messages;
+  zv::Context ctx;
+  std::string inner_message;
+  ctx.resolve = [&](std::string_view) {
+    try {
+      zv::Value::number(1, "KG").to("FURLONG");
+    } catch (const zv::Error& e) {
+      inner_message = e.message();
+    }
+    return zv::Value::number(2, "KG");
+  };
+  zv::CheckedScope scope;
+  zv::Value out = zv::Value::number(1, "KG").to("LB");  // the thread's capture pipe is free again
+  zv::Value id = zv::Value::identifier("X"), sum;
+  value_add(id.record(), zv::Value(1).record(), sum.record(), &ctx);
+  EXPECT_EQ(inner_message, "!! unknown UOM FURLONG unable to coerce 1 {KG} to {FURLONG}");
+  EXPECT_EQ(sum.str(), "3 {KG}") << "a plain 1 beside 2 kg is a kilogram";
+  EXPECT_EQ(out.str(), "2.20462 {LB}");
+  EXPECT_EQ(messages.text(), "");
+}
+
+}  // namespace

@@ -267,3 +267,23 @@ def test_quantities_are_not_hashable_and_convert_to_float():
         hash(Q(1))
     assert float(Q("1 {KM}")) == 1000.0
     assert math.isclose(float(Q("25 {C}")), 298.15)
+
+
+def _block(text, name):
+    begin, end = f"<!-- BEGIN {name} -->\n", f"<!-- END {name} -->"
+    body = text[text.index(begin) + len(begin):text.index(end)]
+    return body.split("\n", 1)[1].rsplit("```", 1)[0]  # inside the fence
+
+
+def test_the_heater_example_is_the_one_in_the_docs_and_prints_its_output():
+    import pathlib
+    import subprocess
+    import sys
+
+    root = pathlib.Path(__file__).resolve().parents[2]
+    doc = (root / "docs" / "python.md").read_text()
+    program = root / "examples" / "heater.py"
+    assert _block(doc, "examples/heater.py") == program.read_text()
+    ran = subprocess.run([sys.executable, str(program)], capture_output=True, text=True, check=True)
+    assert ran.stderr == ""
+    assert ran.stdout == _block(doc, "output")

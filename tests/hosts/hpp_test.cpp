@@ -544,3 +544,46 @@ TEST_F(Hpp, ACheckedOperationInsideAContextCallbackCatchesItsOwnLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parameter bridge of docs/host-guide.md, as it stands there.
+struct Scope final : EvalContext {
+  ParamTable local = nullptr;  // the block's table from param_init(1), or none
+  // param_read of a name that is no parameter name (FEED.T) would write a message: ask first.
+  bool is_defined(const char* name) override { return param_defined(name, local, nullptr) != 0; }
+  void resolve_identifier(const char* name, Value* result) override {
+    if (is_defined(name)) param_read(name, result, local, this);  // else: left undefined
+  }
+  void expand_reference(const char* name, Value* value) override {
+    if (is_defined(name)) param_read(name, value, local, this);  // releases the old answer
+    else value_destroy(value);  // the previous reference's answer must not stand for this one
+  }
+};
+
+TEST_F(Hpp, TheGuidesParameterBridgeResolvesParameters) {
+  zv::Messages messages;
+  zv::LocalParams block;
+  Scope scope;
+  scope.local = block.table();
+  param_set("GUIDE_G", zv::Value::number(2, "KG").record(), nullptr, nullptr);
+  block.set("N", zv::Value(3));
+
+  zv::Value g = zv::Value::identifier("GUIDE_G"), sum;
+  value_add(g.record(), zv::Value::number(500, "G").record(), sum.record(), &scope);
+  EXPECT_EQ(sum.str(), "2.5 {KG}");
+  zv::Value model = zv::Value::identifier("FEED.T");
+  value_add(model.record(), zv::Value(1).record(), sum.record(), &scope);
+  EXPECT_TRUE(sum.is_undefined());
+  value_defined(g.record(), &scope);
+  EXPECT_EQ(g.str(), "TRUE");
+
+  char* expanded = zinidex_expand_params("T&N&NOTHING.X", &scope);
+  ASSERT_NE(expanded, nullptr);
+  EXPECT_STREQ(expanded, "T3.X");
+  std::free(expanded);
+  EXPECT_EQ(messages.text(), "");
+  param_undef("GUIDE_G", nullptr);
+}
+
+}  // namespace

@@ -73,7 +73,7 @@ void add_into_zinvalue(benchmark::State& state) {
   const zv::Value a = zv::Value::number(2.5, "KG"), b = zv::Value::number(0.5, "G");
   zv::Value r;
   for (auto _ : state) {
-    add(a, b, r);
+    zv::add(a, b, r);
     benchmark::DoNotOptimize(r);
   }
   check(state, *r.record(), "2.5005 {KG}");

@@ -320,7 +320,8 @@ class Value {
   friend Value pow(const Value& a, const Value& b) { return binary(value_power, "**", a, b); }
   // Into a record the host keeps: the library takes a faster path when the result record
   // already holds a number than for a fresh one, so a loop that keeps its result is faster
-  // than r = a + b. out must not be a or b (the library releases the result first).
+  // than r = a + b. out may be a or b (the sum then goes through a record of its own, since
+  // the library releases the result before it reads the operands).
   friend void add(const Value& a, const Value& b, Value& out) { binary_into(value_add, "+", a, b, out); }
   friend void subtract(const Value& a, const Value& b, Value& out) { binary_into(value_subtract, "-", a, b, out); }
   friend void multiply(const Value& a, const Value& b, Value& out) { binary_into(value_mult, "*", a, b, out); }
@@ -415,6 +416,13 @@ class Value {
 
   Record v_;
 };
+
+// Found by qualified names too (zinvalue::add), not only beside a Value argument.
+Value pow(const Value& a, const Value& b);
+void add(const Value& a, const Value& b, Value& out);
+void subtract(const Value& a, const Value& b, Value& out);
+void multiply(const Value& a, const Value& b, Value& out);
+void divide(const Value& a, const Value& b, Value& out);
 
 // Throws Error when v is undefined or a bad number, else hands it back: checked(a + b).
 // The library writes no message for arithmetic that does not fit, so the error carries the

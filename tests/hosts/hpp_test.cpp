@@ -494,7 +494,7 @@ TEST_F(Hpp, ResultsIntoAKeptValueMatchTheOperators) {
     zv::Value (*op)(const zv::Value&, const zv::Value&);
   };
   const Row rows[] = {
-      {"add", [](const zv::Value& a, const zv::Value& b, zv::Value& o) { add(a, b, o); },
+      {"add", [](const zv::Value& a, const zv::Value& b, zv::Value& o) { zv::add(a, b, o); },
        [](const zv::Value& a, const zv::Value& b) { return a + b; }},
       {"subtract", [](const zv::Value& a, const zv::Value& b, zv::Value& o) { subtract(a, b, o); },
        [](const zv::Value& a, const zv::Value& b) { return a - b; }},

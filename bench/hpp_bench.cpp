@@ -5,7 +5,10 @@
 //   add_into   zinvalue::add(a, b, r)          / value_add into a kept result
 //   less       a < b of two typed reals        / value_less into a kept result
 //   convert    r = a.to("LB")                  / a unit text, value_change_uom
-//   parse      zinvalue::parse("2.5 {KG}")     / a string record, value_coerce
+//   parse      zinvalue::parse("2.5 {KG}")     / a string record, value_coerce into a new record
+//   parse_kept the same                        / value_coerce into a kept result (no goal: the
+//                                                library's coercion is quicker into a record
+//                                                that already holds a number)
 //   print      v.str()                         / value_print into a new memory pipe
 #include <zinvalue/zinvalue.hpp>
 
@@ -118,7 +121,22 @@ void convert_zinvalue(benchmark::State& state) {
   check(state, *r.record(), "5.51156 {LB}");
 }
 
+// The calls parse makes: the text as a string record, its number into a new record.
 void parse_records(benchmark::State& state) {
+  CRecords c;
+  for (auto _ : state) {
+    value_assign_string(&c.u, strdup("2.5 {KG}"));
+    Value number;
+    value_init(&number);
+    value_coerce(&c.u, &number, VALUE_NUMBER, nullptr);
+    value_destroy(&c.r);
+    c.r = number;
+    benchmark::DoNotOptimize(c.r);
+  }
+  check(state, c.r, "2.5 {KG}");
+}
+
+void parse_kept_records(benchmark::State& state) {
   CRecords c;
   for (auto _ : state) {
     value_assign_string(&c.u, strdup("2.5 {KG}"));
@@ -135,6 +153,8 @@ void parse_zinvalue(benchmark::State& state) {
   }
   check(state, *r.record(), "2.5 {KG}");
 }
+
+void parse_kept_zinvalue(benchmark::State& state) { parse_zinvalue(state); }
 
 void print_records(benchmark::State& state) {
   CRecords c;
@@ -165,6 +185,8 @@ ZV_PAIR(add_into)
 ZV_PAIR(less)
 ZV_PAIR(convert)
 ZV_PAIR(parse)
+BENCHMARK(parse_kept_records)->Name("parse_kept/records")->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(parse_kept_zinvalue)->Name("parse_kept/zinvalue")->ComputeStatistics("min", zvbench::minimum);
 ZV_PAIR(print)
 
 ZV_BENCHMARK_MAIN();

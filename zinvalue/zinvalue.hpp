@@ -175,9 +175,11 @@ class Value {
   Value(int n) noexcept : Value() { value_assign_int(&v_, n); }
   // An untyped real, shown with the untyped unit NONE.
   Value(double x) noexcept : Value() { value_assign_double(&v_, x, PTYPE_UNTYPED, 1); }
-  // A string holding a copy of the text (a NUL inside ends it, as in every C text).
-  explicit Value(std::string_view text) : Value() { value_assign_string(&v_, detail::heap_copy(text)); }
-  explicit Value(const char* text) : Value(std::string_view(text ? text : "")) {}
+  // A string holding a copy of the text (a NUL inside ends it, as in every C text). Like
+  // number text in a script, it takes part in arithmetic: Value(1) + "2.5 {KG}".
+  Value(std::string_view text) : Value() { value_assign_string(&v_, detail::heap_copy(text)); }
+  Value(const std::string& text) : Value(std::string_view(text)) {}
+  Value(const char* text) : Value(std::string_view(text ? text : "")) {}
   // Takes over a record the host filled (it is left cleared).
   static Value adopt(Record& record) noexcept {
     Value v;
@@ -307,6 +309,8 @@ class Value {
   // Checked mode for every operation of this thread: results that are undefined or bad throw.
   static bool checked() noexcept { return detail::checked_flag(); }
   static void checked(bool on) noexcept { detail::checked_flag() = on; }
+  // The value itself, or Error when it is undefined or bad: Value::checked(a + b).
+  static Value checked(Value v);
 
   Value& operator+=(const Value& right) { return *this = *this + right; }
   Value& operator-=(const Value& right) { return *this = *this - right; }
@@ -432,6 +436,8 @@ inline Value checked(Value v) {
   if (v.is_bad()) throw Error(Cause::BadNumber, "the result is a bad number");
   return v;
 }
+
+inline Value Value::checked(Value v) { return zinvalue::checked(std::move(v)); }
 
 // Value::checked(true) for the lifetime of the object, then the mode it found.
 class CheckedScope {

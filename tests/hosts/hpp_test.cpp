@@ -311,6 +311,9 @@ TEST_F(Hpp, CheckedThrowsTheReasonOfAnUndefinedOrBadResult) {
     }
   }
   EXPECT_EQ(zv::checked(zv::Value(1) + 2).str(), "3");
+  EXPECT_EQ(zv::Value::checked(zv::Value(1) + "2").str(), "3");
+  EXPECT_THROW(zv::Value::checked(zv::Value(1) / 0), zv::Error);
+  EXPECT_FALSE(zv::Value::checked()) << "checking one value sets no mode";
 }
 
 TEST_F(Hpp, CheckedModeThrowsFromEachOperationWithTheLibrarysLine) {

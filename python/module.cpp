@@ -297,7 +297,7 @@ PYBIND11_MODULE(_zinvalue, m) {
 
   py::class_<Q>(m, "Q", "A number with its unit: Q('25 {C}'), Q(25, 'C'), Q(2.5)")
       .def(py::init(&make_q), py::arg("magnitude"), py::arg("unit") = py::none(), py::arg("ptype") = py::none())
-      .def("to", [](const Q& q, const std::string& unit) { return Q{checked([&] { return q.v.to(unit); })}; },
+      .def("to", [](const Q& q, std::string_view unit) { return Q{checked([&] { return q.v.to(unit); })}; },
            py::arg("unit"), "The same quantity shown in another unit (the script's #)")
       .def("as_untyped", [](const Q& q) { return Q{checked([&] { return q.v.as_untyped(); })}; },
            "The plain magnitude in its own unit (the script's ## 'NONE')")

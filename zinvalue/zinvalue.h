@@ -8,10 +8,13 @@
 //
 // Operators take their operands, a separate result record and an EvalContext (null where
 // allowed); they destroy the result's old contents first and leave it VALUE_UNDEFINED when
-// the operands do not fit. No call throws; every exported function is noexcept.
+// the operands do not convert, or a bad number (is_bad set) when numbers do not combine
+// (1 {M} + 1 {S}). No call throws; every exported function is noexcept.
 //
-// For a host. The headers are C++20; the functions have C linkage (the EvalContext family
-// are C++ classes). Link zinvalue::zinvalue (CMake) or `pkg-config --libs zinvalue`.
+// For a host. The headers are C++20 and C11; the functions have C linkage (the EvalContext
+// family are C++ classes, opaque to C). Link zinvalue::zinvalue (CMake) or `pkg-config
+// --libs zinvalue`. <zinvalue/zinvalue.hpp> is a C++ layer over these functions that owns
+// its records and reports failures as exceptions.
 //   - Magnitudes: a real's rval is always SI (kg, Pa, K, m3/s); ptype (PTYPE_... in
 //     <zinvalue/services/zinuom.h>) is its physical kind and uom only the unit it is shown
 //     in. To read it in a unit of your choice: zinuom_locate("LB", &ptype, &uom), then

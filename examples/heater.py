@@ -1,6 +1,6 @@
 """The heat duty of the feed heater of examples/heater.zs, in Python (docs/python.md)."""
 import math
-import zinvalue
+
 from zinvalue import Q
 
 feed_f, feed_cp = Q("1200 {KG/H}"), Q("4.18 {KJ/KG-K}")

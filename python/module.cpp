@@ -227,12 +227,35 @@ py::object to_python(const zv::Value& v) {
   }
 }
 
-zv::Value from_python(const py::handle& x) {
+zv::Value from_python(const py::handle& x, int depth = 0) {
   if (py::isinstance<Q>(x)) return x.cast<const Q&>().v;
   if (py::isinstance<py::bool_>(x)) return zv::Value::logical(x.cast<bool>());
   if (py::isinstance<py::int_>(x) || py::isinstance<py::float_>(x)) return from_python_number(x);
   if (py::isinstance<py::str>(x)) return zv::Value(x.cast<std::string>());
-  raise(PyExc_TypeError, "a parameter holds a Q, a number, a string or a bool, not " +
+  if ((py::isinstance<py::list>(x) || py::isinstance<py::tuple>(x)) && depth < 100) {
+    // Items are converted first, so that a refused one leaves nothing to release.
+    std::vector<zv::Value> items;
+    for (const py::handle item : x) items.push_back(from_python(item, depth + 1));
+    chain list = ch_create();
+    if (list == nullptr) throw std::bad_alloc();
+    Value record;
+    value_init(&record);
+    value_assign_list(&record, list);
+    zv::Value out = zv::Value::adopt(record);  // owns the list from here, on every path
+    for (zv::Value& item : items) {
+      auto* heap = static_cast<Value*>(std::malloc(sizeof(Value)));
+      if (heap == nullptr) throw std::bad_alloc();
+      *heap = item.release_record();
+      const int length = ch_length(list);
+      ch_addtoend(list, heap);
+      if (ch_length(list) == length) {  // the list could not grow
+        value_destroy_list_item(heap);
+        throw std::bad_alloc();
+      }
+    }
+    return out;
+  }
+  raise(PyExc_TypeError, "a parameter holds a Q, a number, a string, a bool or a list of them, not " +
                              py::str(py::type::handle_of(x)).cast<std::string>());
 }
 

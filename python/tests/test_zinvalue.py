@@ -255,11 +255,33 @@ def test_params_the_library_refuses(name, value, text, clean_params, ambient):
     assert str(caught.value) == text
 
 
-def test_a_parameter_takes_no_python_list(clean_params):
-    zinvalue.params["L"] = "x"
-    assert zinvalue.params["L"] == "x"
+def test_list_parameters_hold_their_items_to_any_depth(clean_params):
+    zinvalue.params["L"] = [Q("1 {KG}"), "text", [2, True], ()]
+    got = zinvalue.params["L"]
+    assert isinstance(got, list) and len(got) == 4
+    assert str(got[0]) == "1 {KG}"
+    assert got[1] == "text"
+    assert got[2][0] == 2 and isinstance(got[2][0], Q) and got[2][1] is True
+    assert got[3] == []
+    zinvalue.params["L"] = ("only",)
+    assert zinvalue.params["L"] == ["only"]
+
+
+@pytest.mark.parametrize("value", [None, {"a": 1}, [1, object()], 1j])
+def test_parameters_refuse_what_the_library_cannot_hold(value, clean_params):
     with pytest.raises(TypeError):
-        zinvalue.params["L"] = [1, 2]
+        zinvalue.params["L"] = value
+    assert "L" not in zinvalue.params
+
+
+def test_untyped_and_signs():
+    assert str(Q("2.5 {KG}").to("LB").as_untyped()) == "5.51156 {NONE}"
+    assert Q("2.5 {KG}").to("LB").as_untyped().ptype == "UNTYPED"
+    assert str(+Q("3 {M}")) == "3 {M}"
+    with pytest.raises(zinvalue.Error, match=r"^Bad ## expression: both sides are untyped\.$"):
+        Q(2.5).as_untyped()
+    with pytest.raises(zinvalue.DimensionError):
+        -Q("25 {C}")  # an absolute temperature below zero
 
 
 def test_quantities_are_not_hashable_and_convert_to_float():

@@ -175,31 +175,31 @@ py::object arithmetic(const py::handle& left, const py::handle& right, Binary op
   return py::cast(Q{checked([&] { return op(*a, *b); })});
 }
 
-// A comparison the library cannot make (different dimensions, a bad number) leaves an
-// undefined answer: equality is then False, an ordering raises as Pint does.
-enum class Order { Less, Greater, Equal };
-py::object compare(const py::handle& left, const py::handle& right, Order order) {
-  Operand a(left), b(right);
-  if (!a || !b) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+// A comparison the library cannot make (different dimensions, a bad number) is neither
+// less, greater nor equal: equality is then False, an ordering raises as Pint does.
+using CompareFn = void (*)(Value*, Value*, Value*, EvalContext*) noexcept;
+
+// 1 or 0 for the library's TRUE or FALSE, -1 for an undefined answer.
+int ask(CompareFn fn, const zv::Value& a, const zv::Value& b) noexcept {
   zv::Value r;
-  using Fn = void (*)(Value*, Value*, Value*, EvalContext*) noexcept;
-  const Fn fn = order == Order::Less ? value_less : order == Order::Greater ? value_greater : value_equal;
-  fn(const_cast<Value*>(a->record()), const_cast<Value*>(b->record()), r.record(), nullptr);
-  if (r.type() == VALUE_LOGICAL) return py::bool_(r.record()->logical == 1);
-  if (order == Order::Equal) return py::bool_(false);
-  // qtLess answers FALSE, not undefined, for numbers it cannot compare: ask both ways.
-  raise(dimension_error, "cannot compare " + a->str() + " with " + b->str());
+  fn(const_cast<Value*>(a.record()), const_cast<Value*>(b.record()), r.record(), nullptr);
+  return r.type() == VALUE_LOGICAL ? r.record()->logical : -1;
 }
 
-py::object ordering(const py::handle& left, const py::handle& right, Order order, bool or_equal) {
+py::object equality(const py::handle& left, const py::handle& right, bool equal) {
   Operand a(left), b(right);
   if (!a || !b) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-  const bool strict = compare(left, right, order).cast<bool>();
-  const bool equal = compare(left, right, Order::Equal).cast<bool>();
-  if (!strict && !equal && !compare(left, right, order == Order::Less ? Order::Greater : Order::Less).cast<bool>()) {
-    raise(dimension_error, "cannot compare " + a->str() + " with " + b->str());
-  }
-  return py::bool_(strict || (or_equal && equal));
+  return py::bool_((ask(value_equal, *a, *b) == 1) == equal);
+}
+
+py::object ordering(const py::handle& left, const py::handle& right, CompareFn strict, CompareFn opposite,
+                    bool or_equal) {
+  Operand a(left), b(right);
+  if (!a || !b) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  if (ask(strict, *a, *b) == 1) return py::bool_(true);
+  if (ask(value_equal, *a, *b) == 1) return py::bool_(or_equal);
+  if (ask(opposite, *a, *b) == 1) return py::bool_(false);
+  raise(dimension_error, "cannot compare " + a->str() + " with " + b->str());
 }
 
 // Python's value of a parameter or list item: Q for numbers, str, bool, a list, None.
@@ -352,15 +352,12 @@ PYBIND11_MODULE(_zinvalue, m) {
           return zv::checked(std::move(out));
         })};
       })
-      .def("__eq__", [](const py::object& a, const py::object& b) { return compare(a, b, Order::Equal); })
-      .def("__ne__", [](const py::object& a, const py::object& b) {
-        py::object eq = compare(a, b, Order::Equal);
-        return eq.is(py::reinterpret_borrow<py::object>(Py_NotImplemented)) ? eq : py::bool_(!eq.cast<bool>());
-      })
-      .def("__lt__", [](const py::object& a, const py::object& b) { return ordering(a, b, Order::Less, false); })
-      .def("__le__", [](const py::object& a, const py::object& b) { return ordering(a, b, Order::Less, true); })
-      .def("__gt__", [](const py::object& a, const py::object& b) { return ordering(a, b, Order::Greater, false); })
-      .def("__ge__", [](const py::object& a, const py::object& b) { return ordering(a, b, Order::Greater, true); });
+      .def("__eq__", [](const py::object& a, const py::object& b) { return equality(a, b, true); })
+      .def("__ne__", [](const py::object& a, const py::object& b) { return equality(a, b, false); })
+      .def("__lt__", [](const py::object& a, const py::object& b) { return ordering(a, b, value_less, value_greater, false); })
+      .def("__le__", [](const py::object& a, const py::object& b) { return ordering(a, b, value_less, value_greater, true); })
+      .def("__gt__", [](const py::object& a, const py::object& b) { return ordering(a, b, value_greater, value_less, false); })
+      .def("__ge__", [](const py::object& a, const py::object& b) { return ordering(a, b, value_greater, value_less, true); });
 
   m.def("_ambient_pressure", [] { return ptab_ambient_pressure; });
   m.def("_set_ambient_pressure", [](const py::object& x) {

@@ -1,6 +1,7 @@
-// The C++ layer (zinvalue.hpp) beside the C calls it makes, in one run. Here the baseline
-// side ("records", as the reporter names it) is the library's C interface used directly, as
-// a C host writes it; "zinvalue" is the same work through the layer. Goal: 1.2.
+// The C++ layer (zinvalue.hpp) beside the same work written against the C interface, in one
+// run. Here the baseline side ("records", as the reporter names it) is the library's C
+// interface used directly, as a C host writes it; "zinvalue" is the same work through the
+// layer. Goal: 1.2.
 //   add        r = a + b of two typed reals   / value_add into a new record, moved into r
 //   add_into   zinvalue::add(a, b, r)          / value_add into a kept result
 //   less       a < b of two typed reals        / value_less into a kept result
@@ -121,7 +122,8 @@ void convert_zinvalue(benchmark::State& state) {
   check(state, *r.record(), "5.51156 {LB}");
 }
 
-// The calls parse makes: the text as a string record, its number into a new record.
+// What parse does, as a C host writes it: the text as a string record, its number into a
+// new record (parse itself hands the library a record over a stack copy of the text).
 void parse_records(benchmark::State& state) {
   CRecords c;
   for (auto _ : state) {

@@ -100,6 +100,34 @@ inline char* heap_copy(std::string_view text) {
   return copy;
 }
 
+// A string operand the library only reads (the unit of # and ##, the text coercion reads):
+// a record over a NUL-terminated copy on the stack, never handed to value_destroy, so that
+// passing a text costs no allocation for short ones and no release call at all.
+class TextOperand {
+ public:
+  explicit TextOperand(std::string_view text) {
+    char* storage = local_;
+    if (text.size() >= sizeof(local_)) {
+      long_.assign(text.data(), text.size());
+      storage = long_.data();
+    } else {
+      if (!text.empty()) std::memcpy(local_, text.data(), text.size());
+      local_[text.size()] = '\0';
+    }
+    clear(record_);
+    record_.type = VALUE_STRING;
+    record_.text = storage;
+  }
+  TextOperand(const TextOperand&) = delete;
+  TextOperand& operator=(const TextOperand&) = delete;
+  Record* get() noexcept { return &record_; }
+
+ private:
+  Record record_;
+  char local_[64];
+  std::string long_;
+};
+
 // Lends the history pipe a memory pipe for one call of a checked operation. What it caught
 // goes into the Error when the operation fails; otherwise it is handed on to the pipe it
 // replaced, so that an outer catcher or standard error still sees it. Each thread keeps one
@@ -297,8 +325,9 @@ class Value {
   // the number as it was (and the library's line on the history pipe).
   Value to(std::string_view unit) const {
     if (checked()) return checked_to(unit);
-    Value u(unit), out;
-    value_change_uom(const_cast<Record*>(&v_), &u.v_, &out.v_, nullptr);
+    detail::TextOperand u(unit);
+    Value out;
+    value_change_uom(const_cast<Record*>(&v_), u.get(), &out.v_, nullptr);
     return out;
   }
   // ## 'NONE': a typed number becomes the plain magnitude in its own unit.
@@ -390,9 +419,10 @@ class Value {
   // # that throws: the library answers a unit it cannot use with a line on the history pipe
   // and the number unchanged, so the line is what tells failure apart.
   Value checked_to(std::string_view unit) const {
-    Value u(unit), out;
+    detail::TextOperand u(unit);
+    Value out;
     detail::Trap trap;
-    value_change_uom(const_cast<Record*>(&v_), &u.v_, &out.v_, nullptr);
+    value_change_uom(const_cast<Record*>(&v_), u.get(), &out.v_, nullptr);
     std::string message = trap.take();
     if (!out.is_undefined() && message.empty() && !out.is_bad()) return out;
     const std::string what = str() + " # " + std::string(unit);
@@ -403,13 +433,14 @@ class Value {
     throw Error(Cause::BadNumber, what, message);
   }
   Value coerce_uom(std::string_view unit) const {
-    Value u(unit), out;
+    detail::TextOperand u(unit);
+    Value out;
     if (!checked()) {
-      value_coerce_uom(const_cast<Record*>(&v_), &u.v_, &out.v_, nullptr);
+      value_coerce_uom(const_cast<Record*>(&v_), u.get(), &out.v_, nullptr);
       return out;
     }
     detail::Trap trap;
-    value_coerce_uom(const_cast<Record*>(&v_), &u.v_, &out.v_, nullptr);
+    value_coerce_uom(const_cast<Record*>(&v_), u.get(), &out.v_, nullptr);
     std::string message = trap.take();
     auto what = [&] { return str() + " ## " + std::string(unit); };
     if (out.is_undefined() && message.rfind("!! unknown UOM", 0) == 0) throw Error(Cause::UnknownUnit, what(), message);
@@ -515,16 +546,18 @@ inline Result<Value> parse(std::string_view text) {
     return q;
   };
   if (text.find('\0') != std::string_view::npos) return Error(Cause::NotANumber, quoted() + " holds a NUL byte");
-  Value source(text), number;
-  value_coerce(source.record(), number.record(), VALUE_NUMBER, nullptr);
+  detail::TextOperand source(text);
+  Value number;
+  value_coerce(source.get(), number.record(), VALUE_NUMBER, nullptr);
   if (number.is_undefined()) {
     size_t start = 0, end = text.size();
     while (start < end && detail::blank(text[start])) ++start;
     while (end > start && detail::blank(text[end - 1])) --end;
     const std::string_view inner = text.substr(start, end - start);
     if (inner.size() != text.size() && !inner.empty()) {
-      Value trimmed(inner), retry;
-      value_coerce(trimmed.record(), retry.record(), VALUE_NUMBER, nullptr);
+      detail::TextOperand trimmed(inner);
+      Value retry;
+      value_coerce(trimmed.get(), retry.record(), VALUE_NUMBER, nullptr);
       if (!retry.is_undefined()) return Error(Cause::TextAroundNumber, quoted() + " has blanks around the number");
     }
     if (detail::number_prefix(inner) != 0) return Error(Cause::TextAroundNumber, quoted() + " is more than a number");

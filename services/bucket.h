@@ -32,7 +32,9 @@ typedef int (*bkt_compare_fn)(const void* a, const void* b);
 typedef int (*bkt_visit_fn)(void* user_data, void* item);
 typedef void (*bkt_release_fn)(void* item);
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 ZIN_API bucket bktCreate(int initial_size, bkt_hash_fn hash, int max_load, bkt_compare_fn compare,
                          int grow, int reserved) noexcept;
@@ -50,6 +52,8 @@ ZIN_API int bktDestroy(bucket table, bkt_release_fn release) noexcept;
 // The classic PJW (ELF) hash of a NUL-terminated text; 0 for null.
 ZIN_API unsigned int bkt_pjw(const char* text) noexcept;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

@@ -18,7 +18,9 @@
 typedef struct chain_s* chain;
 typedef void (*ch_release_fn)(void* item);
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // A new, empty list; release it with ch_destroy or ch_destroylist.
 ZIN_API chain ch_create(void) noexcept;
@@ -40,6 +42,8 @@ ZIN_API void ch_destroy(chain list, ch_release_fn release) noexcept;
 // Frees the list itself; the items are not touched.
 ZIN_API void ch_destroylist(chain list) noexcept;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

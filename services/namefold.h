@@ -25,13 +25,17 @@
 
 typedef struct nf_iter nf_iter;
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 ZIN_API nf_iter* nf_existing(const char* name) noexcept;
 ZIN_API nf_iter* nf_newfile(const char* name) noexcept;
 ZIN_API const char* nf_next(nf_iter* iter) noexcept;
 ZIN_API void nf_destroy(nf_iter* iter) noexcept;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

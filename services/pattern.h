@@ -34,7 +34,8 @@
 
 #include <zinvalue/services/zinapi.h>
 
-struct pat_program;
+typedef struct pat_program pat_program;
+typedef struct pat_regexp pat_regexp;
 
 struct pat_regexp {
   const char* startp[10];
@@ -42,7 +43,9 @@ struct pat_regexp {
   pat_program* program;  // private to the service: a shared, reference-counted program
 };
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // A compiled expression that the caller frees with pat_regfree, or null with a reason in
 // pat_get_regerr (for a null expression too).
@@ -56,6 +59,8 @@ ZIN_API void pat_regfree(pat_regexp* compiled) noexcept;
 // has), owned by the service and kept until the next failure.
 ZIN_API const char* pat_get_regerr(void) noexcept;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

@@ -70,11 +70,16 @@
 #ifndef ZIN_SERVICES_QUANT_H
 #define ZIN_SERVICES_QUANT_H
 
+#ifdef __cplusplus
 #include <cstdint>
+#else
+#include <stdint.h>
+#endif
 
 #include <zinvalue/services/zinapi.h>
 #include <zinvalue/services/zinuom.h>  // the ptype codes, PTYPE_INTEGER and the markers
 
+typedef struct Number Number;
 struct Number {
   int32_t ival;       // the value in integer form
   double rval;        // the value in real form, held in the ptype's base unit (SI)
@@ -85,7 +90,9 @@ struct Number {
 };
 static_assert(sizeof(Number) == 24, "Number is shared with hosts in this layout");
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // Binary operations write the complete result into out, which may be uninitialised or one of
 // the operands.
@@ -113,6 +120,8 @@ ZIN_API int qtEqual(const Number* a, const Number* b) noexcept;
 // The unit of ptype in which n's rval is held: always 1, since rval is always SI.
 ZIN_API int qtBaseUom(const Number* n, int ptype) noexcept;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

@@ -22,7 +22,9 @@
 #include <zinvalue/services/zinapi.h>
 #include <zinvalue/services/zinpipe.h>
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 ZIN_API int sx_valid_name(const char* text) noexcept;
 ZIN_API int sx_zin_name(const char* text) noexcept;
@@ -34,6 +36,8 @@ ZIN_API char* sx_glob_to_regexp(const char* glob) noexcept;
 ZIN_API void sx_upper_case(char* text) noexcept;
 ZIN_API void sx_lower_case(char* text) noexcept;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

@@ -52,15 +52,22 @@
 #ifndef ZIN_SERVICES_ZINPIPE_H
 #define ZIN_SERVICES_ZINPIPE_H
 
+#ifdef __cplusplus
 #include <cstddef>
 #include <cstdio>
+#else
+#include <stddef.h>
+#include <stdio.h>
+#endif
 
 #include <zinvalue/services/chain.h>
 #include <zinvalue/services/zinapi.h>
 
 typedef struct zinpipe_s* zinpipe;
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 ZIN_API extern zinpipe zinHisDev;
 
@@ -104,6 +111,8 @@ ZIN_API int zinpipe_flush(zinpipe pipe) noexcept;
 // that of the first of its members (in member order, at any depth) that failed.
 ZIN_API int zinpipe_error(zinpipe pipe) noexcept;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

@@ -43,7 +43,11 @@
 #ifndef ZIN_SERVICES_ZINUOM_H
 #define ZIN_SERVICES_ZINUOM_H
 
+#ifdef __cplusplus
 #include <cstdint>
+#else
+#include <stdint.h>
+#endif
 
 #include <zinvalue/services/zinapi.h>
 
@@ -51,58 +55,67 @@
 // The ptype of a Number, as value_assign_double(v, si_magnitude, ptype, uom) takes it. Codes
 // are stable: scripts and hosts store them, new ptypes take 46 and up. Unit 1 of each named
 // ptype is its SI unit (PA, K, KG/S, ...); zinuom_locate gives the code and unit of a name.
-constexpr int PTYPE_UNTYPED                   = 0;   // a plain number; its one unit is NONE
-constexpr int PTYPE_LENGTH                    = 1;
-constexpr int PTYPE_AREA                      = 2;
-constexpr int PTYPE_VOLUME                    = 3;
-constexpr int PTYPE_TIME                      = 4;
-constexpr int PTYPE_MASS                      = 5;
-constexpr int PTYPE_AMOUNT                    = 6;
-constexpr int PTYPE_TEMPERATURE               = 7;   // absolute; C and F count from the ice point
-constexpr int PTYPE_TEMPERATURE_DIFFERENCE    = 8;
-constexpr int PTYPE_INVERSE_TEMPERATURE       = 9;
-constexpr int PTYPE_ANGLE                     = 10;
-constexpr int PTYPE_FRACTION                  = 11;
-constexpr int PTYPE_FREQUENCY                 = 12;
-constexpr int PTYPE_VELOCITY                  = 13;
-constexpr int PTYPE_ACCELERATION              = 14;
-constexpr int PTYPE_FORCE                     = 15;
-constexpr int PTYPE_ENERGY                    = 16;
-constexpr int PTYPE_POWER                     = 17;
-constexpr int PTYPE_ELECTRIC_CURRENT          = 18;
-constexpr int PTYPE_ELECTRIC_POTENTIAL        = 19;
-constexpr int PTYPE_PRESSURE                  = 20;  // absolute; gauge units add the ambient
-constexpr int PTYPE_PRESSURE_DIFFERENCE       = 21;
-constexpr int PTYPE_PRESSURE_GRADIENT         = 22;
-constexpr int PTYPE_MASS_FLOW                 = 23;
-constexpr int PTYPE_MOLAR_FLOW                = 24;
-constexpr int PTYPE_VOLUME_FLOW               = 25;
-constexpr int PTYPE_DENSITY                   = 26;
-constexpr int PTYPE_MOLAR_DENSITY             = 27;
-constexpr int PTYPE_SPECIFIC_VOLUME           = 28;
-constexpr int PTYPE_MOLAR_VOLUME              = 29;
-constexpr int PTYPE_MOLECULAR_WEIGHT          = 30;
-constexpr int PTYPE_MASS_ENTHALPY             = 31;
-constexpr int PTYPE_MOLAR_ENTHALPY            = 32;
-constexpr int PTYPE_MASS_HEAT_CAPACITY        = 33;
-constexpr int PTYPE_MOLAR_HEAT_CAPACITY       = 34;
-constexpr int PTYPE_DYNAMIC_VISCOSITY         = 35;
-constexpr int PTYPE_KINEMATIC_VISCOSITY       = 36;
-constexpr int PTYPE_THERMAL_CONDUCTIVITY      = 37;
-constexpr int PTYPE_HEAT_TRANSFER_COEFFICIENT = 38;
-constexpr int PTYPE_UA                        = 39;
-constexpr int PTYPE_FOULING_FACTOR            = 40;
-constexpr int PTYPE_SURFACE_TENSION           = 41;
-constexpr int PTYPE_MASS_FLUX                 = 42;
-constexpr int PTYPE_HEAT_FLUX                 = 43;
-constexpr int PTYPE_INTEGER                   = 44;  // of every integer the library builds
-constexpr int PTYPE_MOLAR_FLUX                = 45;
+// C++ has them as constexpr ints; a C host as enumerators, its integer constants (case
+// labels, static initialisers). One list serves both.
+#ifdef __cplusplus
+#define ZIN_PTYPE(name, code) constexpr int name = code;
+#else
+#define ZIN_PTYPE(name, code) enum { name = code };
+#endif
+ZIN_PTYPE(PTYPE_UNTYPED,                   0)   // a plain number; its one unit is NONE
+ZIN_PTYPE(PTYPE_LENGTH,                    1)
+ZIN_PTYPE(PTYPE_AREA,                      2)
+ZIN_PTYPE(PTYPE_VOLUME,                    3)
+ZIN_PTYPE(PTYPE_TIME,                      4)
+ZIN_PTYPE(PTYPE_MASS,                      5)
+ZIN_PTYPE(PTYPE_AMOUNT,                    6)
+ZIN_PTYPE(PTYPE_TEMPERATURE,               7)   // absolute; C and F count from the ice point
+ZIN_PTYPE(PTYPE_TEMPERATURE_DIFFERENCE,    8)
+ZIN_PTYPE(PTYPE_INVERSE_TEMPERATURE,       9)
+ZIN_PTYPE(PTYPE_ANGLE,                     10)
+ZIN_PTYPE(PTYPE_FRACTION,                  11)
+ZIN_PTYPE(PTYPE_FREQUENCY,                 12)
+ZIN_PTYPE(PTYPE_VELOCITY,                  13)
+ZIN_PTYPE(PTYPE_ACCELERATION,              14)
+ZIN_PTYPE(PTYPE_FORCE,                     15)
+ZIN_PTYPE(PTYPE_ENERGY,                    16)
+ZIN_PTYPE(PTYPE_POWER,                     17)
+ZIN_PTYPE(PTYPE_ELECTRIC_CURRENT,          18)
+ZIN_PTYPE(PTYPE_ELECTRIC_POTENTIAL,        19)
+ZIN_PTYPE(PTYPE_PRESSURE,                  20)  // absolute; gauge units add the ambient
+ZIN_PTYPE(PTYPE_PRESSURE_DIFFERENCE,       21)
+ZIN_PTYPE(PTYPE_PRESSURE_GRADIENT,         22)
+ZIN_PTYPE(PTYPE_MASS_FLOW,                 23)
+ZIN_PTYPE(PTYPE_MOLAR_FLOW,                24)
+ZIN_PTYPE(PTYPE_VOLUME_FLOW,               25)
+ZIN_PTYPE(PTYPE_DENSITY,                   26)
+ZIN_PTYPE(PTYPE_MOLAR_DENSITY,             27)
+ZIN_PTYPE(PTYPE_SPECIFIC_VOLUME,           28)
+ZIN_PTYPE(PTYPE_MOLAR_VOLUME,              29)
+ZIN_PTYPE(PTYPE_MOLECULAR_WEIGHT,          30)
+ZIN_PTYPE(PTYPE_MASS_ENTHALPY,             31)
+ZIN_PTYPE(PTYPE_MOLAR_ENTHALPY,            32)
+ZIN_PTYPE(PTYPE_MASS_HEAT_CAPACITY,        33)
+ZIN_PTYPE(PTYPE_MOLAR_HEAT_CAPACITY,       34)
+ZIN_PTYPE(PTYPE_DYNAMIC_VISCOSITY,         35)
+ZIN_PTYPE(PTYPE_KINEMATIC_VISCOSITY,       36)
+ZIN_PTYPE(PTYPE_THERMAL_CONDUCTIVITY,      37)
+ZIN_PTYPE(PTYPE_HEAT_TRANSFER_COEFFICIENT, 38)
+ZIN_PTYPE(PTYPE_UA,                        39)
+ZIN_PTYPE(PTYPE_FOULING_FACTOR,            40)
+ZIN_PTYPE(PTYPE_SURFACE_TENSION,           41)
+ZIN_PTYPE(PTYPE_MASS_FLUX,                 42)
+ZIN_PTYPE(PTYPE_HEAT_FLUX,                 43)
+ZIN_PTYPE(PTYPE_INTEGER,                   44)  // of every integer the library builds
+ZIN_PTYPE(PTYPE_MOLAR_FLUX,                45)
 // Markers of a real with no unit of this service: a product or quotient whose dimension no
 // named ptype has (PTYPE_SI), an SI magnitude of unknown dimension (PTYPE_SSI).
-constexpr int PTYPE_SSI = -151;
-constexpr int PTYPE_SI = -152;
+ZIN_PTYPE(PTYPE_SSI, -151)
+ZIN_PTYPE(PTYPE_SI, -152)
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // Unit counts indexed by the absolute value of a ptype, for every code up to 152.
 ZIN_API extern int32_t ptab_num_units[153];
@@ -133,6 +146,8 @@ ZIN_API void zinuom_modify_p_amb(double pressure_pa) noexcept;
 // null for an unknown code.
 ZIN_API const char* zinuom_ptype_name(int ptype) noexcept;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

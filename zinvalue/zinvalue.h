@@ -8,10 +8,13 @@
 //
 // Operators take their operands, a separate result record and an EvalContext (null where
 // allowed); they destroy the result's old contents first and leave it VALUE_UNDEFINED when
-// the operands do not fit. No call throws; every exported function is noexcept.
+// the operands do not convert, or a bad number (is_bad set) when numbers do not combine
+// (1 {M} + 1 {S}). No call throws; every exported function is noexcept.
 //
-// For a host. The headers are C++20; the functions have C linkage (the EvalContext family
-// are C++ classes). Link zinvalue::zinvalue (CMake) or `pkg-config --libs zinvalue`.
+// For a host. The headers are C++20 and C11; the functions have C linkage (the EvalContext
+// family are C++ classes, opaque to C). Link zinvalue::zinvalue (CMake) or `pkg-config
+// --libs zinvalue`. <zinvalue/zinvalue.hpp> is a C++ layer over these functions that owns
+// its records and reports failures as exceptions.
 //   - Magnitudes: a real's rval is always SI (kg, Pa, K, m3/s); ptype (PTYPE_... in
 //     <zinvalue/services/zinuom.h>) is its physical kind and uom only the unit it is shown
 //     in. To read it in a unit of your choice: zinuom_locate("LB", &ptype, &uom), then
@@ -38,10 +41,15 @@
 #ifndef ZINVALUE_ZINVALUE_H
 #define ZINVALUE_ZINVALUE_H
 
+#ifdef __cplusplus
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+#else
+#include <stddef.h>
+#include <stdint.h>
+#endif
 
 #include <zinvalue/services/bucket.h>
 #include <zinvalue/services/chain.h>
@@ -54,7 +62,13 @@
 #include <zinvalue/services/zinuom.h>
 #include <zinvalue/version.h>
 
+// A C host sees the code as the 32-bit integer the record holds; the enumerators are the same.
+#ifdef __cplusplus
 enum ValueType : int32_t {
+#else
+typedef int32_t ValueType;
+enum ValueType {
+#endif
   VALUE_UNDEFINED = 0,
   VALUE_NUMBER,
   VALUE_STRING,
@@ -69,6 +83,10 @@ enum ValueType : int32_t {
   VALUE_BOUNDEDNUMBER
 };
 
+typedef struct ValueRange ValueRange;
+typedef struct ValueEnumeration ValueEnumeration;
+typedef struct ValueBounded ValueBounded;
+typedef struct Value Value;
 struct ValueRange {
   int32_t low, high;
 };
@@ -98,24 +116,32 @@ static_assert(sizeof(Value) == 80 && offsetof(Value, type) == 72, "Value is shar
 
 // ---- Evaluation context: implemented by the host ----------------------------------------
 
+typedef struct VariableInfo VariableInfo;
+typedef struct VariableNameRecord VariableNameRecord;
+// lookup_variable's answer. The library makes the record on its own frame, cleared to zero,
+// and reads only first_index and last_index back (and only on true): the leading word and
+// the host bytes are room for the host's own use during the call, given no meaning here.
 struct VariableInfo {
-  int32_t leading_word;  // set to 0 by the library before the lookup
+  int32_t leading_word;  // 0 when handed over; never read back
   unsigned char host_bytes_a[112];
-  int32_t first_index;
-  int32_t last_index;
+  int32_t first_index;  // the variables first_index..last_index, both included;
+  int32_t last_index;   // none when first_index > last_index
   unsigned char host_bytes_b[132];
 };
 static_assert(sizeof(VariableInfo) == 256 && offsetof(VariableInfo, first_index) == 116 &&
                   offsetof(VariableInfo, last_index) == 120,
               "VariableInfo is shared with hosts");
 
+// name_of writes one variable's name here, NUL-terminated (at most 235 characters; a name
+// without a NUL is read up to 235).
 struct VariableNameRecord {
-  int32_t leading_word;  // set to 1 by the library before name_of
+  int32_t leading_word;  // set to 1 by the library before name_of; never read back
   char name[236];
 };
 static_assert(sizeof(VariableNameRecord) == 240 && offsetof(VariableNameRecord, name) == 4,
               "VariableNameRecord is shared with hosts");
 
+#ifdef __cplusplus
 typedef std::vector<std::string> NameVector;
 
 // Slots are called in this order through the vtable; every slot has a neutral default so a
@@ -130,8 +156,10 @@ class VariableSet {
   virtual void reserved_5() {}
   virtual void reserved_6() {}
   virtual void reserved_7() {}
-  virtual int member_count() { return 0; }             // 8
-  virtual int index_at(int /*position*/) { return 0; }  // 9
+  virtual int member_count() { return 0; }             // 8: 0 or less is none
+  // 9: positions count from 0 to member_count() - 1; the answer is a variable index, as
+  // name_of takes it. release() is called once, after the last index_at.
+  virtual int index_at(int /*position*/) { return 0; }
 
  protected:
   ~VariableSet() = default;
@@ -143,7 +171,9 @@ class VariableDirectory {
   virtual void reserved_1() {}
   virtual void reserved_2() {}
   virtual void reserved_3() {}
-  virtual void name_of(int /*index*/, VariableNameRecord* /*record*/, int /*flag*/) {}  // 4
+  // 4: the name of variable index (an index of first_index..last_index, or of index_at).
+  // flag is always 1; the library gives it no meaning of its own.
+  virtual void name_of(int /*index*/, VariableNameRecord* /*record*/, int /*flag*/) {}
   virtual void reserved_5() {}
   virtual void reserved_6() {}
   virtual void reserved_7() {}
@@ -156,8 +186,17 @@ class VariableDirectory {
 // A host derives from EvalContext and overrides what it answers; resolve_identifier alone
 // makes identifiers in expressions work. It is handed a cleared record that the library
 // owns and releases: assign the value the name stands for (a copy, since the record is given
-// away), or leave it undefined for a name the host does not know. Calls come only from inside
-// the library call the context was passed to; nothing is kept afterwards.
+// away), or leave it undefined for a name the host does not know. What it stores is used as
+// it is: an identifier stored there is not resolved again. Calls come only from inside the
+// library call the context was passed to; nothing is kept afterwards.
+//   The library never reads the parameter tables on its own: a name in an expression is
+// resolved only by this context. A host whose scripts name parameters bridges them here,
+// with param_read in resolve_identifier (and in expand_reference for &NAME) and
+// param_defined in is_defined.
+//   The slots are called from inside noexcept C functions: an exception that leaves a slot
+// ends the process (std::terminate). Catch everything inside; zinvalue::Context of
+// <zinvalue/zinvalue.hpp> does so for you. The same holds for the linked parameters'
+// callbacks and param_iterate's.
 class EvalContext {
  public:
   virtual void reserved_0() {}
@@ -168,7 +207,10 @@ class EvalContext {
   }
   virtual VariableDirectory* variable_directory() { return nullptr; }               // 4
   virtual bool is_defined(const char* /*name*/) { return false; }                   // 5
-  virtual void expand_reference(const char* /*name*/, Value* /*value*/) {}          // 6
+  // 6: the record is the library's and still holds the previous reference's answer of the
+  // same expansion (undefined for the first): replace it with a value_assign_ or value_copy,
+  // which release it first, or value_destroy it; never value_init it over its contents.
+  virtual void expand_reference(const char* /*name*/, Value* /*value*/) {}
   virtual void reserved_7() {}
   virtual bool specgroups_by_query(const char* /*query*/, NameVector* /*names*/) {   // 8
     return false;
@@ -193,8 +235,18 @@ class EvalContext {
  protected:
   ~EvalContext() = default;
 };
+#else
+// A C host cannot implement a context (its slots are C++ virtual functions): it passes null,
+// or a context that C++ code made, through these opaque names.
+typedef struct EvalContext EvalContext;
+typedef struct VariableDirectory VariableDirectory;
+typedef struct VariableSet VariableSet;
+typedef struct NameVector NameVector;
+#endif
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // Lower-case type names by type code, for messages.
 ZIN_API extern const char* const value_type_names[12];
@@ -213,7 +265,9 @@ ZIN_API void value_destroy(Value* v) noexcept;
 ZIN_API void value_destroy_list_item(void* item) noexcept;
 ZIN_API void value_destroy_enum_item(void* item) noexcept;
 // Every assignment releases the record's old contents first. The four text assignments
-// take over text (from the C heap: the value will free it); it is not copied.
+// take over text, which must come from the C heap (malloc, strdup): the value will free it,
+// and is not copied. A string literal or a std::string's c_str() makes the release free
+// memory malloc never gave, which aborts the process: pass strdup("...").
 ZIN_API void value_assign_string(Value* v, char* text) noexcept;
 ZIN_API void value_assign_id(Value* v, char* text) noexcept;
 ZIN_API void value_assign_regexp(Value* v, char* text) noexcept;
@@ -224,7 +278,10 @@ ZIN_API void value_assign_number(Value* v, const Number* number) noexcept;
 // the SI unit; zinuom_locate finds others). 1 bar: value_assign_double(v, 1e5,
 // PTYPE_PRESSURE, uom), uom located from "BAR". Not converted: rval is stored as given.
 ZIN_API void value_assign_double(Value* v, double rval, int ptype, int uom) noexcept;
-// An integer of ptype PTYPE_INTEGER.
+// An integer of ptype PTYPE_INTEGER. An integer's value is ival, whenever is_integer is set:
+// rval is 0 as this and the number text leave it, and equals ival only after the number
+// service's arithmetic (quant.h) has written the number. Read ival for an integer, rval for
+// a real.
 ZIN_API void value_assign_int(Value* v, int ival) noexcept;
 // Any non-zero flag is stored as 1.
 ZIN_API void value_assign_logical(Value* v, int flag) noexcept;
@@ -282,7 +339,12 @@ ZIN_API void value_deref(Value* v, EvalContext* context) noexcept;
 // nothing). A pair that does not convert leaves result undefined without a message.
 //   Text reads as an integer ("-12"), a real ("1.5D-2", ".5") or a real with a unit in
 // braces ("2.5 {KG}": the SI magnitude, with the ptype and unit zinuom_locate finds for the
-// upper-cased unit text). Integer text that does not fit 32 bits reads as the untyped real
+// upper-cased unit text). A unit text zinuom_locate does not find reads as no unit at all:
+// "25 {FURLONG}" is the untyped real 25 (ptype 0), with nothing written anywhere; to tell it
+// from "25", check ptype 0 against text that has braces, or use zinvalue::parse of
+// <zinvalue/zinvalue.hpp>, which names the cause. The text must be the number alone: a
+// leading or trailing blank (" 25 {C}", "25 {C} ") or any other text around it leaves the
+// result undefined. Integer text that does not fit 32 bits reads as the untyped real
 // it writes (strtod of the text) rather than wrapping. A magnitude beyond the double range
 // ("1e400", or a reading that overflows in SI) reads as a bad number, which has no text form.
 //   A real becomes "%.15g {UNIT}" in its display unit ("{SI}", "{SSI}" for the markers; an
@@ -300,11 +362,11 @@ ZIN_API void value_coerce(Value* source, Value* result, int target_type, EvalCon
 // fields as the integer operations set them, " Lowerbound = %i : Upperbound= %i" with
 // lower.ival and upper.ival. A bad bounded number prints "!!!Bad Number!!!" alone.
 ZIN_API void value_print(zinpipe pipe, Value* v) noexcept;
-// Replaces the value by an identifier naming its type ("INTEGER", "REAL", "STRING", ...).
-// For an identifier the context's identifier_type answers, handed an identifier holding
-// "IDENTIFIER" that it may keep or replace by a value of any type; without a context (or
-// for an invalid identifier with no text, which is never handed on) the answer is
-// "IDENTIFIER". No validity test of its own.
+// Replaces the value by an identifier naming its type ("INTEGER", "REAL", "STRING", ...),
+// except for an identifier: the context's identifier_type is handed a record holding the
+// identifier "IDENTIFIER", and what it leaves there, of any type, is the result. Without a
+// context (or for an invalid identifier with no text, which is never handed on) the result
+// is "IDENTIFIER". There is no validity test: any record is replaced.
 ZIN_API void value_typeof(Value* v, EvalContext* context) noexcept;
 
 // ---- Operators ------------------------------------------------------------------------------
@@ -313,7 +375,10 @@ ZIN_API void value_typeof(Value* v, EvalContext* context) noexcept;
 // of its own. An operand fits when it converts by value_coerce: numbers, number text
 // ('2.5 {KG}') and identifiers the context resolves to either (a null context resolves
 // nothing). Units are the number service's (quant.h): 2.5 {KG} + 500 {G} is 3 {KG}, FEED
-// (KG/S) * 1 {H} is a mass. What does not fit leaves the result undefined, silently.
+// (KG/S) * 1 {H} is a mass. Two kinds of failure, both silent: operands that do not convert
+// to numbers leave the result undefined; numbers that do not combine (1 {M} + 1 {S}, a
+// division by zero, T + T) give a bad number (VALUE_NUMBER with is_bad set), not undefined.
+// Test both: result.type == VALUE_UNDEFINED || result.number.is_bad.
 
 ZIN_API void value_add(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
 ZIN_API void value_subtract(Value* left, Value* right, Value* result, EvalContext* context) noexcept;
@@ -440,7 +505,8 @@ ZIN_API void value_repl_elem(Value* args) noexcept;
 // Call from one thread at a time.
 
 // A linked parameter's setter or getter: the value to assign, or the result record to fill
-// (released and replaced), and the context's link_argument (0 without a context). A callback
+// (released and replaced), and the context's link_argument (0 without a context). Like the
+// context's slots, a callback must not throw: it is called from noexcept functions. A callback
 // may itself call parameter operations, its own parameter's undefinition included: the
 // library touches neither the entry nor the table once a callback has been called. A setter
 // that assigns to its own parameter, or a getter that reads it, calls itself again.
@@ -449,6 +515,8 @@ typedef void (*ParamCallback)(Value* value, int link_argument);
 typedef int (*ParamIterator)(void* user_data, const char* name);
 
 // A linked parameter's callbacks, in the place of an ordinary one's stored value.
+typedef struct ParamCallbacks ParamCallbacks;
+typedef struct ParamEntry ParamEntry;
 struct ParamCallbacks {
   ParamCallback setter;  // null for a read-only parameter
   ParamCallback getter;
@@ -476,9 +544,10 @@ static_assert(sizeof(ParamEntry) == 96 && offsetof(ParamEntry, required_type) ==
 // longer global, and is for a caller that holds its handle to destroy. Null when the heap is
 // exhausted.
 ZIN_API ParamTable param_init(int local) noexcept;
-// Frees the table and every entry (stored values released, callbacks not called). Null
-// means the global table, and so does the global table's own handle: either way the global
-// handle is empty afterwards. Null with no global table reports and does nothing.
+// Frees the table and every entry (stored values released, callbacks not called). Null is
+// not "no table": param_destroy(nullptr) destroys the global table, P_AMB and DATE with it,
+// as the global table's own handle does; either way the global handle is empty afterwards
+// and new global names are refused. Null with no global table reports and does nothing.
 ZIN_API void param_destroy(ParamTable table) noexcept;
 // Assigns a deep copy of value (which is left unchanged) to the parameter the lookup finds,
 // in the table it is found in; a linked parameter's setter is called with value itself. A
@@ -622,6 +691,8 @@ ZIN_API void value_devinfo(Value* v, EvalContext* context) noexcept;
 // to them take nothing, and destroying them closes nothing again.
 ZIN_API int value_close_all_files_opened_by_zinvalue(void) noexcept;
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
 
 #endif

@@ -12,16 +12,18 @@
 // temperatures C and F have another zero: both count from the ice point, 273.15 K, which C
 // reads as 0 and F as 32 (SI = (x - 32) / 1.8 + 273.15 for F, so that 32 F shows as exactly
 // 0 C, 212 F as 100 C and -459.67 F is 0 K). The gauge pressure units (KPAG MPAG BARG MBARG
-// PSIG KGF/CM2G) add ptab_ambient_pressure as it stands at the moment of the call, so
+// PSIG KGF/CM2G KG/CM2G INWG) add ptab_ambient_pressure as it stands at the moment of the call, so
 // changing the ambient pressure changes at once what 1 BARG means, while an SI magnitude
 // already held keeps its meaning. Differences (TEMPERATURE_DIFFERENCE, PRESSURE_DIFFERENCE)
 // use the same names with neither.
 //
 // Lookup (zinuom_locate) ignores case and surrounding blanks, reads '*' and '.' as the '-' of
 // compound names and drops '^' (Pa.s is PA-S, KG/M^3 is KG/M3). Whole-text
-// aliases: '-' and UNITLESS for NONE, ACFM, GPM and BPD for FT3/MIN, GAL/MIN and BBL/D. Word
-// aliases, also inside compounds: HR (KG/HR), SEC, LITER, LITRE, TONNE, MT, KGMOL, GMOL,
-// DEGC, DEGF, DEGR, KELVIN, PERCENT and PCT. A name of several ptypes is found in the one
+// aliases: '-' and UNITLESS for NONE; ACFM and CFM, CFH, GPM, GPD, IGPM, LPM, BPD for FT3/MIN,
+// FT3/H, GAL/MIN, GAL/D, IGAL/MIN, L/MIN, BBL/D; SCMH, KSCFD for SM3/H, MSCFD; MLB/H, TPD for
+// KLB/H, T/D. Word aliases, also inside compounds: HR (KG/HR), SEC, LITER, LITRE, TONNE, MT,
+// KGMOL, GMOL, DEGC, DEGF, DEGR, KELVIN, PERCENT, PCT, MICRON, CC, MINUTE and DAY. TON and
+// MBTU are refused: trades read them differently (STON, LTON, T, TR; KBTU, MMBTU say which). A name of several ptypes is found in the one
 // with the lowest code: K, C, F and R are TEMPERATURE, PA, BAR, PSI, ... are PRESSURE; the
 // difference ptypes are reached through zinuom_ptype_equal.
 //

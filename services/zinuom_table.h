@@ -62,6 +62,24 @@ extern const int kTextAliasCount;
 extern const UnitAlias kWordAliases[];
 extern const int kWordAliasCount;
 
+// The definition a unit takes where trades differ (the IT Btu, the US gallon, ...).
+struct UnitNote {
+  int16_t ptype;
+  const char* name;
+  const char* note;
+};
+extern const UnitNote kUnitNotes[];
+extern const int kUnitNoteCount;
+
+// Names refused because trades read them differently, with the names to use instead.
+struct RefusedName {
+  const char* name;
+  const char* instead;
+  const char* why;
+};
+extern const RefusedName kRefusedNames[];
+extern const int kRefusedNameCount;
+
 // The row of unit uom (1-based) of a named ptype, or null for unit 0, a marker or any index
 // outside the table. Reads only the constant copies above, never the exported counts, which
 // a host could overwrite.

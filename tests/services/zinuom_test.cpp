@@ -116,6 +116,54 @@ TEST(Zinuom, ConversionsFollowTheirDefinitions) {
   expect_close(zinuom_si2pair(zinuom_pair2si(212, kTemp, unit_in(kTemp, "F")), kTemp, 2), 100);
 }
 
+// The names added for engineers, each against the public definition it is read by (SI
+// brochure, NIST SP 811, DIN 66036 for PS, IEA for TOE), typed independently of the table;
+// each was also checked by hand against GNU units where it defines the same unit.
+TEST(Zinuom, AddedNamesFollowTheirPublicDefinitions) {
+  constexpr double kLbf = 0.45359237 * 9.80665, kGal = 231 * 0.0254 * 0.0254 * 0.0254;
+  constexpr double kBtu = 1055.05585262, kSm3 = 101325 / (kR * 288.15);
+  constexpr double kPi = 3.14159265358979323846, kYr = 365 * 86400.0;
+  struct Case {
+    int ptype;
+    const char* unit;
+    double si;  // of one unit
+  } cases[] = {
+      {kPressure, "KG/CM2", 98066.5},        {kPressure, "ATA", 98066.5},
+      {kPressure, "HPA", 100},               {kPressure, "KPAA", 1000},
+      {kPressure, "MBARA", 100},             {kPressure, "N/M2", 1},
+      {kPressure, "MMWC", 9.80665},          {kPressure, "INWC", 249.08891},
+      {kDeltaP, "PSID", kPsiPa},             {kDeltaP, "KG/CM2", 98066.5},
+      {kDeltaP, "HPA", 100},                 {kDeltaP, "N/M2", 1},
+      {kDeltaP, "MMWC", 9.80665},            {kDeltaP, "INWC", 249.08891},
+      {kEnergy, "KBTU", 1e3 * kBtu},         {kEnergy, "EV", 1.602176634e-19},
+      {kEnergy, "ERG", 1e-7},                {kEnergy, "TOE", 4.1868e10},
+      {kPower, "BHP", 745.69987158227022},   {kPower, "PS", 735.49875},
+      {kFraction, "MOL%", 0.01},             {kFraction, "WT%", 0.01},
+      {kFraction, "PPMV", 1e-6},             {kFraction, "PPMW", 1e-6},
+      {kVolumeFlow, "GAL/D", kGal / 86400},  {kVolumeFlow, "MGD", 1e6 * kGal / 86400},
+      {kMolarFlow, "MMSCMD", 1e6 * kSm3 / 86400},
+      {kMassFlow, "MTPA", 1e9 / kYr},        {kMassFlow, "KTA", 1e6 / kYr},
+      {13, "KNOT", 1852 / 3600.0},           {kFrequency, "RAD/S", 1 / (2 * kPi)},
+      {kFrequency, "MIN-1", 1 / 60.0},       {kLength, "DM", 0.1},
+      {15, "KIP", 1000 * kLbf},              {kVolume, "QT", kGal / 4},
+      {kVolume, "PT", kGal / 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    int uom = unit_in(c.ptype, c.unit);
+    expect_close(zinuom_pair2si(1, c.ptype, uom), c.si);
+    int lp = -1, lu = -1;
+    ASSERT_EQ(zinuom_locate(c.unit, &lp, &lu), 1);
+    EXPECT_EQ(lp, c.ptype == kDeltaP && std::strcmp(c.unit, "PSID") != 0 ? kPressure : c.ptype);
+  }
+  // The gauge names count from the ambient pressure; RAD/S and RPM agree on a revolution.
+  expect_close(zinuom_pair2si(1, kPressure, unit_in(kPressure, "KG/CM2G")), 98066.5 + 101325);
+  expect_close(zinuom_pair2si(1, kPressure, unit_in(kPressure, "INWG")), 249.08891 + 101325);
+  expect_close(zinuom_si2pair(zinuom_pair2si(60, kFrequency, unit_in(kFrequency, "RPM")),
+                              kFrequency, unit_in(kFrequency, "RAD/S")),
+               2 * kPi);
+}
+
 // A factor that a definition fixes exactly is the double nearest to it, not a few products'
 // roundings away (12 * 0.0254 in double is not 0.3048). The literals are the definitions
 // worked out by hand; the compiler rounds each once.
@@ -193,9 +241,9 @@ TEST_F(AmbientPressure, GaugeUnitsReadTheAmbientPressureOfTheMoment) {
 }
 
 // Zero in a unit is zero in SI except for C and F, which count from the ice point and from
-// -459.67 F, and for the six gauge units, which count from the ambient pressure.
+// -459.67 F, and for the eight gauge units, which count from the ambient pressure.
 TEST_F(AmbientPressure, OnlyCelsiusFahrenheitAndGaugeUnitsHaveAnotherZero) {
-  const std::string gauge = " KPAG MPAG BARG MBARG PSIG KGF/CM2G ";
+  const std::string gauge = " KPAG MPAG BARG MBARG PSIG KGF/CM2G KG/CM2G INWG ";
   for (double ambient : {101325.0, 87000.0}) {
     zinuom_modify_p_amb(ambient);
     for (int p = 0; p <= 45; ++p) {
@@ -286,8 +334,8 @@ TEST(Zinuom, UnitCountsCoverEveryCode) {
   EXPECT_EQ(ptab_num_units[kUntyped], 1);
   EXPECT_EQ(ptab_num_units[kInteger], 1);
   EXPECT_EQ(ptab_num_units[kTemp], 4);
-  EXPECT_EQ(ptab_num_units[kPressure], 22);
-  EXPECT_EQ(ptab_num_units[kDeltaP], 14);
+  EXPECT_EQ(ptab_num_units[kPressure], 32);
+  EXPECT_EQ(ptab_num_units[kDeltaP], 20);
   for (int code = 46; code <= 152; ++code) EXPECT_EQ(ptab_num_units[code], 0) << code;
 }
 
@@ -322,6 +370,14 @@ TEST(Zinuom, LocateTakesAliasesCaseAndPrecedence) {
       {"PERCENT", kFraction, "%"},    {"pct", kFraction, "%"},       {"ACFM", kVolumeFlow, "FT3/MIN"},
       {"GPM", kVolumeFlow, "GAL/MIN"}, {"BPD", kVolumeFlow, "BBL/D"},
       {"KCAL/KG-DEGC", kMassCp, "KCAL/KG-C"},
+      {"CFM", kVolumeFlow, "FT3/MIN"}, {"cfh", kVolumeFlow, "FT3/H"}, {"LPM", kVolumeFlow, "L/MIN"},
+      {"GPD", kVolumeFlow, "GAL/D"},   {"IGPM", kVolumeFlow, "IGAL/MIN"},
+      {"SCMH", kMolarFlow, "SM3/H"},   {"KSCFD", kMolarFlow, "MSCFD"},
+      {"MLB/H", kMassFlow, "KLB/H"},   {"TPD", kMassFlow, "T/D"},     {"MICRON", kLength, "UM"},
+      {"CC", kVolume, "CM3"},          {"MINUTE", kTime, "MIN"},      {"DAY", kTime, "D"},
+      {"KG/DAY", kMassFlow, "KG/D"},   {"CC/MIN", 0, nullptr},
+      // Split between trades: refused, never guessed.
+      {"TON", 0, nullptr},             {"MBTU", 0, nullptr},
       // A name of several ptypes goes to the lowest code.
       {"K", kTemp, "K"},              {"F", kTemp, "F"},             {"PA", kPressure, "PA"},
       {"PSI", kPressure, "PSI"},      {"MMHG", kPressure, "MMHG"},   {"FTH2O", kDeltaP, "FTH2O"},
@@ -363,7 +419,7 @@ TEST(Zinuom, OutOfRangeIndicesGiveNeutralAnswers) {
     int ptype, uom;
   } cases[] = {
       {"ptype -1", -1, 1},   {"ptype 46", 46, 1},   {"ptype 151", 151, 1},  {"marker SSI", -151, 1},
-      {"marker SI", -152, 0}, {"unit -1", kLength, -1}, {"unit past the end", kLength, 11},
+      {"marker SI", -152, 0}, {"unit -1", kLength, -1}, {"unit past the end", kLength, 12},
       {"huge unit", kPressure, 32767}, {"huge ptype", 1 << 30, 1},
   };
   for (const Case& c : cases) {
@@ -378,8 +434,9 @@ TEST(Zinuom, OutOfRangeIndicesGiveNeutralAnswers) {
   EXPECT_STREQ(zinuom_uom_name(kPressure, 0), "PA");
   EXPECT_STREQ(zinuom_uom_name(kUntyped, 0), "NONE");
   EXPECT_STREQ(zinuom_uom_name(kInteger, 1), "");
-  EXPECT_EQ(zinuom_uom_name(kLength, 11), nullptr);
+  EXPECT_EQ(zinuom_uom_name(kLength, 12), nullptr);
   EXPECT_STREQ(zinuom_uom_name(kLength, 10), "MIL");
+  EXPECT_STREQ(zinuom_uom_name(kLength, 11), "DM");
 }
 
 TEST(Zinuom, PtypeNames) {

@@ -122,6 +122,11 @@ Operand read(const Number* n) noexcept {
   if (p == PTYPE_SI) {
     o.ival = n->ival;
     o.dim = unpack(n->ival);
+    // Read from text (3 {KG/M2}), the number carries its dimension in its unit instead.
+    if (!o.dim.known && process_unit_dim(p, n->uom, o.dim.e)) {
+      o.dim.known = true;
+      o.ival = pack(o.dim);
+    }
   } else if (p == PTYPE_SSI) {
     o.dim = kUnknownDim;
   } else if (p > 0 && p < kPtypeCount) {
@@ -172,11 +177,12 @@ int write_integer(Number* out, int64_t v) noexcept {
   return write(out, static_cast<int32_t>(v), static_cast<double>(v), kInteger, 0, true, false);
 }
 
-// A product or quotient: the ptype of its dimension, shown in its SI unit.
+// A product or quotient: the ptype of its dimension, shown in its SI unit; without a ptype,
+// in the SI compound of the dimension (KG/M2).
 int write_dim(Number* out, double rval, const Dim& d) noexcept {
   if (!d.known) return write_real(out, rval, PTYPE_SSI, 0);
   int p = ptype_of_dim(d);
-  if (p == PTYPE_SI) return write_real(out, rval, PTYPE_SI, 0, pack(d));
+  if (p == PTYPE_SI) return write_real(out, rval, PTYPE_SI, si_unit_of_dim(d.e), pack(d));
   return write_real(out, rval, p, 1);
 }
 

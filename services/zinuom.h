@@ -27,6 +27,26 @@
 // with the lowest code: K, C, F and R are TEMPERATURE, PA, BAR, PSI, ... are PRESSURE; the
 // difference ptypes are reached through zinuom_ptype_equal.
 //
+// Compound names: a text that no row or alias spells is read as a product and quotient of
+// the table's units in the grammar of the table's own names ('-', '*' and '.' multiply,
+// everything after the first '/' is in the denominator, a digit or two after a symbol is a
+// power, a lone 1 is an empty numerator: LBMOL/MIN, KG/M2-S, BTU/H-FT2, 1/M2). K, C, F and R
+// inside one are differences; gauge units, NONE, the integer unit, angles (a revolution is a
+// cycle here, which a radian read as 1 would contradict), MW and MHZ (milli to those who
+// write MW/M-K) are refused. The compound takes the ptype that products of its dimension take
+// (Θ a temperature difference, M L-1 T-2 a pressure difference), FRACTION for a pure number
+// (KG/KG), else PTYPE_SI, and becomes a unit of
+// this process in that ptype, named as written (upper-cased, '*' and '.' as '-', '^'
+// dropped), converting by its SI scale.
+//
+// Units of this process are NOT stored codes: they are numbered past the table's units of
+// their ptype (past ptab_num_units, which counts the table's only), in the order names are
+// first read, so their numbers differ from process to process; a host that stores a number
+// stores the unit's name and locates it again. PTYPE_SI numbers carry such a unit too (from 1)
+// and print with its name: a product of a dimension without a ptype is shown in the SI
+// compound of its dimension (KG/M2, 1/M). A process holds at most 4096 of them; past that a
+// new compound is refused (unit 0) with a line on zinHisDev.
+//
 // Same kind (zinuom_ptype_equal): a ptype with itself, TEMPERATURE with
 // TEMPERATURE_DIFFERENCE, PRESSURE with PRESSURE_DIFFERENCE, in either order; nothing else,
 // and never an unknown code. A name is then resolved among the target ptype's own units, so a

@@ -649,6 +649,12 @@ constexpr RefusedName kRefusedNames[] = {
 };
 constexpr int kRefusedNameCount = static_cast<int>(std::size(kRefusedNames));
 
+constexpr RefusedName kNotInCompounds[] = {
+    {"MW", "W with a prefix written out, KW/M-K or W/M-K", "milliwatt to those who write MW/M-K"},
+    {"MHZ", "HZ", "millihertz to some inside a compound"},
+};
+constexpr int kNotInCompoundsCount = static_cast<int>(std::size(kNotInCompounds));
+
 // ---- Derived indexes and the checks that keep the table in shape -----------------------------
 namespace {
 

@@ -23,6 +23,12 @@ constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kKgM = 17 | 17 << 5 | 16 << 10 | 16 << 15 | 16 << 20 | 16 << 25;
 
 int unit_in(int ptype, const char* name) {
+  if (ptype == PTYPE_SI) {  // a unit of this process, numbered as it was first read
+    int p = 0, u = 0;
+    EXPECT_EQ(zinuom_locate(name, &p, &u), 1) << name;
+    EXPECT_EQ(p, PTYPE_SI) << name;
+    return u;
+  }
   for (int u = 1; u <= ptab_num_units[ptype]; ++u)
     if (std::strcmp(zinuom_uom_name(ptype, u), name) == 0) return u;
   ADD_FAILURE() << name << " is no unit of ptype " << ptype;
@@ -241,7 +247,8 @@ TEST(Quant, ProductsAndQuotients) {
       {"P * M2 is a force", qtMult, q(1, kPressure, "BARA"), q(1, kArea, "CM2"), is_real(10, kForce, "N")},
       {"KG / KG is untyped", qtDiv, q(3, kMass, "KG"), q(1500, kMass, "G"), is_real(2, kUntyped, "NONE")},
       {"1 / T", qtDiv, plain(1), q(4, kTemp, "K"), is_real(0.25, kInvTemp, "1/K")},
-      {"KG * M has no ptype", qtMult, q(2, kMass, "KG"), q(3, kLength, "M"), is_real(6, PTYPE_SI)},
+      {"KG * M has no ptype: its SI compound", qtMult, q(2, kMass, "KG"), q(3, kLength, "M"),
+       is_real(6, PTYPE_SI, "KG-M")},
       {"KG / 0 M", qtDiv, q(2, kMass, "KG"), q(0, kLength, "M"), is_bad()},
       {"KG / 0", qtDiv, q(2, kMass, "KG"), integer(0), is_bad()},
       {"SSI * KG stays unknown", qtMult, marker(PTYPE_SSI, 2, 0), q(3, kMass, "KG"), is_real(6, PTYPE_SSI)},
@@ -271,7 +278,7 @@ TEST(Quant, Powers) {
       {"FT ** 3", qtPow, q(1, kLength, "FT"), plain(3), is_real(0.3048 * 0.3048 * 0.3048, kVolume, "M3")},
       {"LB ** 1 keeps the number", qtPow, q(2, kMass, "LB"), integer(1), is_real(2, kMass, "LB")},
       {"M ** 0", qtPow, q(3, kLength, "M"), integer(0), is_real(1, kUntyped, "NONE")},
-      {"M ** -1", qtPow, q(4, kLength, "M"), integer(-1), is_real(0.25, PTYPE_SI)},
+      {"M ** -1", qtPow, q(4, kLength, "M"), integer(-1), is_real(0.25, PTYPE_SI, "1/M")},
       {"M2 ** 0.5", qtPow, q(4, kArea, "M2"), plain(0.5), is_bad()},
       {"2 ** KG", qtPow, plain(2), q(1, kMass, "KG"), is_bad()},
       {"2 ** 50 %", qtPow, plain(2), q(50, kFraction, "%"), is_real(std::sqrt(2.0), kUntyped)},

@@ -375,7 +375,7 @@ TEST(Zinuom, LocateTakesAliasesCaseAndPrecedence) {
       {"SCMH", kMolarFlow, "SM3/H"},   {"KSCFD", kMolarFlow, "MSCFD"},
       {"MLB/H", kMassFlow, "KLB/H"},   {"TPD", kMassFlow, "T/D"},     {"MICRON", kLength, "UM"},
       {"CC", kVolume, "CM3"},          {"MINUTE", kTime, "MIN"},      {"DAY", kTime, "D"},
-      {"KG/DAY", kMassFlow, "KG/D"},   {"CC/MIN", 0, nullptr},
+      {"KG/DAY", kMassFlow, "KG/D"},
       // Split between trades: refused, never guessed.
       {"TON", 0, nullptr},             {"MBTU", 0, nullptr},
       // A name of several ptypes goes to the lowest code.
@@ -489,6 +489,130 @@ TEST(Zinuom, SameKindAndRelabelling) {
     EXPECT_EQ(zinuom_ptype_equal(c.b, c.a) != 0, c.same_kind != 0);
     EXPECT_EQ(zinuom_coercion_allowed(c.a, c.b) != 0, c.a_to_b != 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kLb = 0.45359237, kFt = 0.3048, kBtu = 1055.05585262, kLbmol = 453.59237;
+constexpr int kMassFlux = 42, kHeatFlux = 43;
+
+// Every compound against its factor worked out by hand from the definitions of its parts,
+// and the ptype its dimension takes: named where a ptype has it, PTYPE_SI where none has.
+TEST(ZinuomCompounds, ReadIntoAnSiScaleAndTheirPtype) {
+  struct Case {
+    const char* text;
+    double si;  // of one unit
+    int ptype;
+    const char* printed;  // the unit's name
+  } cases[] = {
+      {"LBMOL/MIN", kLbmol / 60, kMolarFlow, "LBMOL/MIN"},
+      {"KG/M2-S", 1, kMassFlux, "KG/M2-S"},
+      {"M3/D", 1 / 86400.0, kVolumeFlow, "M3/D"},  // a row: the table's own unit
+      {"W/M2", 1, kHeatFlux, "W/M2"},
+      {"BTU/H-FT2", kBtu / (3600 * kFt * kFt), kHeatFlux, "BTU/H-FT2"},
+      {"N-M/S", 1, kPower, "N-M/S"},
+      {"N*M/S", 1, kPower, "N-M/S"},
+      {"kmol/m3.s", 1000, PTYPE_SI, "KMOL/M3-S"},  // a reaction rate; written as typed, upper-cased
+      {"KG/M2", 1, PTYPE_SI, "KG/M2"},
+      {"kg/m^2", 1, PTYPE_SI, "KG/M2"},
+      {"KG/CM2-S", 1e4, kMassFlux, "KG/CM2-S"},
+      {"LB/FT2", kLb / (kFt * kFt), PTYPE_SI, "LB/FT2"},
+      {"MMBTU/D", 1e6 * kBtu / 86400, kPower, "MMBTU/D"},
+      {"KBTU/H", 1e3 * kBtu / 3600, kPower, "KBTU/H"},
+      {"J/S", 1, kPower, "J/S"},
+      {"J/G", 1e3, 31, "J/G"},
+      {"MM3", 1e-9, kVolume, "MM3"},
+      {"DM3", 1e-3, kVolume, "DM3"},
+      {"ACRE-FT", 4046.8564224 * kFt, kVolume, "ACRE-FT"},
+      {"1/M2", 1, PTYPE_SI, "1/M2"},
+      {"FT/S2", kFt, 14, "FT/S2"},  // a row
+      {"M/S3", 1, PTYPE_SI, "M/S3"},
+      {"KG/KG", 1, kFraction, "KG/KG"},
+      {"G/KG", 1e-3, kFraction, "G/KG"},
+      {"KJ/KG-DEGC", 1e3, kMassCp, "KJ/KG-C"},  // a row once DEGC is read as C
+      {"BTU/LB-F", 4186.8, kMassCp, "BTU/LB-F"},
+      {"W/M-F", 1.8, kConductivity, "W/M-F"},
+      {"KW/M2-C", 1e3, kHtc, "KW/M2-C"},
+      {"LBF/IN2", kPsiPa, kDeltaP, "LBF/IN2"},  // a pressure dimension is a difference
+      {"KGF/CM2-M", 98066.5, 22, "KGF/CM2-M"},  // all after the first '/' divides
+      {"KNOT-H", 1852, kLength, "KNOT-H"},
+      {"CC/MIN", 1e-6 / 60, kVolumeFlow, "CC/MIN"},
+      {"L/KG-H", 1e-3 / 3600, PTYPE_SI, "L/KG-H"},
+      {"FT3/LBMOL", kFt * kFt * kFt / kLbmol, 29, "FT3/LBMOL"},
+      {"KN-M", 1e3, kEnergy, "KN-M"},
+      {"T/M3", 1e3, kDensity, "T/M3"},
+      {"G/H-M2", 1e-3 / 3600, kMassFlux, "G/H-M2"},
+      {"M3/KMOL-K", 1e-3, PTYPE_SI, "M3/KMOL-K"},
+      {"%/H", 0.01 / 3600, kFrequency, "%/H"},
+      {"KG-M2", 1, PTYPE_SI, "KG-M2"},
+      {"S2", 1, PTYPE_SI, "S2"},
+      {"LB/S-FT", kLb / kFt, kViscosity, "LB/S-FT"},
+      {"IN4", 0.0254 * 0.0254 * 0.0254 * 0.0254, PTYPE_SI, "IN4"},
+      {"KLB/H-FT2", 1e3 * kLb / (3600 * kFt * kFt), kMassFlux, "KLB/H-FT2"},  // a row
+      {"VELOCITY-S", 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int p = -7, u = -7;
+    int found = zinuom_locate(c.text, &p, &u);
+    if (c.printed == nullptr) {
+      EXPECT_EQ(found, 0);
+      EXPECT_EQ(u, 0);
+      continue;
+    }
+    ASSERT_EQ(found, 1);
+    EXPECT_EQ(p, c.ptype);
+    EXPECT_STREQ(zinuom_uom_name(p, u), c.printed);
+    expect_close(zinuom_pair2si(1, p, u), c.si);
+    expect_close(zinuom_si2pair(c.si * 2.5, p, u), 2.5);
+    // Read again, the same unit: a process unit is made once.
+    int p2 = -7, u2 = -7;
+    EXPECT_EQ(zinuom_locate(c.printed, &p2, &u2), 1);
+    EXPECT_EQ(p2, p);
+    EXPECT_EQ(u2, u);
+    if (p >= 0 && zinuom_pair2si(1, p, u) != zinuom_pair2si(1, p, 1)) {
+      EXPECT_NE(u, 1);
+    }
+    if (p >= 0 && u > ptab_num_units[p]) {
+      EXPECT_GT(u, ptab_num_units[p]) << "numbered after the table's own";
+    }
+  }
+}
+
+// Refused inside a compound: an offset or gauge unit (a C there is already a difference),
+// names milli to some (MW/M-K), angles, pure numbers' own units, and bad grammar.
+TEST(ZinuomCompounds, RefusedParts) {
+  for (const char* text :
+       {"BARG/M", "PSIG-S", "KG/CM2G-S", "INWG/M", "MW/M-K", "MHZ-S", "DEG/S", "RAD-M", "NONE/S",
+        "KG/", "/S", "KG--M", "KG-/M", "KG/M-", "1", "1/", "2/S", "KG/1", "M-1-S", "KG/M100",
+        "KG/M0", "M16", "KG / M2", "FOO/S", "KG/FOO", "TON/H", "MBTU/H", "M8-M8", "S9/M9-M9"}) {
+    SCOPED_TRACE(text);
+    int p = -7, u = -7;
+    EXPECT_EQ(zinuom_locate(text, &p, &u), 0);
+    EXPECT_EQ(p, 0);
+    EXPECT_EQ(u, 0);
+  }
+}
+
+// A temperature inside a compound is a step: C/M is kelvin per metre, with no offset.
+TEST(ZinuomCompounds, TemperaturesInsideAreDifferences) {
+  int p = 0, u = 0;
+  ASSERT_EQ(zinuom_locate("F/FT", &p, &u), 1);
+  EXPECT_EQ(p, PTYPE_SI);
+  expect_close(zinuom_pair2si(1.8, p, u), 1 / kFt);
+  EXPECT_EQ(zinuom_pair2si(0, p, u), 0);
+}
+
+// The markers' unit 0 has no name: a PTYPE_SI number read in no unit still shows as {si}.
+TEST(ZinuomCompounds, MarkersUnitZeroHasNoName) {
+  int p = 0, u = 0;
+  ASSERT_EQ(zinuom_locate("KG/M2", &p, &u), 1);
+  EXPECT_EQ(zinuom_uom_name(PTYPE_SI, 0), nullptr);
+  EXPECT_EQ(zinuom_uom_name(PTYPE_SSI, 0), nullptr);
+  EXPECT_EQ(zinuom_uom_name(PTYPE_SSI, 1), nullptr);
+  EXPECT_EQ(zinuom_pair2si(3, PTYPE_SI, 0), 3);
 }
 
 }  // namespace

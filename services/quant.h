@@ -33,9 +33,10 @@
 // no gauge): T + 5 with T shown as 20 C is 25 C, P + 1 with P in BARG adds 1 bar; the result
 // takes the typed number's ptype and unit. Two typed numbers need one dimension and give the
 // left's ptype and unit, except that for temperatures (T, ΔT) and pressures (P, ΔP):
-// T - T is a ΔT, shown in the difference unit of the left's name, or of its scale for
-// pressures (PSIG - PSIA shows in PSI); T ± ΔT is a T; ΔT + T is a T, shown in the left's unit
-// name where T has it, else in the right's unit; ΔT ± ΔT is a ΔT; T + T, ΔT - T and plain - T
+// T - T is a ΔT, shown in the difference unit of the left's name (DELTA before a temperature
+// scale's: C - C shows in DELTAC), or of its scale for pressures (PSIG - PSIA shows in PSI);
+// T ± ΔT is a T; ΔT + T is a T, shown in the left's unit name where T has it (DELTAF + C
+// shows in F), else in the right's unit; ΔT ± ΔT is a ΔT; T + T, ΔT - T and plain - T
 // are bad (write T1 + (T2 - T1)/2 for a mean).
 //
 // * and /. By a plain number: the other operand is scaled and keeps its ptype and unit

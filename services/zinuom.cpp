@@ -19,6 +19,7 @@ namespace zv {
 namespace {
 
 constexpr int kMaxName = 48;     // longer texts name no unit
+constexpr char kDelta[] = "DELTA";
 constexpr int kSlotCount = 1024;  // a power of two, under half full
 constexpr uint32_t kFnvBasis = 2166136261u, kFnvPrime = 16777619u;
 
@@ -478,8 +479,21 @@ int unit_of_kind(int from_ptype, int from_uom, int to_ptype) noexcept {
   const UnitRow* from = unit_row(from_ptype, from_uom);
   if (from == nullptr || unit_row(to_ptype, 1) == nullptr) return 0;
   if (from_ptype == to_ptype) return from_uom;
-  for (int u = 1; u <= kUnitCount[to_ptype]; ++u)
-    if (std::strcmp(unit_row(to_ptype, u)->name, from->name) == 0) return u;
+  // A temperature difference is its absolute scale's name after DELTA: C and DELTAC.
+  const char* name = from->name;
+  char delta_name[kMaxName + sizeof kDelta];
+  if (difference_of(from_ptype) == to_ptype) {
+    std::snprintf(delta_name, sizeof delta_name, "%s%s", kDelta, name);
+  } else if (difference_of(to_ptype) == from_ptype &&
+             std::strncmp(name, kDelta, sizeof kDelta - 1) == 0) {
+    std::snprintf(delta_name, sizeof delta_name, "%s", name + sizeof kDelta - 1);
+  } else {
+    delta_name[0] = '\0';
+  }
+  for (int u = 1; u <= kUnitCount[to_ptype]; ++u) {
+    const char* to_name = unit_row(to_ptype, u)->name;
+    if (std::strcmp(to_name, name) == 0 || std::strcmp(to_name, delta_name) == 0) return u;
+  }
   if (difference_of(from_ptype) != to_ptype) return 0;
   for (int u = 1; u <= kUnitCount[to_ptype]; ++u)
     if (unit_row(to_ptype, u)->scale == from->scale && unit_row(to_ptype, u)->per == from->per)

@@ -14,8 +14,10 @@
 // 0 C, 212 F as 100 C and -459.67 F is 0 K). The gauge pressure units (KPAG MPAG BARG MBARG
 // PSIG KGF/CM2G KG/CM2G INWG) add ptab_ambient_pressure as it stands at the moment of the call, so
 // changing the ambient pressure changes at once what 1 BARG means, while an SI magnitude
-// already held keeps its meaning. Differences (TEMPERATURE_DIFFERENCE, PRESSURE_DIFFERENCE)
-// use the same names with neither.
+// already held keeps its meaning. Differences have neither: PRESSURE_DIFFERENCE uses the
+// pressure names (a magnitude in PSI reads back unchanged either way), TEMPERATURE_DIFFERENCE
+// its own, DELTAK DELTAC DELTAF DELTAR, so that a printed difference (10 {DELTAC}) reads back
+// as a difference and never as the absolute 10 C.
 //
 // Lookup (zinuom_locate) ignores case and surrounding blanks, reads '*' and '.' as the '-' of
 // compound names and drops '^' (Pa.s is PA-S, KG/M^3 is KG/M3). Whole-text
@@ -23,9 +25,9 @@
 // FT3/H, GAL/MIN, GAL/D, IGAL/MIN, L/MIN, BBL/D; SCMH, KSCFD for SM3/H, MSCFD; MLB/H, TPD for
 // KLB/H, T/D. Word aliases, also inside compounds: HR (KG/HR), SEC, LITER, LITRE, TONNE, MT,
 // KGMOL, GMOL, DEGC, DEGF, DEGR, KELVIN, PERCENT, PCT, MICRON, CC, MINUTE and DAY. TON and
-// MBTU are refused: trades read them differently (STON, LTON, T, TR; KBTU, MMBTU say which). A name of several ptypes is found in the one
-// with the lowest code: K, C, F and R are TEMPERATURE, PA, BAR, PSI, ... are PRESSURE; the
-// difference ptypes are reached through zinuom_ptype_equal.
+// MBTU are refused: trades read them differently (STON, LTON, T, TR; KBTU, MMBTU say which).
+// A name of several ptypes is found in the one with the lowest code: PA, BAR, PSI, ... are
+// PRESSURE; PRESSURE_DIFFERENCE is reached through zinuom_ptype_equal.
 //
 // Compound names: a text that no row or alias spells is read as a product and quotient of
 // the table's units in the grammar of the table's own names ('-', '*' and '.' multiply,
@@ -50,9 +52,9 @@
 // Same kind (zinuom_ptype_equal): a ptype with itself, TEMPERATURE with
 // TEMPERATURE_DIFFERENCE, PRESSURE with PRESSURE_DIFFERENCE, in either order; nothing else,
 // and never an unknown code. A name is then resolved among the target ptype's own units, so a
-// name located as an absolute unit serves a difference (C for a temperature difference is a
-// kelvin-sized step, no offset), and a name that only the difference ptype has (FTH2O) finds
-// no unit for an absolute pressure. Compound names never borrow: the C of KJ/KG-C is
+// pressure name serves a pressure difference (PSI, no gauge), a name that only the difference
+// ptype has (FTH2O) finds no unit for an absolute pressure, and C finds none for a
+// temperature difference (DELTAC does). Compound names never borrow: the C of KJ/KG-C is
 // already a difference.
 //
 // Relabelling (zinuom_coercion_allowed) keeps the SI magnitude and is asked for explicit

@@ -195,11 +195,12 @@ constexpr UnitRow kUnitRows[] = {
     {7, "C", 1, 1, 0, kIcePoint, false},
     {7, "F", 1, kDegreesFPerK, 32, kIcePoint, false},
     {7, "R", 1, kDegreesFPerK, 0, 0, false},
-    // TEMPERATURE_DIFFERENCE
-    {8, "K", 1, 1, 0, 0, false},
-    {8, "C", 1, 1, 0, 0, false},
-    {8, "F", 1, kDegreesFPerK, 0, 0, false},
-    {8, "R", 1, kDegreesFPerK, 0, 0, false},
+    // TEMPERATURE_DIFFERENCE: named apart from the absolute scales, so that a printed
+    // difference reads back as one (10 {DELTAC}, not 10 {C}, which is 283.15 K)
+    {8, "DELTAK", 1, 1, 0, 0, false},
+    {8, "DELTAC", 1, 1, 0, 0, false},
+    {8, "DELTAF", 1, kDegreesFPerK, 0, 0, false},
+    {8, "DELTAR", 1, kDegreesFPerK, 0, 0, false},
     // INVERSE_TEMPERATURE
     {9, "1/K", 1, 1, 0, 0, false},
     {9, "1/C", 1, 1, 0, 0, false},

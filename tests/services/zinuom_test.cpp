@@ -64,8 +64,8 @@ TEST(Zinuom, ConversionsFollowTheirDefinitions) {
       {"-40 F", kTemp, "F", -40, 233.15},
       {"0 C", kTemp, "C", 0, 273.15},
       {"491.67 R", kTemp, "R", 491.67, 273.15},
-      {"9 F step", kDeltaT, "F", 9, 5},
-      {"10 C step", kDeltaT, "C", 10, 10},
+      {"9 F step", kDeltaT, "DELTAF", 9, 5},
+      {"10 C step", kDeltaT, "DELTAC", 10, 10},
       {"1/F", kInvTemp, "1/F", 1, 1.8},
       {"1000 KG/H", kMassFlow, "KG/H", 1000, 1000.0 / 3600},
       {"T/YR over 8760 h", kMassFlow, "T/YR", 8760, 1000.0 / 3600},
@@ -217,8 +217,9 @@ TEST(Zinuom, TemperatureScalesMeetExactly) {
       {-40, kTemp, "C", "F", -40},      {-459.67, kTemp, "F", "K", 0},
       {0, kTemp, "K", "C", -273.15},    {273.15, kTemp, "K", "F", 32},
       {491.67, kTemp, "R", "F", 32},    {671.67, kTemp, "R", "F", 212},
-      {0, kTemp, "R", "K", 0},          {9, kDeltaT, "F", "K", 5},
-      {18, kDeltaT, "F", "C", 10},      {10, kDeltaT, "C", "F", 18},
+      {0, kTemp, "R", "K", 0},          {9, kDeltaT, "DELTAF", "DELTAK", 5},
+      {18, kDeltaT, "DELTAF", "DELTAC", 10}, {10, kDeltaT, "DELTAC", "DELTAF", 18},
+      {9, kDeltaT, "DELTAR", "DELTAC", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + " " + c.from + " in " + c.to);
@@ -284,7 +285,7 @@ TEST(Zinuom, ReadingsComeBackExactlyAsTyped) {
     double reading;
   } cases[] = {
       {kTemp, "F", 0},        {kTemp, "F", 1},        {kTemp, "F", 2.5},      {kTemp, "F", -99.5},
-      {kTemp, "C", 0.1},      {kTemp, "C", -273.15},  {kTemp, "R", 0.0001},   {kDeltaT, "F", 0.7},
+      {kTemp, "C", 0.1},      {kTemp, "C", -273.15},  {kTemp, "R", 0.0001},   {kDeltaT, "DELTAF", 0.7},
       {kPressure, "PSIG", 0.7}, {kPressure, "BARG", -1.01325}, {kPressure, "KGF/CM2G", 9999.9999},
       {kLength, "IN", 1.5},   {kLength, "FT", 3.5},   {kMass, "LB", 15.5},    {kLength, "MI", -999.9999},
       {kInvTemp, "1/F", 0.3}, {kAmount, "SCF", 0.1},  {kEnergy, "BTU", 1e-4}, {kVolume, "KBBL", 7777.7777},

@@ -58,6 +58,8 @@ void u_KG(Value* v) { text(v, "KG"); }
 void u_C(Value* v) { text(v, "C"); }
 void u_c(Value* v) { text(v, "c"); }
 void u_PSI(Value* v) { text(v, "PSI"); }
+void u_psi(Value* v) { text(v, "psi"); }
+void u_DELTAC(Value* v) { text(v, "DELTAC"); }
 void u_PSIG(Value* v) { text(v, "PSIG"); }
 void u_NONE(Value* v) { text(v, "NONE"); }
 void u_M(Value* v) { text(v, "M"); }
@@ -111,11 +113,17 @@ TEST_F(UomOps, ChangeUomReexpressesANumberOrReportsWhyNot) {
       {"a string on the left", s_kg_upper, u_G, "", real(2.5, kMass, kUnitG)},
       {"an identifier on the right gives its own name", kg, id_kg, "", real(2.5, kMass, kUnitKg)},
       {"an identifier on the left is resolved", id_mass, u_G, "", real(2.5, kMass, kUnitG)},
-      {"a difference takes the sibling's unit by name", delta_t, u_C, "",
+      {"a temperature difference is shown in its own names", delta_t, u_DELTAC, "",
        real(5.0, kTemperatureDifference, kUnitC)},
-      {"the sibling's name is compared with case", delta_t, u_c,
-       "!! unable to change the UOM of 5 {K} to {c}\n",
+      {"and never in an absolute scale's", delta_t, u_C,
+       "!! unable to change the UOM of 5 {DELTAK} to {C}\n",
        real(5.0, kTemperatureDifference, kUnitK)},
+      {"nor in one written in another case", delta_t, u_c,
+       "!! unable to change the UOM of 5 {DELTAK} to {c}\n",
+       real(5.0, kTemperatureDifference, kUnitK)},
+      {"the sibling's name is compared with case", delta_p, u_psi,
+       "!! unable to change the UOM of 1000 {PA} to {psi}\n",
+       real(1000.0, kPressureDifference, kUnitDpPa)},
       {"a name at another index among the sibling's units", delta_p, u_PSI, "",
        real(1000.0, kPressureDifference, kUnitDpPsi)},
       {"a name the sibling lacks", delta_p, u_PSIG,

@@ -51,8 +51,11 @@
 // J/S a POWER. Absolute temperatures enter products in kelvin from absolute zero.
 //
 // Powers. The exponent must be a pure number (plain, or typed and dimensionless, read in SI).
-// A typed base needs a whole exponent, which scales its dimension (x**1 keeps the number as
-// it is, x**0 is the untyped 1); a fractional exponent of a typed number is bad. qtSqrt of a
+// A whole exponent scales a typed base's dimension (x**1 keeps the number as it is, x**0 is
+// the untyped 1). A fractional one within 1e-12 of p/q, q at most 6, scales it by p/q when
+// every exponent then stays whole ((8 M3)**(1/3) is 2 M, (4 M2)**0.5 is 2 M, an odd root of a
+// negative number is negative); any other fractional exponent of a typed number, and any of
+// an unknown dimension, is bad. qtSqrt of a
 // typed number halves its dimension when every exponent is even (M2 gives M) and is bad
 // otherwise; of a plain number it is the plain root (bad for a negative number).
 //

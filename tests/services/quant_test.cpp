@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <zinvalue/services/zinuom.h>
 
@@ -15,7 +16,7 @@ constexpr int kUntyped = 0, kLength = 1, kArea = 2, kVolume = 3, kTime = 4, kMas
 constexpr int kTemp = 7, kDeltaT = 8, kInvTemp = 9, kAngle = 10, kFraction = 11, kEnergy = 16;
 constexpr int kPower = 17, kPressure = 20, kDeltaP = 21, kGradient = 22, kMassFlow = 23;
 constexpr int kMolarFlow = 24, kMolWeight = 30, kUa = 39, kFouling = 40, kHtc = 38;
-constexpr int kForce = 15;
+constexpr int kForce = 15, kDensity = 26;
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 // The packed dimension kg*m as the header documents it: five bits per exponent of
@@ -283,13 +284,50 @@ TEST(Quant, Powers) {
       {"LB ** 1 keeps the number", qtPow, q(2, kMass, "LB"), integer(1), is_real(2, kMass, "LB")},
       {"M ** 0", qtPow, q(3, kLength, "M"), integer(0), is_real(1, kUntyped, "NONE")},
       {"M ** -1", qtPow, q(4, kLength, "M"), integer(-1), is_real(0.25, PTYPE_SI, "1/M")},
-      {"M2 ** 0.5", qtPow, q(4, kArea, "M2"), plain(0.5), is_bad()},
+      {"M2 ** 0.5", qtPow, q(4, kArea, "M2"), plain(0.5), is_real(2, kLength, "M")},
       {"2 ** KG", qtPow, plain(2), q(1, kMass, "KG"), is_bad()},
       {"2 ** 50 %", qtPow, plain(2), q(50, kFraction, "%"), is_real(std::sqrt(2.0), kUntyped)},
       {"2.5 ** 2", qtPow, plain(2.5), integer(2), is_real(6.25, kUntyped)},
       {"-8 ** 0.5", qtPow, plain(-8), plain(0.5), is_bad()},
       {"SSI ** 2", qtPow, marker(PTYPE_SSI, 3, 0), integer(2), is_real(9, PTYPE_SSI)},
       {"SSI ** 0.5", qtPow, marker(PTYPE_SSI, 4, 0), plain(0.5), is_bad()},
+  };
+  run(cases, std::size(cases));
+}
+
+// A fractional exponent within 1e-12 of p/q (q up to 6) keeps a typed number typed when
+// every exponent of its dimension times p/q is whole; any other is bad.
+TEST(Quant, FractionalPowers) {
+  constexpr double kThird = 1.0 / 3;
+  // A PTYPE_SI number of the dimension M L T Θ N I, packed as the header documents it.
+  auto si = [](double x, std::initializer_list<int> exponents) {
+    int32_t packed = 0;
+    std::vector<int> e(exponents);
+    e.resize(6, 0);
+    for (int k = 0; k < 6; ++k) packed |= (e[k] + 16) << (5 * k);
+    return marker(PTYPE_SI, x, packed);
+  };
+  const BinaryCase cases[] = {
+      {"M3 ** 1/3", qtPow, q(8, kVolume, "M3"), plain(kThird), is_real(2, kLength, "M")},
+      {"M3 ** 1/3 typed to twelve places", qtPow, q(27, kVolume, "M3"), plain(0.333333333333),
+       is_real(3, kLength, "M")},
+      {"to four places is no third", qtPow, q(27, kVolume, "M3"), plain(0.3333), is_bad()},
+      {"a negative volume's cube root", qtPow, q(-8, kVolume, "M3"), plain(kThird), is_real(-2, kLength, "M")},
+      {"M2 ** 0.5 in FT2", qtPow, q(4, kArea, "FT2"), plain(0.5), is_real(2 * 0.3048, kLength, "M")},
+      {"M2 ** 1.5", qtPow, q(4, kArea, "M2"), plain(1.5), is_real(8, kVolume, "M3")},
+      {"M2 ** -0.5", qtPow, q(4, kArea, "M2"), plain(-0.5), is_real(0.5, PTYPE_SI, "1/M")},
+      {"J/KG ** 0.5 is a velocity", qtPow, q(100, 31, "J/KG"), plain(0.5), is_real(10, 13, "M/S")},
+      {"M4 ** 0.25", qtPow, si(16, {0, 4}), plain(0.25), is_real(2, kLength, "M")},
+      {"M6 ** 5/6", qtPow, si(64, {0, 6}), plain(5.0 / 6), is_real(32, PTYPE_SI, "M5")},
+      {"M6 ** 1/6 from an integer-typed exponent", qtPow, si(64, {0, 6}), q(1.0 / 6, kFraction, "FRACTION"),
+       is_real(2, kLength, "M")},
+      {"M ** 0.5", qtPow, q(4, kLength, "M"), plain(0.5), is_bad()},
+      {"KG/M3 ** 1/3", qtPow, q(8, kDensity, "KG/M3"), plain(kThird), is_bad()},
+      {"T ** 0.5", qtPow, q(4, kTemp, "K"), plain(0.5), is_bad()},
+      {"a q of 7 is no root", qtPow, si(128, {0, 7}), plain(1.0 / 7), is_bad()},
+      {"an even root of a negative area", qtPow, q(-4, kArea, "M2"), plain(0.5), is_bad()},
+      {"an irrational exponent", qtPow, q(4, kArea, "M2"), plain(0.5 + 1e-9), is_bad()},
+      {"SSI ** 1/3", qtPow, marker(PTYPE_SSI, 8, 0), plain(kThird), is_bad()},
   };
   run(cases, std::size(cases));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "builtins.h"
+#include "units_cmd.h"
 #include "value_slot.h"
 
 namespace zinsh {
@@ -66,7 +67,8 @@ const struct {
     {"if expr then ... [else ...] end", "run a block when the condition is TRUE"},
     {"while expr do ... end", "run a block as long as the condition is TRUE"},
     {"do ... end", "run a block with its own local parameters"},
-    {"units [PTYPE]", "list the property types, or the units of one"},
+    {"units [PTYPE|UNIT]", "the property types, the units of one, or what a unit is"},
+    {"units search TEXT", "the property types and units whose names hold TEXT"},
     {"help", "show this list"},
 };
 
@@ -377,36 +379,6 @@ void Interpreter::help() {
   for (const Builtin& b : builtins()) zinprintf(out_, "  %-34s %s\n", b.synopsis, b.description);
 }
 
-void Interpreter::units(const std::string& ptype_name) {
-  constexpr int kLastPtype = 152;
-  if (ptype_name.empty()) {
-    for (int p = 0; p <= kLastPtype; ++p) {
-      const char* name = zinuom_ptype_name(p);
-      int n = ptab_num_units[p];
-      if (name && n > 0) zinprintf(out_, "%-28s %d unit%s\n", name, n, n == 1 ? "" : "s");
-    }
-    return;
-  }
-  for (int p = 0; p <= kLastPtype; ++p) {
-    const char* name = zinuom_ptype_name(p);
-    if (!name || strcasecmp(ptype_name.c_str(), name) != 0) continue;
-    zinprintf(out_, "%s:", name);
-    size_t column = std::strlen(name) + 1;
-    for (int u = 1; u <= ptab_num_units[p]; ++u) {
-      const char* unit = zinuom_uom_name(p, u);
-      if (!unit) continue;
-      size_t width = std::strlen(unit) + 1;
-      if (column + width > 78) {
-        zinprintf(out_, "\n ");
-        column = 1;
-      }
-      zinprintf(out_, " %s", *unit ? unit : "''");
-      column += width;
-    }
-    zinprintf(out_, "\n");
-    return;
-  }
-  zinprintf(zinHisDev, "!! units: unknown property type %s\n", ptype_name.c_str());
-}
+void Interpreter::units(const std::string& argument) { units_command(out_, argument); }
 
 }  // namespace zinsh

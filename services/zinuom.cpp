@@ -341,6 +341,15 @@ bool locate(const char* text, Located* out) noexcept {
   if (len < 0) return false;
   const Index& index = unit_index();
   const Slot* slot = find(index, name, len, hash);
+  // A name joins the process only after the table and its words missed it, so finding it
+  // there first answers as the longer way would, without rewriting the words again.
+  if (slot == nullptr && g_process.count > 0) {
+    const int unit = find_by_name(name, len, hash);
+    if (unit >= 0) {
+      *out = Located{ptype_of_slot(g_process.units[unit].slot), g_process.units[unit].uom};
+      return true;
+    }
+  }
   if (slot == nullptr) {
     char rewritten[kMaxName];
     int n = rewrite_words(name, len, rewritten);

@@ -120,6 +120,7 @@ int rewrite_words(const char* name, int len, char* out) noexcept {
   bool changed = false;
   for (int i = 0; i < len;) {
     if (name[i] == '/' || name[i] == '-') {
+      if (n == kMaxName) return -1;  // CC grows to CM3: a rewritten name may outgrow out
       out[n++] = name[i++];
       continue;
     }

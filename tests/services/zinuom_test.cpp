@@ -388,6 +388,9 @@ TEST(Zinuom, LocateTakesAliasesCaseAndPrecedence) {
       {"KG/", 0, nullptr},            {"KG / H", 0, nullptr},        {"MW/M-K", 0, nullptr},
       {"SI", 0, nullptr},             {"HRS", 0, nullptr},
       {"KGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKG", 0, nullptr},
+      // Words that grow when rewritten (CC is CM3) in a name of the longest length.
+      {"CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC", 0, nullptr},
+      {"//////////////////////////CC///////CC///,//////]", 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.text + "'");

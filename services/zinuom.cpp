@@ -7,6 +7,7 @@
 #include <zinvalue/services/zinuom.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -168,6 +169,8 @@ struct ProcessUnits {
 };
 
 ProcessUnits g_process;
+static_assert(kMaxProcessUnits < kNumberSlotCount / 2 + 1 && kMaxProcessUnits + 1000 < INT16_MAX,
+              "indexes and unit numbers of process units are 16 bits, the indexes under half full");
 
 int slot_of(int ptype) noexcept {
   if (ptype >= 0 && ptype < kPtypeCount) return ptype;

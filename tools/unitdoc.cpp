@@ -48,7 +48,10 @@ std::string dimension(const int8_t* dim) {
 
 std::string exponents(const int8_t* dim) {
   std::string out;
-  for (int i = 0; i < zv::kDimCount; ++i) out += (i ? " " : "") + std::to_string(dim[i]);
+  for (int i = 0; i < zv::kDimCount; ++i) {
+    if (i > 0) out += ' ';
+    out += std::to_string(dim[i]);
+  }
   return out;
 }
 
@@ -84,7 +87,10 @@ std::string zero_of(const UnitRow& row, const char* si_name) {
 
 std::string joined(const std::vector<std::string>& words) {
   std::string out;
-  for (const std::string& w : words) out += (out.empty() ? "" : ", ") + w;
+  for (const std::string& w : words) {
+    if (!out.empty()) out += ", ";
+    out += w;
+  }
   return out;
 }
 

@@ -241,8 +241,8 @@ bool table_factor(const char* word, int len, Factor* factor) noexcept {
   return true;
 }
 
-// One factor: a unit name of the table, or one followed by its power (S2, FT3 where FT3 is
-// not itself a name).
+// One factor: a unit name of the table, or one followed by a power of one or two digits (S2).
+// A name that ends in digits is taken whole first: G0 is standard gravity, FT2 its own row.
 bool read_factor(const char* word, int len, int sign, long double* scale, int dim[kDimCount]) noexcept {
   Factor factor;
   int power = 1;

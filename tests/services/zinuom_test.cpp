@@ -117,8 +117,15 @@ TEST(Zinuom, ConversionsFollowTheirDefinitions) {
 }
 
 // The names added for engineers, each against the public definition it is read by (SI
-// brochure, NIST SP 811, DIN 66036 for PS, IEA for TOE), typed independently of the table;
-// each was also checked by hand against GNU units where it defines the same unit.
+// brochure, NIST SP 811, DIN 66036 for PS, IEA for TOE), typed independently of the table.
+// Each was also checked by hand against GNU units 2.22 and agrees to the last digit where it
+// defines the same unit, except: RAD/S (GNU reads a radian as the number 1, so rad/s is 1 Hz
+// and rpm 2π/60 Hz; here a revolution is a cycle, RPM = 1/60 Hz, and RAD/S follows it);
+// MTPA and KTA (GNU's year is the tropical one; ours has 365 days); PS (GNU's PS is no power:
+// its metrichorsepower is ours). GNU has no MMSCMD, PPMV, PPMW, MOL%, WT%, MGD, BHP, INWG or
+// KG/CM2G: their expressions in its terms (1e6 standard m3 a day from its R at 15 °C, ppm,
+// percent, 1e6 usgallon/day, brhorsepower, inH2O, kgf/cm^2) agree, the gauge ones before the
+// ambient pressure is added.
 TEST(Zinuom, AddedNamesFollowTheirPublicDefinitions) {
   constexpr double kLbf = 0.45359237 * 9.80665, kGal = 231 * 0.0254 * 0.0254 * 0.0254;
   constexpr double kBtu = 1055.05585262, kSm3 = 101325 / (kR * 288.15);

@@ -9,11 +9,14 @@
 // Markers. PTYPE_SI marks a product or quotient whose dimension no named ptype has; its ival
 // holds that dimension packed (five bits per M L T Θ N I exponent, biased by 16, exponents
 // -15..15), so that a later product can find a named ptype again: (kg*m)/m is a MASS. A
-// PTYPE_SI number with ival 0 is of unknown dimension. PTYPE_SSI marks an SI magnitude whose
+// PTYPE_SI number with ival 0 is of unknown dimension unless its uom is a compound unit of
+// the unit service (3 {KG/M2} read from text), whose dimension it then has. PTYPE_SSI marks an SI magnitude whose
 // dimension is unknown: one whose exponents left the packable range, or one a host made.
 // Unknown dimensions go on through products, quotients and whole powers (the result is
 // PTYPE_SSI), add to and compare with unknown dimensions only, and make sqrt and
-// fractional powers bad. Marker results show no unit (uom 0).
+// fractional powers bad. A PTYPE_SI result is shown in the SI compound of its dimension
+// (KG/M2, 1/M: a unit of this process, 0 when the process holds no more); PTYPE_SSI results
+// show no unit (uom 0).
 //
 // Results. Binary operations write the complete result into out (which may be an operand or
 // uninitialised); one-argument operations replace the number in place. Every field, padding

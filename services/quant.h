@@ -10,8 +10,9 @@
 // holds that dimension packed (five bits per M L T Θ N I exponent, biased by 16, exponents
 // -15..15), so that a later product can find a named ptype again: (kg*m)/m is a MASS. A
 // PTYPE_SI number with ival 0 is of unknown dimension unless its uom is a compound unit of
-// the unit service (3 {KG/M2} read from text), whose dimension it then has. PTYPE_SSI marks an SI magnitude whose
-// dimension is unknown: one whose exponents left the packable range, or one a host made.
+// the unit service (3 {KG/M2} read from text), whose dimension it then has. PTYPE_SSI marks
+// an SI magnitude whose dimension is unknown: one whose exponents left the packable range, or
+// one a host made.
 // Unknown dimensions go on through products, quotients and whole powers (the result is
 // PTYPE_SSI), add to and compare with unknown dimensions only, and make sqrt and
 // fractional powers bad. A PTYPE_SI result is shown in the SI compound of its dimension

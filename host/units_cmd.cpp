@@ -115,7 +115,8 @@ void search(zinpipe out, const std::string& text) {
       zinprintf(out, "%s (refused: write %s)\n", refused.name, refused.instead);
       ++found;
     }
-  if (found == 0) zinprintf(zinHisDev, "!! units: no property type or unit holds %s\n", text.c_str());
+  if (found == 0)
+    zinprintf(zinHisDev, "!! units: no property type or unit holds %s\n", text.c_str());
 }
 
 }  // namespace
@@ -131,7 +132,8 @@ void units_command(zinpipe out, const std::string& argument) {
       return;
     }
   int p = 0, u = 0;
-  if (zinuom_locate(argument.c_str(), &p, &u) && u != 0) return describe_unit(out, upper(argument), p, u);
+  if (zinuom_locate(argument.c_str(), &p, &u) && u != 0)
+    return describe_unit(out, upper(argument), p, u);
   zinprintf(zinHisDev, "!! units: no property type or unit %s\n", argument.c_str());
 }
 

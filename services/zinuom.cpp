@@ -216,7 +216,8 @@ struct Factor {
 bool refused_in_compound(const char* word, int len) noexcept {
   for (int i = 0; i < kNotInCompoundsCount; ++i) {
     const char* name = kNotInCompounds[i].name;
-    if (static_cast<int>(std::strlen(name)) == len && std::memcmp(name, word, len) == 0) return true;
+    if (static_cast<int>(std::strlen(name)) == len && std::memcmp(name, word, len) == 0)
+      return true;
   }
   return false;
 }
@@ -243,7 +244,8 @@ bool table_factor(const char* word, int len, Factor* factor) noexcept {
 
 // One factor: a unit name of the table, or one followed by a power of one or two digits (S2).
 // A name that ends in digits is taken whole first: G0 is standard gravity, FT2 its own row.
-bool read_factor(const char* word, int len, int sign, long double* scale, int dim[kDimCount]) noexcept {
+bool read_factor(const char* word, int len, int sign, long double* scale,
+                 int dim[kDimCount]) noexcept {
   Factor factor;
   int power = 1;
   if (!table_factor(word, len, &factor)) {
@@ -312,7 +314,8 @@ int add_process_unit(const char* name, int len, uint32_t hash, int ptype, long d
   unit.slot = static_cast<int16_t>(slot);
   unit.uom = static_cast<int16_t>(first_process_uom(slot) + g.per_slot[slot]++);
   for (int i = 0; i < kDimCount; ++i) unit.dim[i] = static_cast<int8_t>(dim[i]);
-  unit.row = UnitRow{static_cast<int16_t>(ptype), unit.name, static_cast<double>(scale), 1, 0, 0, false};
+  unit.row = UnitRow{static_cast<int16_t>(ptype), unit.name, static_cast<double>(scale), 1, 0, 0,
+                     false};
   uint32_t i = hash;
   while (g.by_name[i & (kNumberSlotCount - 1)] != 0) ++i;
   g.by_name[i & (kNumberSlotCount - 1)] = static_cast<int16_t>(index + 1);

@@ -67,7 +67,7 @@ const struct {
     {"if expr then ... [else ...] end", "run a block when the condition is TRUE"},
     {"while expr do ... end", "run a block as long as the condition is TRUE"},
     {"do ... end", "run a block with its own local parameters"},
-    {"units [PTYPE|UNIT]", "the property types, the units of one, or what a unit is"},
+    {"units [PTYPE|UNIT]", "the property types, the units of one, or what a unit is ('KG/H')"},
     {"units search TEXT", "the property types and units whose names hold TEXT"},
     {"help", "show this list"},
 };

@@ -23,7 +23,7 @@
 // compound names and drops '^' (Pa.s is PA-S, KG/M^3 is KG/M3). Whole-text
 // aliases: '-' and UNITLESS for NONE; ACFM and CFM, CFH, GPM, GPD, IGPM, LPM, BPD for FT3/MIN,
 // FT3/H, GAL/MIN, GAL/D, IGAL/MIN, L/MIN, BBL/D; SCMH, KSCFD for SM3/H, MSCFD; MLB/H, TPD for
-// KLB/H, T/D. Word aliases, also inside compounds: HR (KG/HR), SEC, LITER, LITRE, TONNE, MT,
+// KLB/H, T/D; KG/CM2A for KGF/CM2A. Word aliases, also inside compounds: HR (KG/HR), SEC, LITER, LITRE, TONNE, MT,
 // KGMOL, GMOL, DEGC, DEGF, DEGR, KELVIN, PERCENT, PCT, MICRON, CC, MINUTE and DAY. TON and
 // MBTU are refused: trades read them differently (STON, LTON, T, TR; KBTU, MMBTU say which).
 // A name of several ptypes is found in the one with the lowest code: PA, BAR, PSI, ... are

@@ -586,6 +586,7 @@ constexpr UnitAlias kTextAliases[] = {
     {"-", "NONE"},       {"UNITLESS", "NONE"},  {"ACFM", "FT3/MIN"}, {"GPM", "GAL/MIN"},
     {"BPD", "BBL/D"},    {"CFM", "FT3/MIN"},    {"CFH", "FT3/H"},    {"LPM", "L/MIN"},
     {"GPD", "GAL/D"},    {"IGPM", "IGAL/MIN"},  {"SCMH", "SM3/H"},   {"KSCFD", "MSCFD"},
+    {"KG/CM2A", "KGF/CM2A"},  // the kg of a pressure gauge is kgf
     {"MLB/H", "KLB/H"},  // M is thousand, as in MSCF
     {"TPD", "T/D"},      // metric tonnes, as T
 };

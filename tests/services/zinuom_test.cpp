@@ -381,7 +381,7 @@ TEST(Zinuom, LocateTakesAliasesCaseAndPrecedence) {
       {"CFM", kVolumeFlow, "FT3/MIN"}, {"cfh", kVolumeFlow, "FT3/H"}, {"LPM", kVolumeFlow, "L/MIN"},
       {"GPD", kVolumeFlow, "GAL/D"},   {"IGPM", kVolumeFlow, "IGAL/MIN"},
       {"SCMH", kMolarFlow, "SM3/H"},   {"KSCFD", kMolarFlow, "MSCFD"},
-      {"MLB/H", kMassFlow, "KLB/H"},   {"TPD", kMassFlow, "T/D"},     {"MICRON", kLength, "UM"},
+      {"MLB/H", kMassFlow, "KLB/H"},   {"kg/cm2a", kPressure, "KGF/CM2A"},   {"TPD", kMassFlow, "T/D"},     {"MICRON", kLength, "UM"},
       {"CC", kVolume, "CM3"},          {"MINUTE", kTime, "MIN"},      {"DAY", kTime, "D"},
       {"KG/DAY", kMassFlow, "KG/D"},
       // Split between trades: refused, never guessed.

@@ -204,10 +204,12 @@ int find_by_name(const char* name, int len, uint32_t hash) noexcept {
   }
 }
 
-// A factor's scale to SI and dimension. Temperatures count as differences (the C of KJ/KG-C
-// is a step of one kelvin); a gauge unit, a pure number's own unit, an angle (the table counts
-// a revolution as a cycle, which a radian read as 1 would contradict) and the names of
-// kNotInCompounds are refused.
+// A factor's scale to SI and dimension. A unit with another zero (C, F) or a gauge is refused:
+// inside the table's compound names C already means a step of one kelvin (KJ/KG-C), so a C
+// read anew could mean either; K and R, which count from zero, are read as the steps they
+// are, as are DELTAC and DELTAF. A pure number's own unit, an angle (the table counts a
+// revolution as a cycle, which a radian read as 1 would contradict) and the names of
+// kNotInCompounds are refused too.
 struct Factor {
   long double scale;
   const int8_t* dim;
@@ -236,7 +238,7 @@ bool table_factor(const char* word, int len, Factor* factor) noexcept {
   const int p = slot->ptype;
   if (p == kUntyped || p == kInteger || p == kAngle) return false;
   const UnitRow* row = unit_row(p, slot->uom);
-  if (row == nullptr || row->gauge) return false;
+  if (row == nullptr || row->gauge || row->origin != 0 || row->origin_si != 0) return false;
   factor->scale = static_cast<long double>(row->scale) / row->per;
   factor->dim = kPtypeRows[p].dim;
   return true;

@@ -32,10 +32,11 @@
 // Compound names: a text that no row or alias spells is read as a product and quotient of
 // the table's units in the grammar of the table's own names ('-', '*' and '.' multiply,
 // everything after the first '/' is in the denominator, a digit or two after a symbol is a
-// power, a lone 1 is an empty numerator: LBMOL/MIN, KG/M2-S, BTU/H-FT2, 1/M2). K, C, F and R
-// inside one are differences; gauge units, NONE, the integer unit, angles (a revolution is a
-// cycle here, which a radian read as 1 would contradict), MW and MHZ (milli to those who
-// write MW/M-K) are refused. The compound takes the ptype that products of its dimension take
+// power, a lone 1 is an empty numerator: LBMOL/MIN, KG/M2-S, BTU/H-FT2, 1/M2). Units with
+// another zero or a gauge (C, F, BARG, PSIG ...) are refused inside one, where the table's own
+// names already read C as a difference (KJ/KG-C); K, R, DELTAC and DELTAF are differences
+// there. NONE, the integer unit, angles (a revolution is a cycle here, which a radian read as
+// 1 would contradict), MW and MHZ (milli to those who write MW/M-K) are refused too. The compound takes the ptype that products of its dimension take
 // (Θ a temperature difference, M L-1 T-2 a pressure difference), FRACTION for a pure number
 // (KG/KG), else PTYPE_SI, and becomes a unit of
 // this process in that ptype, named as written (upper-cased, '*' and '.' as '-', '^'

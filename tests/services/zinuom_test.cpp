@@ -544,8 +544,9 @@ TEST(ZinuomCompounds, ReadIntoAnSiScaleAndTheirPtype) {
       {"G/KG", 1e-3, kFraction, "G/KG"},
       {"KJ/KG-DEGC", 1e3, kMassCp, "KJ/KG-C"},  // a row once DEGC is read as C
       {"BTU/LB-F", 4186.8, kMassCp, "BTU/LB-F"},
-      {"W/M-F", 1.8, kConductivity, "W/M-F"},
-      {"KW/M2-C", 1e3, kHtc, "KW/M2-C"},
+      {"W/M-R", 1.8, kConductivity, "W/M-R"},  // R and K count from zero: steps inside
+      {"KW/M2-DELTAC", 1e3, kHtc, "KW/M2-DELTAC"},
+      {"BTU/LB-DELTAF", 4186.8, kMassCp, "BTU/LB-DELTAF"},
       {"LBF/IN2", kPsiPa, kDeltaP, "LBF/IN2"},  // a pressure dimension is a difference
       {"KGF/CM2-M", 98066.5, 22, "KGF/CM2-M"},  // all after the first '/' divides
       {"KNOT-H", 1852, kLength, "KNOT-H"},
@@ -592,11 +593,12 @@ TEST(ZinuomCompounds, ReadIntoAnSiScaleAndTheirPtype) {
   }
 }
 
-// Refused inside a compound: an offset or gauge unit (a C there is already a difference),
-// names milli to some (MW/M-K), angles, pure numbers' own units, and bad grammar.
+// Refused inside a compound: a unit with another zero or a gauge (the table's names already
+// read C as a difference), names milli to some (MW/M-K), angles, pure numbers' own units, and
+// bad grammar.
 TEST(ZinuomCompounds, RefusedParts) {
   for (const char* text :
-       {"BARG/M", "PSIG-S", "KG/CM2G-S", "INWG/M", "MW/M-K", "MHZ-S", "DEG/S", "RAD-M", "NONE/S",
+       {"C/M", "KW/M2-C", "F/FT", "W/M-F", "KJ/KG-DEGF", "BARG/M", "PSIG-S", "KG/CM2G-S", "INWG/M", "MW/M-K", "MHZ-S", "DEG/S", "RAD-M", "NONE/S",
         "KG/", "/S", "KG--M", "KG-/M", "KG/M-", "1", "1/", "2/S", "KG/1", "M-1-S", "KG/M100",
         "KG/M0", "M16", "KG / M2", "FOO/S", "KG/FOO", "TON/H", "MBTU/H", "M8-M8", "S9/M9-M9"}) {
     SCOPED_TRACE(text);
@@ -607,10 +609,10 @@ TEST(ZinuomCompounds, RefusedParts) {
   }
 }
 
-// A temperature inside a compound is a step: C/M is kelvin per metre, with no offset.
+// A temperature inside a compound is a step: DELTAF/FT is 5/9 kelvin per foot, with no offset.
 TEST(ZinuomCompounds, TemperaturesInsideAreDifferences) {
   int p = 0, u = 0;
-  ASSERT_EQ(zinuom_locate("F/FT", &p, &u), 1);
+  ASSERT_EQ(zinuom_locate("DELTAF/FT", &p, &u), 1);
   EXPECT_EQ(p, PTYPE_SI);
   expect_close(zinuom_pair2si(1.8, p, u), 1 / kFt);
   EXPECT_EQ(zinuom_pair2si(0, p, u), 0);

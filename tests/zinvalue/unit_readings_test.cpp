@@ -163,7 +163,7 @@ TEST_F(UnitReadings, TextReadsBackAsTyped) {
 TEST_F(UnitReadings, PrintedFormReadsBackAsTheSameValue) {
   std::vector<Unit> all = units;
   for (const char* compound : {"LBMOL/MIN", "KG/M2", "BTU/H-FT2", "N-M/S", "KMOL/M3-S", "1/M2",
-                               "KG/KG", "F/FT", "LBF/IN2", "ACRE-FT"}) {
+                               "KG/KG", "DELTAF/FT", "LBF/IN2", "ACRE-FT"}) {
     int p = 0, u = 0;
     ASSERT_EQ(zinuom_locate(compound, &p, &u), 1) << compound;
     all.push_back({p, u, compound});

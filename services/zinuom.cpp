@@ -145,8 +145,8 @@ int rewrite_words(const char* name, int len, char* out) noexcept {
 
 // ---- Compound names and the units of this process -------------------------------------------
 // A compound is read factor by factor into an SI scale and a dimension. It joins the ptype that
-// products of its dimension take (a pure number joins FRACTION: KG/KG is a mass fraction),
-// else PTYPE_SI, as a unit numbered after that ptype's last. Everything is held in fixed
+// products of its dimension take (a pure number, KG/KG, is untyped, as a quotient of two
+// masses is), else PTYPE_SI, as a unit numbered after that ptype's last. Everything is held in fixed
 // arrays: reading a name never allocates, and the 4097th compound is refused, not grown into.
 constexpr int kSiSlot = kPtypeCount;  // PTYPE_SI's units, after the named ptypes'
 constexpr int kNumberSlotCount = 2 * kMaxProcessUnits;  // power of two, at most half full
@@ -286,9 +286,6 @@ bool read_compound(const char* name, int len, long double* scale, int dim[kDimCo
 }
 
 int compound_ptype(const int dim[kDimCount]) noexcept {
-  bool pure = true;
-  for (int i = 0; i < kDimCount; ++i) pure = pure && dim[i] == 0;
-  if (pure) return kFraction;
   for (int p = 0; p < kPtypeCount; ++p) {
     if (!kPtypeRows[p].product) continue;
     bool same = true;

@@ -36,11 +36,11 @@
 // another zero or a gauge (C, F, BARG, PSIG ...) are refused inside one, where the table's own
 // names already read C as a difference (KJ/KG-C); K, R, DELTAC and DELTAF are differences
 // there. NONE, the integer unit, angles (a revolution is a cycle here, which a radian read as
-// 1 would contradict), MW and MHZ (milli to those who write MW/M-K) are refused too. The compound takes the ptype that products of its dimension take
-// (Θ a temperature difference, M L-1 T-2 a pressure difference), FRACTION for a pure number
-// (KG/KG), else PTYPE_SI, and becomes a unit of
-// this process in that ptype, named as written (upper-cased, '*' and '.' as '-', '^'
-// dropped), converting by its SI scale.
+// 1 would contradict), MW and MHZ (milli to those who write MW/M-K) are refused too. The
+// compound takes the ptype that products of its dimension take (Θ a temperature difference,
+// M L-1 T-2 a pressure difference, a pure number untyped: KG/KG), else PTYPE_SI, and becomes
+// a unit of this process in that ptype, named as written (upper-cased, '*' and '.' as '-',
+// '^' dropped), converting by its SI scale.
 //
 // Units of this process are NOT stored codes: they are numbered past the table's units of
 // their ptype (past ptab_num_units, which counts the table's only), in the order names are

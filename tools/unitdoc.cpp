@@ -183,8 +183,8 @@ std::string reference() {
   for (int i = 0; i < zv::kNotInCompoundsCount; ++i)
     md << "| " << zv::kNotInCompounds[i].name << " | " << zv::kNotInCompounds[i].why << " | "
        << zv::kNotInCompounds[i].instead << " |\n";
-  md << "\nThe compound takes the ptype that products of its dimension take, FRACTION for a "
-        "pure number (KG/KG), else PTYPE_SI, and becomes a unit of the running process, "
+  md << "\nThe compound takes the ptype that products of its dimension take (a pure number "
+        "such as KG/KG is untyped), else PTYPE_SI, and becomes a unit of the running process, "
         "numbered after that ptype's own units and named as written (upper-cased): it prints "
         "under that name and `#` converts to and from it. These numbers are not stored codes: "
         "they depend on the order in which names are first read, so a host stores the name. A "

@@ -540,8 +540,8 @@ TEST(ZinuomCompounds, ReadIntoAnSiScaleAndTheirPtype) {
       {"1/M2", 1, PTYPE_SI, "1/M2"},
       {"FT/S2", kFt, 14, "FT/S2"},  // a row
       {"M/S3", 1, PTYPE_SI, "M/S3"},
-      {"KG/KG", 1, kFraction, "KG/KG"},
-      {"G/KG", 1e-3, kFraction, "G/KG"},
+      {"KG/KG", 1, kUntyped, "KG/KG"},  // a pure number is untyped, as a quotient of masses
+      {"G/KG", 1e-3, kUntyped, "G/KG"},
       {"KJ/KG-DEGC", 1e3, kMassCp, "KJ/KG-C"},  // a row once DEGC is read as C
       {"BTU/LB-F", 4186.8, kMassCp, "BTU/LB-F"},
       {"W/M-R", 1.8, kConductivity, "W/M-R"},  // R and K count from zero: steps inside

@@ -628,6 +628,8 @@ constexpr UnitNote kUnitNotes[] = {
     {12, "RAD/S", "2π radians a cycle: 1 RPM is 2π/60 RAD/S"},
     {16, "CAL", "IT calorie, 4.1868 J, in every compound too"},
     {16, "BTU", "IT Btu, 1055.05585262 J"},
+    {16, "MMBTU", "MM is million: 1e6 IT Btu (MBTU is refused)"},
+    {16, "KBTU", "thousand IT Btu (MBTU is refused)"},
     {16, "THERM", "EC therm, 1.05506e8 J (the US therm, 1.054804e8 J, differs by 0.02 %)"},
     {16, "TOE", "tonne of oil equivalent, 1e10 IT calories (IEA)"},
     {17, "HP", "mechanical horsepower, 550 ft·lbf/s"},

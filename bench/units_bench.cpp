@@ -2,7 +2,10 @@
 //   zinuom_locate of a unit text  vs  std::unordered_map<std::string, int>::find of the text
 //   zinuom_pair2si / si2pair      vs  x * scale + offset read from a plain array
 //   qtAdd of two typed reals      vs  a plain multiply-add of two doubles
-// Goals: locate within 2x of its baseline, the others within 3x.
+//   zinuom_locate of a compound   vs  the same std::unordered_map find (the compound is read
+//   once; later lookups miss the table, then find the unit of the process)
+//   pair2si in a compound's unit  vs  the multiply-add
+// Goals: locate within 2x of its baseline (a compound within 3x), the others within 3x.
 #include <benchmark/benchmark.h>
 
 #include <zinvalue/services/quant.h>
@@ -101,6 +104,32 @@ void BM_ConversionBaselineMultiplyAdd(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ConversionBaselineMultiplyAdd);
+
+// Compounds as engineers type them, none a row of the table.
+constexpr std::array<const char*, 8> kCompounds = {"LBMOL/MIN", "KG/M2-S3", "BTU/H-FT2", "N-M/S",
+                                                   "KMOL/M3-S", "KG/M2",    "MMBTU/D",   "ACRE-FT"};
+
+void BM_LocateCompound(benchmark::State& state) {
+  int ptype, uom;
+  for (const char* text : kCompounds) zinuom_locate(text, &ptype, &uom);  // read once
+  size_t i = 0;
+  for (auto _ : state) {
+    zinuom_locate(kCompounds[i], &ptype, &uom);
+    benchmark::DoNotOptimize(uom);
+    i = (i + 1) % kCompounds.size();
+  }
+}
+BENCHMARK(BM_LocateCompound);
+
+void BM_Pair2siCompound(benchmark::State& state) {
+  std::array<Pair, kCompounds.size()> pairs{};
+  for (size_t i = 0; i < kCompounds.size(); ++i)
+    zinuom_locate(kCompounds[i], &pairs[i].ptype, &pairs[i].uom);
+  convert_each_pair(state, [&pairs](double x, size_t k) {
+    return zinuom_pair2si(x, pairs[k].ptype, pairs[k].uom);
+  });
+}
+BENCHMARK(BM_Pair2siCompound);
 
 Number typed(double shown, const char* unit) {
   Number n{};

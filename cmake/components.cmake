@@ -38,7 +38,8 @@ zv_component(sxedit   GROUP SERVICE SOURCES services/sxedit.cpp DEPS zinpipe)
 zv_component(bucket   GROUP SERVICE SOURCES services/bucket.cpp)
 zv_component(namefold GROUP SERVICE SOURCES services/namefold.cpp)
 zv_component(pattern  GROUP SERVICE SOURCES services/pattern.cpp)
-zv_component(zinuom   GROUP SERVICE SOURCES services/zinuom.cpp services/zinuom_table.cpp)
+zv_component(zinuom   GROUP SERVICE SOURCES services/zinuom.cpp services/zinuom_table.cpp
+                      DEPS zinpipe)  # the refusal of a compound past the last the process holds
 zv_component(quant    GROUP SERVICE SOURCES services/quant.cpp DEPS zinuom)
 
 # The value library.

@@ -10,7 +10,7 @@ print("Feed:", feed_f, "at", feed_t, "and", feed_p.to("PSI"))
 
 rise = t_out - feed_t                      # T - T is a temperature difference
 duty = feed_f * feed_cp * rise
-print("Temperature rise:", rise, "=", rise.to("F"))
+print("Temperature rise:", rise, "=", rise.to("DELTAF"))
 print("Duty:", duty.to("KW"), "=", duty.to("BTU/H"))
 
 t_steam = Q("150 {C}")

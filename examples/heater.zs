@@ -6,7 +6,7 @@ print 'Feed:', FEED.F, 'at', FEED.T, 'and', FEED.P # PSI
 -- Duty Q = m * cp * (Tout - Tin); a temperature difference comes out of T - T.
 RISE = E101.TOUT - FEED.T
 DUTY = FEED.F * FEED.CP * RISE
-print 'Temperature rise:', RISE, '=', RISE # F
+print 'Temperature rise:', RISE, '=', RISE # DELTAF
 print 'Duty:', DUTY # KW, '=', DUTY # BTU/H
 
 -- Steam at 150 C condenses on the shell side: log-mean temperature difference.

@@ -48,7 +48,7 @@ int main() {
   value_subtract(zv::Value::identifier("E101.TOUT").record(), zv::Value::identifier("FEED.T").record(),
                  rise.record(), &context);
   duty = plant.at("FEED.F") * plant.at("FEED.CP") * rise;
-  expect("rise:", rise.str(), "65 {C}");
+  expect("rise:", rise.str(), "65 {DELTAC}");
   expect("duty:", duty.to("KW").str(), "90.5667 {KW}");
   std::printf("duty in BTU/H: %.0f\n", duty.in("BTU/H"));
 

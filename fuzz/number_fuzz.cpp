@@ -154,6 +154,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   value_destroy(&source);
   value_destroy(&result);
-  if (zinpipe_memory_size(zinHisDev) != 0) std::abort();  // nothing to report on any text
+  // Nothing to report on any text but the refusal of a compound unit once the process holds
+  // as many as it can, which a long run reaches.
+  const std::string history(zinpipe_memory_text(zinHisDev), zinpipe_memory_size(zinHisDev));
+  for (size_t at = 0; at < history.size();) {
+    const size_t end = history.find('\n', at);
+    const std::string line = history.substr(at, end == std::string::npos ? end : end - at);
+    if (end == std::string::npos || line.rfind("!! unit ", 0) != 0 ||
+        line.find(" refused: a process holds at most 4096 compound units") == std::string::npos)
+      std::abort();
+    at = end + 1;
+  }
+  zinpipe_memory_clear(zinHisDev);
   return 0;
 }

@@ -15,7 +15,8 @@ void print_number(zinpipe pipe, const Number& n, int digits) {
     zinprintf(pipe, "!!!Bad Number!!!");
   } else if (n.is_integer) {
     zinprintf(pipe, "%i", n.ival);
-  } else if (n.ptype == PTYPE_SSI || n.ptype == PTYPE_SI) {
+  } else if (n.ptype == PTYPE_SSI || (n.ptype == PTYPE_SI && !zinuom_uom_name(n.ptype, n.uom))) {
+    // A dimension no unit was read in has no name to show; a compound's unit has one.
     zinprintf(pipe, "%.*g {%s}", digits, n.rval, n.ptype == PTYPE_SSI ? "ssi" : "si");
   } else {
     // rval is the SI magnitude (the number service's base unit is always unit 1).
@@ -87,7 +88,10 @@ std::string ptype_name(const Number& n) {
 
 std::string kind_words(const Number& n) {
   if (is_plain(n)) return "a plain number";
-  if (n.ptype == PTYPE_SI || n.ptype == PTYPE_SSI) return "a quantity of no named type";
+  if (n.ptype == PTYPE_SI || n.ptype == PTYPE_SSI) {
+    const char* unit = n.ptype == PTYPE_SI ? zinuom_uom_name(n.ptype, n.uom) : nullptr;
+    return unit ? std::string("a quantity in ") + unit : "a quantity of no named type";
+  }
   return ptype_name(n);
 }
 

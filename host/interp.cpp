@@ -11,6 +11,7 @@
 #include "builtins.h"
 #include "lexer.h"
 #include "operators.h"
+#include "units_cmd.h"
 #include "value_slot.h"
 
 namespace zinsh {
@@ -97,7 +98,9 @@ const HelpRow kStatements[] = {
      "strict on"},
     {"digits", "digits N", "show numbers with N significant digits (1 to 17; 6 at first)",
      "digits 10"},
-    {"units", "units [PTYPE]", "list the property types, or the units of one", "units PRESSURE"},
+    {"units", "units [PTYPE|UNIT|search TEXT]",
+     "the property types, the units of one, what a unit is, or the names holding TEXT",
+     "units PSI"},
     {"help", "help [TOPIC]", "show this list, or the entry of a statement, operator or built-in",
      "help round"},
     {"quit", "quit", "leave the shell (or end the scripts)", "quit"},
@@ -505,7 +508,12 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
       return Flow::kNext;
     case StmtKind::kUnits:
       units(s.name);
-      if (has_messages()) runtime_error(s.line, s.column, cat("units ", s.name, ": no such property type"));
+      if (has_messages()) {
+        bool search = s.name.rfind("search ", 0) == 0;
+        runtime_error(s.line, s.column,
+                      search ? cat("units ", s.name, ": no property type or unit holds ", s.name.substr(7))
+                             : cat("units ", s.name, ": no such property type or unit"));
+      }
       return Flow::kNext;
   }
   return Flow::kNext;
@@ -839,7 +847,9 @@ void Interpreter::check_binary(const Expr& e, Value* left, Value* right, Value* 
     if (right && !unit_op && names_nothing(e, right)) return;
   }
   Value* l = resolved(left, l_slot.get());
-  Value* r = right ? resolved(right, r_slot.get()) : nullptr;
+  // A unit written bare after # is its own text, never a name to look up.
+  bool bare_unit = unit_op && right_expr && !right_expr->bracketed;
+  Value* r = right ? (bare_unit ? right : resolved(right, r_slot.get())) : nullptr;
   if (failed(l) || (r && failed(r) && !(unit_op && r->type == VALUE_UNDEFINED))) {
     drop_messages();  // an operand already reported
     return;
@@ -1252,36 +1262,6 @@ void Interpreter::help(const Stmt& s) {
                                       "; help alone lists the topics"));
 }
 
-void Interpreter::units(const std::string& ptype_name) {
-  constexpr int kLastPtype = 152;
-  if (ptype_name.empty()) {
-    for (int p = 0; p <= kLastPtype; ++p) {
-      const char* name = zinuom_ptype_name(p);
-      int n = ptab_num_units[p];
-      if (name && n > 0) zinprintf(out_, "%-28s %d unit%s\n", name, n, n == 1 ? "" : "s");
-    }
-    return;
-  }
-  for (int p = 0; p <= kLastPtype; ++p) {
-    const char* name = zinuom_ptype_name(p);
-    if (!name || strcasecmp(ptype_name.c_str(), name) != 0) continue;
-    zinprintf(out_, "%s:", name);
-    size_t column = std::strlen(name) + 1;
-    for (int u = 1; u <= ptab_num_units[p]; ++u) {
-      const char* unit = zinuom_uom_name(p, u);
-      if (!unit) continue;
-      size_t width = std::strlen(unit) + 1;
-      if (column + width > 78) {
-        zinprintf(out_, "\n ");
-        column = 1;
-      }
-      zinprintf(out_, " %s", *unit ? unit : "''");
-      column += width;
-    }
-    zinprintf(out_, "\n");
-    return;
-  }
-  zinprintf(zinHisDev, "!! units: unknown property type %s\n", ptype_name.c_str());
-}
+void Interpreter::units(const std::string& argument) { units_command(out_, argument); }
 
 }  // namespace zinsh

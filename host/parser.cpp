@@ -273,6 +273,11 @@ class Parser {
     if (w == "units") {
       StmtPtr s = make(StmtKind::kUnits, take());
       if (peek().kind == Tok::kIdent && !is_keyword(peek().text)) s->name = take().text;
+      // units search TEXT, and a unit's name that is no identifier: units 'KG/M2'
+      if (s->name == "search" && (peek().kind == Tok::kIdent || peek().kind == Tok::kString))
+        s->name += " " + take().text;
+      else if (s->name.empty() && peek().kind == Tok::kString)
+        s->name = take().text;
       return s;
     }
     if (w == "then" || w == "else" || w == "end" || w == "in") fail("expected a statement");

@@ -6,6 +6,7 @@
 #include <zinvalue/services/quant.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -122,6 +123,11 @@ Operand read(const Number* n) noexcept {
   if (p == PTYPE_SI) {
     o.ival = n->ival;
     o.dim = unpack(n->ival);
+    // Read from text (3 {KG/M2}), the number carries its dimension in its unit instead.
+    if (!o.dim.known && process_unit_dim(p, n->uom, o.dim.e)) {
+      o.dim.known = true;
+      o.ival = pack(o.dim);
+    }
   } else if (p == PTYPE_SSI) {
     o.dim = kUnknownDim;
   } else if (p > 0 && p < kPtypeCount) {
@@ -172,11 +178,12 @@ int write_integer(Number* out, int64_t v) noexcept {
   return write(out, static_cast<int32_t>(v), static_cast<double>(v), kInteger, 0, true, false);
 }
 
-// A product or quotient: the ptype of its dimension, shown in its SI unit.
+// A product or quotient: the ptype of its dimension, shown in its SI unit; without a ptype,
+// in the SI compound of the dimension (KG/M2).
 int write_dim(Number* out, double rval, const Dim& d) noexcept {
   if (!d.known) return write_real(out, rval, PTYPE_SSI, 0);
   int p = ptype_of_dim(d);
-  if (p == PTYPE_SI) return write_real(out, rval, PTYPE_SI, 0, pack(d));
+  if (p == PTYPE_SI) return write_real(out, rval, PTYPE_SI, si_unit_of_dim(d.e), pack(d));
   return write_real(out, rval, p, 1);
 }
 
@@ -266,16 +273,66 @@ int int_pow(Number* out, int32_t base, int32_t exponent) noexcept {
   return write_integer(out, v);
 }
 
+// An exponent within 1e-12 of p/q with q at most 6 (a cube root typed as 0.333333333333 is
+// meant as one): the smallest such q, with p. False for any other exponent.
+constexpr double kRationalTolerance = 1e-12;
+constexpr int kMaxDenominator = 6;
+
+bool rational_exponent(double e, int* p, int* q) noexcept {
+  if (!(std::fabs(e) <= 64)) return false;  // beyond that no dimension stays packable
+  for (int d = 1; d <= kMaxDenominator; ++d) {
+    const double n = std::nearbyint(e * d);
+    if (std::fabs(e - n / d) <= kRationalTolerance) {
+      *p = static_cast<int>(n);
+      *q = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+// x to the power p/q by its q-th root, so that (8 M3)^(1/3) is 2 M to the last bit; an even
+// root of a negative number is none.
+double rational_power(double x, int p, int q) noexcept {
+  double root;
+  if (q == 1) root = x;
+  else if (q == 2) root = std::sqrt(x);
+  else if (q == 3) root = std::cbrt(x);
+  else if (q % 2 == 1) root = std::copysign(std::pow(std::fabs(x), 1.0 / q), x);
+  else root = std::pow(x, 1.0 / q);  // NaN for a negative x: the result is bad
+  return std::pow(root, p);
+}
+
+// The dimension times p/q, or unknown when an exponent would not be whole.
+Dim scaled_dim(const Dim& d, int p, int q) noexcept {
+  if (!d.known) return kUnknownDim;
+  Dim out = kNoDim;
+  for (int i = 0; i < kDimCount; ++i) {
+    const int e = d.e[i] * p;
+    if (e % q != 0 || std::abs(e / q) > kDimMax) return kUnknownDim;
+    out.e[i] = static_cast<int8_t>(e / q);
+  }
+  return out;
+}
+
 int power(const Number* a, const Number* b, Number* out) noexcept {
   Operand l = read(a), r = read(b);
   if (l.kind == Kind::kBad || r.kind == Kind::kBad) return write_bad(out);
   if (typed(r) && !same_dim(r.dim, kNoDim)) return write_bad(out);  // exponents are pure numbers
   if (l.kind == Kind::kInteger && r.kind == Kind::kInteger) return int_pow(out, l.ival, r.ival);
-  double x = std::pow(l.x, r.x);
-  if (!typed(l)) return write_real(out, x, kUntyped, plain_uom(l));
-  if (!std::isfinite(r.x) || r.x != std::trunc(r.x)) return write_bad(out);  // whole powers only
-  if (r.x == 1) return write_typed(out, l.x, l);
-  return write_dim(out, x, combine(kNoDim, l.dim, r.x));
+  if (!typed(l)) return write_real(out, std::pow(l.x, r.x), kUntyped, plain_uom(l));
+  if (!std::isfinite(r.x)) return write_bad(out);
+  if (r.x == std::trunc(r.x)) {
+    if (r.x == 1) return write_typed(out, l.x, l);
+    return write_dim(out, std::pow(l.x, r.x), combine(kNoDim, l.dim, r.x));
+  }
+  // A fractional power of a typed number: typed when every exponent of the dimension times
+  // p/q is whole (M3 to the 1/3 is M), otherwise bad, as is an unknown dimension's.
+  int p = 0, q = 1;
+  if (!rational_exponent(r.x, &p, &q)) return write_bad(out);
+  const Dim d = scaled_dim(l.dim, p, q);
+  if (!d.known) return write_bad(out);
+  return write_dim(out, rational_power(l.x, p, q), d);
 }
 
 // ---- One-argument functions ------------------------------------------------------------------

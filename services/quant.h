@@ -9,11 +9,15 @@
 // Markers. PTYPE_SI marks a product or quotient whose dimension no named ptype has; its ival
 // holds that dimension packed (five bits per M L T Θ N I exponent, biased by 16, exponents
 // -15..15), so that a later product can find a named ptype again: (kg*m)/m is a MASS. A
-// PTYPE_SI number with ival 0 is of unknown dimension. PTYPE_SSI marks an SI magnitude whose
-// dimension is unknown: one whose exponents left the packable range, or one a host made.
+// PTYPE_SI number with ival 0 is of unknown dimension unless its uom is a compound unit of
+// the unit service (3 {KG/M2} read from text), whose dimension it then has. PTYPE_SSI marks
+// an SI magnitude whose dimension is unknown: one whose exponents left the packable range, or
+// one a host made.
 // Unknown dimensions go on through products, quotients and whole powers (the result is
 // PTYPE_SSI), add to and compare with unknown dimensions only, and make sqrt and
-// fractional powers bad. Marker results show no unit (uom 0).
+// fractional powers bad. A PTYPE_SI result is shown in the SI compound of its dimension
+// (KG/M2, 1/M: a unit of this process, 0 when the process holds no more); PTYPE_SSI results
+// show no unit (uom 0).
 //
 // Results. Binary operations write the complete result into out (which may be an operand or
 // uninitialised); one-argument operations replace the number in place. Every field, padding
@@ -33,9 +37,10 @@
 // no gauge): T + 5 with T shown as 20 C is 25 C, P + 1 with P in BARG adds 1 bar; the result
 // takes the typed number's ptype and unit. Two typed numbers need one dimension and give the
 // left's ptype and unit, except that for temperatures (T, ΔT) and pressures (P, ΔP):
-// T - T is a ΔT, shown in the difference unit of the left's name, or of its scale for
-// pressures (PSIG - PSIA shows in PSI); T ± ΔT is a T; ΔT + T is a T, shown in the left's unit
-// name where T has it, else in the right's unit; ΔT ± ΔT is a ΔT; T + T, ΔT - T and plain - T
+// T - T is a ΔT, shown in the difference unit of the left's name (DELTA before a temperature
+// scale's: C - C shows in DELTAC), or of its scale for pressures (PSIG - PSIA shows in PSI);
+// T ± ΔT is a T; ΔT + T is a T, shown in the left's unit name where T has it (DELTAF + C
+// shows in F), else in the right's unit; ΔT ± ΔT is a ΔT; T + T, ΔT - T and plain - T
 // are bad (write T1 + (T2 - T1)/2 for a mean).
 //
 // * and /. By a plain number: the other operand is scaled and keeps its ptype and unit
@@ -50,8 +55,11 @@
 // J/S a POWER. Absolute temperatures enter products in kelvin from absolute zero.
 //
 // Powers. The exponent must be a pure number (plain, or typed and dimensionless, read in SI).
-// A typed base needs a whole exponent, which scales its dimension (x**1 keeps the number as
-// it is, x**0 is the untyped 1); a fractional exponent of a typed number is bad. qtSqrt of a
+// A whole exponent scales a typed base's dimension (x**1 keeps the number as it is, x**0 is
+// the untyped 1). A fractional one within 1e-12 of p/q, q at most 6, scales it by p/q when
+// every exponent then stays whole ((8 M3)**(1/3) is 2 M, (4 M2)**0.5 is 2 M, an odd root of a
+// negative number is negative); any other fractional exponent of a typed number, and any of
+// an unknown dimension, is bad. qtSqrt of a
 // typed number halves its dimension when every exponent is even (M2 gives M) and is bad
 // otherwise; of a plain number it is the plain root (bad for a negative number).
 //

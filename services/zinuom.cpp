@@ -7,8 +7,11 @@
 #include <zinvalue/services/zinuom.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
+#include <zinvalue/services/zinpipe.h>
 #include <zinvalue/services/zinuom_table.h>
 
 double ptab_ambient_pressure = 101325;
@@ -17,6 +20,7 @@ namespace zv {
 namespace {
 
 constexpr int kMaxName = 48;     // longer texts name no unit
+constexpr char kDelta[] = "DELTA";
 constexpr int kSlotCount = 1024;  // a power of two, under half full
 constexpr uint32_t kFnvBasis = 2166136261u, kFnvPrime = 16777619u;
 
@@ -117,6 +121,7 @@ int rewrite_words(const char* name, int len, char* out) noexcept {
   bool changed = false;
   for (int i = 0; i < len;) {
     if (name[i] == '/' || name[i] == '-') {
+      if (n == kMaxName) return -1;  // CC grows to CM3: a rewritten name may outgrow out
       out[n++] = name[i++];
       continue;
     }
@@ -138,16 +143,232 @@ int rewrite_words(const char* name, int len, char* out) noexcept {
   return changed ? n : -1;
 }
 
-const Slot* locate(const char* text) noexcept {
+// ---- Compound names and the units of this process -------------------------------------------
+// A compound is read factor by factor into an SI scale and a dimension. It joins the ptype that
+// products of its dimension take (a pure number, KG/KG, is untyped, as a quotient of two
+// masses is), else PTYPE_SI, as a unit numbered after that ptype's last. Everything is held in fixed
+// arrays: reading a name never allocates, and the 4097th compound is refused, not grown into.
+constexpr int kSiSlot = kPtypeCount;  // PTYPE_SI's units, after the named ptypes'
+constexpr int kNumberSlotCount = 2 * kMaxProcessUnits;  // power of two, at most half full
+
+struct ProcessUnit {
+  UnitRow row;
+  int8_t dim[kDimCount];
+  int16_t slot;
+  int16_t uom;
+  uint32_t name_hash;
+  char name[kMaxName + 1];
+};
+
+struct ProcessUnits {
+  ProcessUnit units[kMaxProcessUnits];
+  int count;
+  int16_t per_slot[kPtypeCount + 1];
+  int16_t by_name[kNumberSlotCount];    // unit index + 1, open-addressed by name hash
+  int16_t by_number[kNumberSlotCount];  // unit index + 1, open-addressed by (slot, uom)
+};
+
+ProcessUnits g_process;
+static_assert(kMaxProcessUnits < kNumberSlotCount / 2 + 1 && kMaxProcessUnits + 1000 < INT16_MAX,
+              "indexes and unit numbers of process units are 16 bits, the indexes under half full");
+
+int slot_of(int ptype) noexcept {
+  if (ptype >= 0 && ptype < kPtypeCount) return ptype;
+  return ptype == PTYPE_SI ? kSiSlot : -1;
+}
+
+int ptype_of_slot(int slot) noexcept { return slot == kSiSlot ? PTYPE_SI : slot; }
+
+int first_process_uom(int slot) noexcept { return slot == kSiSlot ? 1 : kUnitCount[slot] + 1; }
+
+uint32_t number_hash(int slot, int uom) noexcept {
+  return (static_cast<uint32_t>(slot) * 0x9E3779B1u) ^ (static_cast<uint32_t>(uom) * 0x85EBCA6Bu);
+}
+
+int find_by_number(int slot, int uom) noexcept {
+  for (uint32_t i = number_hash(slot, uom);; ++i) {
+    int entry = g_process.by_number[i & (kNumberSlotCount - 1)];
+    if (entry == 0) return -1;
+    const ProcessUnit& unit = g_process.units[entry - 1];
+    if (unit.slot == slot && unit.uom == uom) return entry - 1;
+  }
+}
+
+int find_by_name(const char* name, int len, uint32_t hash) noexcept {
+  for (uint32_t i = hash;; ++i) {
+    int entry = g_process.by_name[i & (kNumberSlotCount - 1)];
+    if (entry == 0) return -1;
+    const ProcessUnit& unit = g_process.units[entry - 1];
+    if (unit.name_hash == hash && std::strncmp(unit.name, name, len) == 0 && unit.name[len] == '\0')
+      return entry - 1;
+  }
+}
+
+// A factor's scale to SI and dimension. A unit with another zero (C, F) or a gauge is refused:
+// inside the table's compound names C already means a step of one kelvin (KJ/KG-C), so a C
+// read anew could mean either; K and R, which count from zero, are read as the steps they
+// are, as are DELTAC and DELTAF. A pure number's own unit, an angle (the table counts a
+// revolution as a cycle, which a radian read as 1 would contradict) and the names of
+// kNotInCompounds are refused too.
+struct Factor {
+  long double scale;
+  const int8_t* dim;
+};
+
+bool refused_in_compound(const char* word, int len) noexcept {
+  for (int i = 0; i < kNotInCompoundsCount; ++i) {
+    const char* name = kNotInCompounds[i].name;
+    if (static_cast<int>(std::strlen(name)) == len && std::memcmp(name, word, len) == 0)
+      return true;
+  }
+  return false;
+}
+
+bool table_factor(const char* word, int len, Factor* factor) noexcept {
+  if (len <= 0 || refused_in_compound(word, len)) return false;
+  const Index& index = unit_index();
+  const Slot* slot = find(index, word, len, hash_of(word, len));
+  if (slot == nullptr) {
+    const char* alias = word_alias(word, len);
+    if (alias == nullptr) return false;
+    int alias_len = static_cast<int>(std::strlen(alias));
+    slot = find(index, alias, alias_len, hash_of(alias, alias_len));
+    if (slot == nullptr) return false;
+  }
+  const int p = slot->ptype;
+  if (p == kUntyped || p == kInteger || p == kAngle) return false;
+  const UnitRow* row = unit_row(p, slot->uom);
+  if (row == nullptr || row->gauge || row->origin != 0 || row->origin_si != 0) return false;
+  factor->scale = static_cast<long double>(row->scale) / row->per;
+  factor->dim = kPtypeRows[p].dim;
+  return true;
+}
+
+// One factor: a unit name of the table, or one followed by a power of one or two digits (S2).
+// A name that ends in digits is taken whole first: G0 is standard gravity, FT2 its own row.
+bool read_factor(const char* word, int len, int sign, long double* scale,
+                 int dim[kDimCount]) noexcept {
+  Factor factor;
+  int power = 1;
+  if (!table_factor(word, len, &factor)) {
+    int letters = len;
+    while (letters > 0 && word[letters - 1] >= '0' && word[letters - 1] <= '9') --letters;
+    if (letters == len || letters == 0 || len - letters > 2) return false;
+    power = 0;
+    for (int i = letters; i < len; ++i) power = power * 10 + (word[i] - '0');
+    if (power == 0 || !table_factor(word, letters, &factor)) return false;
+  }
+  for (int i = 0; i < power; ++i) *scale = sign > 0 ? *scale * factor.scale : *scale / factor.scale;
+  for (int i = 0; i < kDimCount; ++i) dim[i] += sign * power * factor.dim[i];
+  return true;
+}
+
+// The grammar of the table's own names: '-' multiplies, everything after the first '/' is
+// in the denominator, a digit after a symbol is a power, a lone 1 is an empty numerator.
+bool read_compound(const char* name, int len, long double* scale, int dim[kDimCount]) noexcept {
+  *scale = 1;
+  for (int i = 0; i < kDimCount; ++i) dim[i] = 0;
+  int sign = 1;
+  int factors = 0;
+  for (int i = 0; i <= len;) {
+    int end = i;
+    while (end < len && name[end] != '-' && name[end] != '/') ++end;
+    const bool empty_numerator = sign > 0 && factors == 0 && end - i == 1 && name[i] == '1' &&
+                                 end < len && name[end] == '/';
+    if (!empty_numerator && !read_factor(name + i, end - i, sign, scale, dim)) return false;
+    ++factors;
+    if (end < len && name[end] == '/') sign = -1;
+    i = end + 1;
+  }
+  for (int i = 0; i < kDimCount; ++i)
+    if (dim[i] < -15 || dim[i] > 15) return false;  // beyond what a number can carry
+  return *scale > 0 && std::isfinite(static_cast<double>(*scale));
+}
+
+int compound_ptype(const int dim[kDimCount]) noexcept {
+  for (int p = 0; p < kPtypeCount; ++p) {
+    if (!kPtypeRows[p].product) continue;
+    bool same = true;
+    for (int i = 0; i < kDimCount; ++i) same = same && kPtypeRows[p].dim[i] == dim[i];
+    if (same) return p;
+  }
+  return PTYPE_SI;
+}
+
+// Adds the unit; -1 when the process holds no more.
+int add_process_unit(const char* name, int len, uint32_t hash, int ptype, long double scale,
+                     const int dim[kDimCount]) noexcept {
+  ProcessUnits& g = g_process;
+  if (g.count == kMaxProcessUnits) {
+    zinprintf(zinHisDev, "!! unit %.*s refused: a process holds at most %d compound units\n", len,
+              name, kMaxProcessUnits);
+    return -1;
+  }
+  const int slot = slot_of(ptype);
+  const int index = g.count++;
+  ProcessUnit& unit = g.units[index];
+  std::memcpy(unit.name, name, len);
+  unit.name[len] = '\0';
+  unit.name_hash = hash;
+  unit.slot = static_cast<int16_t>(slot);
+  unit.uom = static_cast<int16_t>(first_process_uom(slot) + g.per_slot[slot]++);
+  for (int i = 0; i < kDimCount; ++i) unit.dim[i] = static_cast<int8_t>(dim[i]);
+  unit.row = UnitRow{static_cast<int16_t>(ptype), unit.name, static_cast<double>(scale), 1, 0, 0,
+                     false};
+  uint32_t i = hash;
+  while (g.by_name[i & (kNumberSlotCount - 1)] != 0) ++i;
+  g.by_name[i & (kNumberSlotCount - 1)] = static_cast<int16_t>(index + 1);
+  i = number_hash(slot, unit.uom);
+  while (g.by_number[i & (kNumberSlotCount - 1)] != 0) ++i;
+  g.by_number[i & (kNumberSlotCount - 1)] = static_cast<int16_t>(index + 1);
+  return index;
+}
+
+// The process unit of a compound name as normalised, read and added on first use; -1 for a
+// name that is no compound of the table's units.
+int process_unit_of(const char* name, int len, uint32_t hash) noexcept {
+  int found = find_by_name(name, len, hash);
+  if (found >= 0) return found;
+  long double scale;
+  int dim[kDimCount];
+  if (!read_compound(name, len, &scale, dim)) return -1;
+  return add_process_unit(name, len, hash, compound_ptype(dim), scale, dim);
+}
+
+struct Located {
+  int ptype;
+  int uom;
+};
+
+bool locate(const char* text, Located* out) noexcept {
   char name[kMaxName];
   uint32_t hash;
   int len = normalise(text, name, &hash);
-  if (len < 0) return nullptr;
+  if (len < 0) return false;
   const Index& index = unit_index();
-  if (const Slot* slot = find(index, name, len, hash)) return slot;
-  char rewritten[kMaxName];
-  int n = rewrite_words(name, len, rewritten);
-  return n > 0 ? find(index, rewritten, n, hash_of(rewritten, n)) : nullptr;
+  const Slot* slot = find(index, name, len, hash);
+  // A name joins the process only after the table and its words missed it, so finding it
+  // there first answers as the longer way would, without rewriting the words again.
+  if (slot == nullptr && g_process.count > 0) {
+    const int unit = find_by_name(name, len, hash);
+    if (unit >= 0) {
+      *out = Located{ptype_of_slot(g_process.units[unit].slot), g_process.units[unit].uom};
+      return true;
+    }
+  }
+  if (slot == nullptr) {
+    char rewritten[kMaxName];
+    int n = rewrite_words(name, len, rewritten);
+    if (n > 0) slot = find(index, rewritten, n, hash_of(rewritten, n));
+  }
+  if (slot != nullptr) {
+    *out = Located{slot->ptype, slot->uom};
+    return true;
+  }
+  int unit = process_unit_of(name, len, hash);
+  if (unit < 0) return false;
+  *out = Located{ptype_of_slot(g_process.units[unit].slot), g_process.units[unit].uom};
+  return true;
 }
 
 int difference_of(int ptype) noexcept {
@@ -273,8 +494,21 @@ int unit_of_kind(int from_ptype, int from_uom, int to_ptype) noexcept {
   const UnitRow* from = unit_row(from_ptype, from_uom);
   if (from == nullptr || unit_row(to_ptype, 1) == nullptr) return 0;
   if (from_ptype == to_ptype) return from_uom;
-  for (int u = 1; u <= kUnitCount[to_ptype]; ++u)
-    if (std::strcmp(unit_row(to_ptype, u)->name, from->name) == 0) return u;
+  // A temperature difference is its absolute scale's name after DELTA: C and DELTAC.
+  const char* name = from->name;
+  char delta_name[kMaxName + sizeof kDelta];
+  if (difference_of(from_ptype) == to_ptype) {
+    std::snprintf(delta_name, sizeof delta_name, "%s%s", kDelta, name);
+  } else if (difference_of(to_ptype) == from_ptype &&
+             std::strncmp(name, kDelta, sizeof kDelta - 1) == 0) {
+    std::snprintf(delta_name, sizeof delta_name, "%s", name + sizeof kDelta - 1);
+  } else {
+    delta_name[0] = '\0';
+  }
+  for (int u = 1; u <= kUnitCount[to_ptype]; ++u) {
+    const char* to_name = unit_row(to_ptype, u)->name;
+    if (std::strcmp(to_name, name) == 0 || std::strcmp(to_name, delta_name) == 0) return u;
+  }
   if (difference_of(from_ptype) != to_ptype) return 0;
   for (int u = 1; u <= kUnitCount[to_ptype]; ++u)
     if (unit_row(to_ptype, u)->scale == from->scale && unit_row(to_ptype, u)->per == from->per)
@@ -282,19 +516,60 @@ int unit_of_kind(int from_ptype, int from_uom, int to_ptype) noexcept {
   return 0;
 }
 
+const UnitRow* process_unit_row(int ptype, int uom) noexcept {
+  if (g_process.count == 0) return nullptr;
+  const int slot = slot_of(ptype);
+  const int unit = slot < 0 ? -1 : find_by_number(slot, uom);
+  return unit < 0 ? nullptr : &g_process.units[unit].row;
+}
+
+bool process_unit_dim(int ptype, int uom, int8_t dim[kDimCount]) noexcept {
+  if (g_process.count == 0) return false;
+  const int slot = slot_of(ptype);
+  const int unit = slot < 0 ? -1 : find_by_number(slot, uom);
+  if (unit < 0) return false;
+  std::memcpy(dim, g_process.units[unit].dim, kDimCount);
+  return true;
+}
+
+// KG-M/S2: the base units with a positive exponent, then '/' and those with a negative one.
+int si_unit_of_dim(const int8_t dim[kDimCount]) noexcept {
+  static constexpr const char* kBase[kDimCount] = {"KG", "M", "S", "K", "MOL", "A"};
+  char name[kMaxName + 1];
+  int len = 0;
+  for (int sign : {1, -1}) {
+    bool any = false;
+    for (int i = 0; i < kDimCount; ++i) {
+      const int e = sign * dim[i];
+      if (e <= 0) continue;
+      len += std::snprintf(name + len, sizeof name - len, any ? "-%s" : "%s", kBase[i]);
+      if (e > 1) len += std::snprintf(name + len, sizeof name - len, "%d", e);
+      any = true;
+    }
+    if (sign > 0 && !any) len += std::snprintf(name + len, sizeof name - len, "1");
+    if (sign > 0) len += std::snprintf(name + len, sizeof name - len, "/");
+  }
+  if (name[len - 1] == '/') name[--len] = '\0';
+  const int unit = process_unit_of(name, len, hash_of(name, len));
+  return unit < 0 ? 0 : g_process.units[unit].uom;
+}
+
 }  // namespace zv
 
 extern "C" {
 
 int zinuom_locate(const char* text, int* ptype, int* uom) noexcept {
-  const zv::Slot* slot = text ? zv::locate(text) : nullptr;
-  if (ptype) *ptype = slot ? slot->ptype : 0;
-  if (uom) *uom = slot ? slot->uom : 0;
-  return slot != nullptr;
+  zv::Located found{0, 0};
+  const bool known = text != nullptr && zv::locate(text, &found);
+  if (ptype) *ptype = found.ptype;
+  if (uom) *uom = found.uom;
+  return known;
 }
 
-// Unit 0 converts as SI and so carries the SI unit's name.
+// Unit 0 of a named ptype converts as SI and so carries the SI unit's name; a marker's unit 0
+// has none.
 const char* zinuom_uom_name(int ptype, int uom) noexcept {
+  if (uom == 0 && ptype < 0) return nullptr;
   const zv::UnitRow* row = zv::unit_row(ptype, uom == 0 ? 1 : uom);
   return row ? row->name : nullptr;
 }

@@ -12,25 +12,50 @@
 // temperatures C and F have another zero: both count from the ice point, 273.15 K, which C
 // reads as 0 and F as 32 (SI = (x - 32) / 1.8 + 273.15 for F, so that 32 F shows as exactly
 // 0 C, 212 F as 100 C and -459.67 F is 0 K). The gauge pressure units (KPAG MPAG BARG MBARG
-// PSIG KGF/CM2G) add ptab_ambient_pressure as it stands at the moment of the call, so
+// PSIG KGF/CM2G KG/CM2G INWG) add ptab_ambient_pressure as it stands at the moment of the call, so
 // changing the ambient pressure changes at once what 1 BARG means, while an SI magnitude
-// already held keeps its meaning. Differences (TEMPERATURE_DIFFERENCE, PRESSURE_DIFFERENCE)
-// use the same names with neither.
+// already held keeps its meaning. Differences have neither: PRESSURE_DIFFERENCE uses the
+// pressure names (a magnitude in PSI reads back unchanged either way), TEMPERATURE_DIFFERENCE
+// its own, DELTAK DELTAC DELTAF DELTAR, so that a printed difference (10 {DELTAC}) reads back
+// as a difference and never as the absolute 10 C.
 //
 // Lookup (zinuom_locate) ignores case and surrounding blanks, reads '*' and '.' as the '-' of
 // compound names and drops '^' (Pa.s is PA-S, KG/M^3 is KG/M3). Whole-text
-// aliases: '-' and UNITLESS for NONE, ACFM, GPM and BPD for FT3/MIN, GAL/MIN and BBL/D. Word
-// aliases, also inside compounds: HR (KG/HR), SEC, LITER, LITRE, TONNE, MT, KGMOL, GMOL,
-// DEGC, DEGF, DEGR, KELVIN, PERCENT and PCT. A name of several ptypes is found in the one
-// with the lowest code: K, C, F and R are TEMPERATURE, PA, BAR, PSI, ... are PRESSURE; the
-// difference ptypes are reached through zinuom_ptype_equal.
+// aliases: '-' and UNITLESS for NONE; ACFM and CFM, CFH, GPM, GPD, IGPM, LPM, BPD for FT3/MIN,
+// FT3/H, GAL/MIN, GAL/D, IGAL/MIN, L/MIN, BBL/D; SCMH, KSCFD for SM3/H, MSCFD; MLB/H, TPD for
+// KLB/H, T/D; KG/CM2A for KGF/CM2A. Word aliases, also inside compounds: HR (KG/HR), SEC, LITER, LITRE, TONNE, MT,
+// KGMOL, GMOL, DEGC, DEGF, DEGR, KELVIN, PERCENT, PCT, MICRON, CC, MINUTE and DAY. TON and
+// MBTU are refused: trades read them differently (STON, LTON, T, TR; KBTU, MMBTU say which).
+// A name of several ptypes is found in the one with the lowest code: PA, BAR, PSI, ... are
+// PRESSURE; PRESSURE_DIFFERENCE is reached through zinuom_ptype_equal.
+//
+// Compound names: a text that no row or alias spells is read as a product and quotient of
+// the table's units in the grammar of the table's own names ('-', '*' and '.' multiply,
+// everything after the first '/' is in the denominator, a digit or two after a symbol is a
+// power, a lone 1 is an empty numerator: LBMOL/MIN, KG/M2-S, BTU/H-FT2, 1/M2). Units with
+// another zero or a gauge (C, F, BARG, PSIG ...) are refused inside one, where the table's own
+// names already read C as a difference (KJ/KG-C); K, R, DELTAC and DELTAF are differences
+// there. NONE, the integer unit, angles (a revolution is a cycle here, which a radian read as
+// 1 would contradict), MW and MHZ (milli to those who write MW/M-K) are refused too. The
+// compound takes the ptype that products of its dimension take (Θ a temperature difference,
+// M L-1 T-2 a pressure difference, a pure number untyped: KG/KG), else PTYPE_SI, and becomes
+// a unit of this process in that ptype, named as written (upper-cased, '*' and '.' as '-',
+// '^' dropped), converting by its SI scale.
+//
+// Units of this process are NOT stored codes: they are numbered past the table's units of
+// their ptype (past ptab_num_units, which counts the table's only), in the order names are
+// first read, so their numbers differ from process to process; a host that stores a number
+// stores the unit's name and locates it again. PTYPE_SI numbers carry such a unit too (from 1)
+// and print with its name: a product of a dimension without a ptype is shown in the SI
+// compound of its dimension (KG/M2, 1/M). A process holds at most 4096 of them; past that a
+// new compound is refused (unit 0) with a line on zinHisDev.
 //
 // Same kind (zinuom_ptype_equal): a ptype with itself, TEMPERATURE with
 // TEMPERATURE_DIFFERENCE, PRESSURE with PRESSURE_DIFFERENCE, in either order; nothing else,
 // and never an unknown code. A name is then resolved among the target ptype's own units, so a
-// name located as an absolute unit serves a difference (C for a temperature difference is a
-// kelvin-sized step, no offset), and a name that only the difference ptype has (FTH2O) finds
-// no unit for an absolute pressure. Compound names never borrow: the C of KJ/KG-C is
+// pressure name serves a pressure difference (PSI, no gauge), a name that only the difference
+// ptype has (FTH2O) finds no unit for an absolute pressure, and C finds none for a
+// temperature difference (DELTAC does). Compound names never borrow: the C of KJ/KG-C is
 // already a difference.
 //
 // Relabelling (zinuom_coercion_allowed) keeps the SI magnitude and is asked for explicit

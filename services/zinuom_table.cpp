@@ -51,6 +51,10 @@ constexpr long double kBtu = 1055.05585262L;    // IT Btu
 constexpr long double kTherm = 1.05506e8L;      // EC therm (the US therm is 1.054804e8)
 constexpr long double kHp = 550 * kFt * kLbf;   // mechanical horsepower, 550 ft·lbf/s
 constexpr long double kTonRefrigeration = 12000 * kBtu / kHour;
+constexpr long double kMetricHp = 75 * kKgf;  // PS: 75 kgf·m/s (DIN 66036)
+constexpr long double kElectronVolt = 1.602176634e-19L;  // e times one volt, exact since 2019
+constexpr long double kToe = 1e10L * kCal;      // tonne of oil equivalent, 10 Gcal_IT (IEA)
+constexpr long double kKnot = 1852 / kHour;     // international nautical mile per hour
 constexpr long double kDegF = 5.0L / 9.0L;      // a degree F or R in kelvin
 // The F and R rows divide by this instead of multiplying by 5/9, which no double holds:
 // then -459.67 F is 0 K, 32 F is the ice point and 212 F shows as 100 C, all exactly.
@@ -133,6 +137,7 @@ constexpr UnitRow kUnitRows[] = {
     {1, "YD", kYd, 1, 0, 0, false},
     {1, "MI", kMile, 1, 0, 0, false},
     {1, "MIL", kMil, 1, 0, 0, false},
+    {1, "DM", 1e-1L, 1, 0, 0, false},
     // AREA
     {2, "M2", 1, 1, 0, 0, false},
     {2, "CM2", 1e-4L, 1, 0, 0, false},
@@ -155,6 +160,8 @@ constexpr UnitRow kUnitRows[] = {
     {3, "IGAL", kImpGal, 1, 0, 0, false},
     {3, "BBL", kBbl, 1, 0, 0, false},
     {3, "KBBL", 1e3L * kBbl, 1, 0, 0, false},
+    {3, "QT", kGal / 4, 1, 0, 0, false},  // US liquid quart and pint, as GAL is the US gallon
+    {3, "PT", kGal / 8, 1, 0, 0, false},
     // TIME
     {4, "S", 1, 1, 0, 0, false},
     {4, "MS", 1e-3L, 1, 0, 0, false},
@@ -188,11 +195,12 @@ constexpr UnitRow kUnitRows[] = {
     {7, "C", 1, 1, 0, kIcePoint, false},
     {7, "F", 1, kDegreesFPerK, 32, kIcePoint, false},
     {7, "R", 1, kDegreesFPerK, 0, 0, false},
-    // TEMPERATURE_DIFFERENCE
-    {8, "K", 1, 1, 0, 0, false},
-    {8, "C", 1, 1, 0, 0, false},
-    {8, "F", 1, kDegreesFPerK, 0, 0, false},
-    {8, "R", 1, kDegreesFPerK, 0, 0, false},
+    // TEMPERATURE_DIFFERENCE: named apart from the absolute scales, so that a printed
+    // difference reads back as one (10 {DELTAC}, not 10 {C}, which is 283.15 K)
+    {8, "DELTAK", 1, 1, 0, 0, false},
+    {8, "DELTAC", 1, 1, 0, 0, false},
+    {8, "DELTAF", 1, kDegreesFPerK, 0, 0, false},
+    {8, "DELTAR", 1, kDegreesFPerK, 0, 0, false},
     // INVERSE_TEMPERATURE
     {9, "1/K", 1, 1, 0, 0, false},
     {9, "1/C", 1, 1, 0, 0, false},
@@ -211,6 +219,11 @@ constexpr UnitRow kUnitRows[] = {
     {11, "%", 1e-2L, 1, 0, 0, false},
     {11, "PPM", 1e-6L, 1, 0, 0, false},
     {11, "PPB", 1e-9L, 1, 0, 0, false},
+    // The basis (mole, mass or volume) is the user's to keep: a fraction is a fraction.
+    {11, "MOL%", 1e-2L, 1, 0, 0, false},
+    {11, "WT%", 1e-2L, 1, 0, 0, false},
+    {11, "PPMV", 1e-6L, 1, 0, 0, false},
+    {11, "PPMW", 1e-6L, 1, 0, 0, false},
     // FREQUENCY (RPM and RPS count revolutions as cycles)
     {12, "1/S", 1, 1, 0, 0, false},
     {12, "HZ", 1, 1, 0, 0, false},
@@ -221,6 +234,10 @@ constexpr UnitRow kUnitRows[] = {
     {12, "1/D", 1 / kDay, 1, 0, 0, false},
     {12, "RPM", 1 / kMin, 1, 0, 0, false},
     {12, "RPS", 1, 1, 0, 0, false},
+    // RAD/S counts 2π radians a cycle, so that RPM shows in it as 2π/60: the plain reading
+    // of radians as the number 1 would make 1 RPM = 1/60 RAD/S.
+    {12, "RAD/S", 1 / (2 * kPi), 1, 0, 0, false},
+    {12, "MIN-1", 1 / kMin, 1, 0, 0, false},  // min⁻¹ as written on pump and motor plates
     // VELOCITY
     {13, "M/S", 1, 1, 0, 0, false},
     {13, "CM/S", 1e-2L, 1, 0, 0, false},
@@ -233,6 +250,7 @@ constexpr UnitRow kUnitRows[] = {
     {13, "FT/H", kFt / kHour, 1, 0, 0, false},
     {13, "IN/S", kInch, 1, 0, 0, false},
     {13, "MI/H", kMile / kHour, 1, 0, 0, false},
+    {13, "KNOT", kKnot, 1, 0, 0, false},
     // ACCELERATION
     {14, "M/S2", 1, 1, 0, 0, false},
     {14, "CM/S2", 1e-2L, 1, 0, 0, false},
@@ -244,6 +262,7 @@ constexpr UnitRow kUnitRows[] = {
     {15, "DYN", 1e-5L, 1, 0, 0, false},
     {15, "KGF", kKgf, 1, 0, 0, false},
     {15, "LBF", kLbf, 1, 0, 0, false},
+    {15, "KIP", 1e3L * kLbf, 1, 0, 0, false},
     // ENERGY
     {16, "J", 1, 1, 0, 0, false},
     {16, "KJ", 1e3L, 1, 0, 0, false},
@@ -259,6 +278,10 @@ constexpr UnitRow kUnitRows[] = {
     {16, "MMBTU", 1e6L * kBtu, 1, 0, 0, false},
     {16, "THERM", kTherm, 1, 0, 0, false},
     {16, "FT-LBF", kFt * kLbf, 1, 0, 0, false},
+    {16, "KBTU", 1e3L * kBtu, 1, 0, 0, false},
+    {16, "EV", kElectronVolt, 1, 0, 0, false},
+    {16, "ERG", 1e-7L, 1, 0, 0, false},
+    {16, "TOE", kToe, 1, 0, 0, false},
     // POWER
     {17, "W", 1, 1, 0, 0, false},
     {17, "KW", 1e3L, 1, 0, 0, false},
@@ -273,6 +296,8 @@ constexpr UnitRow kUnitRows[] = {
     {17, "MMBTU/H", 1e6L * kBtu / kHour, 1, 0, 0, false},
     {17, "HP", kHp, 1, 0, 0, false},
     {17, "TR", kTonRefrigeration, 1, 0, 0, false},
+    {17, "BHP", kHp, 1, 0, 0, false},  // brake horsepower of a shaft, not the boiler horsepower
+    {17, "PS", kMetricHp, 1, 0, 0, false},
     // ELECTRIC_CURRENT
     {18, "A", 1, 1, 0, 0, false},
     {18, "MA", 1e-3L, 1, 0, 0, false},
@@ -304,6 +329,16 @@ constexpr UnitRow kUnitRows[] = {
     {20, "MBARG", 1e2L, 1, 0, 0, G},
     {20, "PSIG", kPsi, 1, 0, 0, G},
     {20, "KGF/CM2G", kKgfCm2, 1, 0, 0, G},
+    {20, "KG/CM2", kKgfCm2, 1, 0, 0, false},  // the kg of a pressure gauge is kgf
+    {20, "KG/CM2G", kKgfCm2, 1, 0, 0, G},
+    {20, "ATA", kKgfCm2, 1, 0, 0, false},  // technical atmosphere, absolute: 1 kgf/cm2
+    {20, "HPA", 1e2L, 1, 0, 0, false},
+    {20, "KPAA", 1e3L, 1, 0, 0, false},
+    {20, "MBARA", 1e2L, 1, 0, 0, false},
+    {20, "N/M2", 1, 1, 0, 0, false},
+    {20, "MMWC", kMmH2O, 1, 0, 0, false},  // water columns, as MMH2O and INH2O
+    {20, "INWC", kInH2O, 1, 0, 0, false},
+    {20, "INWG", kInH2O, 1, 0, 0, G},  // inches of water above the ambient
     // PRESSURE_DIFFERENCE
     {21, "PA", 1, 1, 0, 0, false},
     {21, "KPA", 1e3L, 1, 0, 0, false},
@@ -319,6 +354,12 @@ constexpr UnitRow kUnitRows[] = {
     {21, "INH2O", kInH2O, 1, 0, 0, false},
     {21, "FTH2O", kFtH2O, 1, 0, 0, false},
     {21, "MH2O", kMH2O, 1, 0, 0, false},
+    {21, "KG/CM2", kKgfCm2, 1, 0, 0, false},
+    {21, "HPA", 1e2L, 1, 0, 0, false},
+    {21, "N/M2", 1, 1, 0, 0, false},
+    {21, "MMWC", kMmH2O, 1, 0, 0, false},
+    {21, "INWC", kInH2O, 1, 0, 0, false},
+    {21, "PSID", kPsi, 1, 0, 0, false},  // a difference only: it reads back as one
     // PRESSURE_GRADIENT
     {22, "PA/M", 1, 1, 0, 0, false},
     {22, "KPA/M", 1e3L, 1, 0, 0, false},
@@ -344,6 +385,8 @@ constexpr UnitRow kUnitRows[] = {
     {23, "LB/H", kLb / kHour, 1, 0, 0, false},
     {23, "KLB/H", 1e3L * kLb / kHour, 1, 0, 0, false},
     {23, "LB/D", kLb / kDay, 1, 0, 0, false},
+    {23, "MTPA", 1e9L / kYear, 1, 0, 0, false},  // million tonnes a year of 365 days
+    {23, "KTA", 1e6L / kYear, 1, 0, 0, false},   // thousand tonnes a year
     // MOLAR_FLOW
     {24, "MOL/S", 1, 1, 0, 0, false},
     {24, "MOL/H", 1 / kHour, 1, 0, 0, false},
@@ -363,6 +406,7 @@ constexpr UnitRow kUnitRows[] = {
     {24, "SCFD", kScf / kDay, 1, 0, 0, false},
     {24, "MSCFD", 1e3L * kScf / kDay, 1, 0, 0, false},
     {24, "MMSCFD", 1e6L * kScf / kDay, 1, 0, 0, false},
+    {24, "MMSCMD", 1e6L * kSm3 / kDay, 1, 0, 0, false},  // million SM3 a day
     // VOLUME_FLOW
     {25, "M3/S", 1, 1, 0, 0, false},
     {25, "M3/MIN", 1 / kMin, 1, 0, 0, false},
@@ -380,6 +424,8 @@ constexpr UnitRow kUnitRows[] = {
     {25, "BBL/D", kBbl / kDay, 1, 0, 0, false},
     {25, "BBL/H", kBbl / kHour, 1, 0, 0, false},
     {25, "KBBL/D", 1e3L * kBbl / kDay, 1, 0, 0, false},
+    {25, "GAL/D", kGal / kDay, 1, 0, 0, false},
+    {25, "MGD", 1e6L * kGal / kDay, 1, 0, 0, false},  // million US gallons a day
     // DENSITY
     {26, "KG/M3", 1, 1, 0, 0, false},
     {26, "G/CM3", 1e-3L / 1e-6L, 1, 0, 0, false},
@@ -537,8 +583,12 @@ constexpr int kUnitRowCount = static_cast<int>(std::size(kUnitRows));
 
 // ---- Aliases ---------------------------------------------------------------------------------
 constexpr UnitAlias kTextAliases[] = {
-    {"-", "NONE"},     {"UNITLESS", "NONE"}, {"ACFM", "FT3/MIN"},
-    {"GPM", "GAL/MIN"}, {"BPD", "BBL/D"},
+    {"-", "NONE"},       {"UNITLESS", "NONE"},  {"ACFM", "FT3/MIN"}, {"GPM", "GAL/MIN"},
+    {"BPD", "BBL/D"},    {"CFM", "FT3/MIN"},    {"CFH", "FT3/H"},    {"LPM", "L/MIN"},
+    {"GPD", "GAL/D"},    {"IGPM", "IGAL/MIN"},  {"SCMH", "SM3/H"},   {"KSCFD", "MSCFD"},
+    {"KG/CM2A", "KGF/CM2A"},  // the kg of a pressure gauge is kgf
+    {"MLB/H", "KLB/H"},  // M is thousand, as in MSCF
+    {"TPD", "T/D"},      // metric tonnes, as T
 };
 constexpr int kTextAliasCount = static_cast<int>(std::size(kTextAliases));
 
@@ -546,9 +596,73 @@ constexpr UnitAlias kWordAliases[] = {
     {"HR", "H"},       {"SEC", "S"},      {"LITER", "L"},   {"LITRE", "L"},
     {"TONNE", "T"},    {"MT", "T"},       {"KGMOL", "KMOL"}, {"GMOL", "MOL"},
     {"DEGC", "C"},     {"DEGF", "F"},     {"DEGR", "R"},    {"KELVIN", "K"},
-    {"PERCENT", "%"},  {"PCT", "%"},
+    {"PERCENT", "%"},  {"PCT", "%"},     {"MICRON", "UM"}, {"CC", "CM3"},
+    {"MINUTE", "MIN"}, {"DAY", "D"},
 };
 constexpr int kWordAliasCount = static_cast<int>(std::size(kWordAliases));
+
+// ---- Definitions chosen where trades differ ---------------------------------------------------
+// The unit reference prints these beside the factor; the factor itself is the row's.
+constexpr UnitNote kUnitNotes[] = {
+    {3, "GAL", "US liquid gallon, 231 in3 (the imperial gallon is IGAL)"},
+    {3, "BBL", "oil barrel of 42 US gallons"},
+    {3, "QT", "US liquid quart, GAL/4"},
+    {3, "PT", "US liquid pint, GAL/8"},
+    {4, "YR", "365 days of plant operation (8760 h), not the tropical year"},
+    {5, "T", "metric tonne; STON and LTON are the short and long tons"},
+    {7, "C", "absolute: 0 C is the ice point, 273.15 K; a difference is DELTAC"},
+    {7, "F", "absolute: 32 F is the ice point, -459.67 F is 0 K; a difference is DELTAF"},
+    {8, "DELTAC", "a step of one degree Celsius, 1 K"},
+    {8, "DELTAF", "a step of one degree Fahrenheit, 5/9 K"},
+    {8, "DELTAR", "a step of one degree Rankine, 5/9 K"},
+    {6, "NM3", "ideal gas at 0 °C and 101.325 kPa"},
+    {6, "SM3", "ideal gas at 15 °C and 101.325 kPa"},
+    {6, "SCF", "ideal gas at 60 °F and 1 atm (14.696 psia; AGA's 14.73 psia differs by 0.23 %)"},
+    {6, "MSCF", "M is thousand: 1000 SCF"},
+    {6, "MMSCF", "MM is million: 1e6 SCF"},
+    {11, "MOL%", "the basis is the user's to keep"},
+    {11, "WT%", "the basis is the user's to keep"},
+    {11, "PPMV", "the basis is the user's to keep"},
+    {11, "PPMW", "the basis is the user's to keep"},
+    {12, "RPM", "a revolution is one cycle: 1/60 Hz"},
+    {12, "RAD/S", "2π radians a cycle: 1 RPM is 2π/60 RAD/S"},
+    {16, "CAL", "IT calorie, 4.1868 J, in every compound too"},
+    {16, "BTU", "IT Btu, 1055.05585262 J"},
+    {16, "MMBTU", "MM is million: 1e6 IT Btu (MBTU is refused)"},
+    {16, "KBTU", "thousand IT Btu (MBTU is refused)"},
+    {16, "THERM", "EC therm, 1.05506e8 J (the US therm, 1.054804e8 J, differs by 0.02 %)"},
+    {16, "TOE", "tonne of oil equivalent, 1e10 IT calories (IEA)"},
+    {17, "HP", "mechanical horsepower, 550 ft·lbf/s"},
+    {17, "BHP", "brake horsepower, as HP (not the boiler horsepower of 9809.5 W)"},
+    {17, "PS", "metric horsepower, 75 kgf·m/s"},
+    {17, "TR", "ton of refrigeration, 12000 Btu/h"},
+    {20, "KG/CM2", "kgf/cm2, as KGF/CM2"},
+    {20, "KG/CM2G", "kgf/cm2 above the ambient, as KGF/CM2G"},
+    {20, "ATA", "technical atmosphere, absolute: 1 kgf/cm2"},
+    {20, "MMHG", "conventional: 13595.1 kg/m3 of mercury under standard gravity"},
+    {20, "INHG", "conventional: 13595.1 kg/m3 of mercury under standard gravity"},
+    {20, "MMH2O", "conventional: 1000 kg/m3 of water under standard gravity"},
+    {20, "INH2O", "conventional: 1000 kg/m3 of water under standard gravity"},
+    {20, "INWG", "inches of water above the ambient, as INH2O"},
+    {21, "PSID", "a pressure difference only, in psi"},
+    {23, "MTPA", "million tonnes a year of 365 days"},
+    {23, "KTA", "thousand tonnes a year of 365 days"},
+    {25, "MGD", "million US gallons a day"},
+};
+constexpr int kUnitNoteCount = static_cast<int>(std::size(kUnitNotes));
+
+// Names whose meaning is split between trades: refused, with the names that say which.
+constexpr RefusedName kRefusedNames[] = {
+    {"TON", "STON, LTON, T or TR", "short, long or metric ton, or ton of refrigeration"},
+    {"MBTU", "KBTU or MMBTU", "thousand Btu to some, million to others"},
+};
+constexpr int kRefusedNameCount = static_cast<int>(std::size(kRefusedNames));
+
+constexpr RefusedName kNotInCompounds[] = {
+    {"MW", "W with a prefix written out, KW/M-K or W/M-K", "milliwatt to those who write MW/M-K"},
+    {"MHZ", "HZ", "millihertz to some inside a compound"},
+};
+constexpr int kNotInCompoundsCount = static_cast<int>(std::size(kNotInCompounds));
 
 // ---- Derived indexes and the checks that keep the table in shape -----------------------------
 namespace {
@@ -607,6 +721,58 @@ constexpr bool ptypes_in_order() {
 
 static_assert(rows_in_order(), "unit rows must be grouped by ptype with the SI unit first");
 static_assert(ptypes_in_order(), "ptype rows in code order, one product ptype per dimension");
+
+constexpr bool is_row_name(const char* name) {
+  for (const UnitRow& row : kUnitRows)
+    if (same_text(row.name, name)) return true;
+  return false;
+}
+
+constexpr bool is_row_of(int ptype, const char* name) {
+  for (const UnitRow& row : kUnitRows)
+    if (row.ptype == ptype && same_text(row.name, name)) return true;
+  return false;
+}
+
+// An alias that spelt a unit's own name would never be reached; one whose target is no unit
+// would name nothing. A refused name must stay unknown to every lookup.
+constexpr bool aliases_resolve() {
+  for (const UnitAlias& alias : kTextAliases)
+    if (is_row_name(alias.alias) || !is_row_name(alias.name)) return false;
+  for (const UnitAlias& alias : kWordAliases) {
+    if (is_row_name(alias.alias) || !is_row_name(alias.name)) return false;
+    for (const UnitAlias& text : kTextAliases)
+      if (same_text(text.alias, alias.alias)) return false;
+  }
+  for (const RefusedName& refused : kRefusedNames) {
+    if (is_row_name(refused.name)) return false;
+    for (const UnitAlias& alias : kTextAliases)
+      if (same_text(alias.alias, refused.name)) return false;
+    for (const UnitAlias& alias : kWordAliases)
+      if (same_text(alias.alias, refused.name)) return false;
+  }
+  return true;
+}
+
+constexpr bool notes_name_rows() {
+  for (const UnitNote& note : kUnitNotes)
+    if (!is_row_of(note.ptype, note.name) || note.note[0] == '\0') return false;
+  return true;
+}
+
+// The grammar of compound names reads '-', '/' and digits: a name that holds a blank, or a
+// character the lookup rewrites ('*', '.', '^', lower case), could never be typed back.
+constexpr bool names_are_typeable() {
+  for (const UnitRow& row : kUnitRows)
+    for (const char* c = row.name; *c != '\0'; ++c)
+      if (*c == ' ' || *c == '*' || *c == '.' || *c == '^' || (*c >= 'a' && *c <= 'z'))
+        return false;
+  return true;
+}
+
+static_assert(aliases_resolve(), "an alias must name a unit and never shadow or be refused");
+static_assert(notes_name_rows(), "every note belongs to a unit of its ptype");
+static_assert(names_are_typeable(), "unit names are what zinuom_locate reads back");
 
 // The named codes of the public header against the rows they stand for: hosts pass them to
 // value_assign_double, so a code that drifted from its row would mislabel every such value.

@@ -62,13 +62,53 @@ extern const int kTextAliasCount;
 extern const UnitAlias kWordAliases[];
 extern const int kWordAliasCount;
 
-// The row of unit uom (1-based) of a named ptype, or null for unit 0, a marker or any index
-// outside the table. Reads only the constant copies above, never the exported counts, which
-// a host could overwrite.
+// The definition a unit takes where trades differ (the IT Btu, the US gallon, ...).
+struct UnitNote {
+  int16_t ptype;
+  const char* name;
+  const char* note;
+};
+extern const UnitNote kUnitNotes[];
+extern const int kUnitNoteCount;
+
+// Names refused because trades read them differently, with the names to use instead.
+struct RefusedName {
+  const char* name;
+  const char* instead;
+  const char* why;
+};
+extern const RefusedName kRefusedNames[];
+extern const int kRefusedNameCount;
+
+// Names that mean one thing alone and another inside a compound: MW/M-K is read as the
+// milliwatt by those who write it, MW alone is the megawatt. A compound holding one is refused.
+extern const RefusedName kNotInCompounds[];
+extern const int kNotInCompoundsCount;
+
+// ---- Units of this process ------------------------------------------------------------------
+// Compound names (KG/M2-S) that no row spells join the ptype of their dimension as units of
+// this process, numbered after the table's own; PTYPE_SI has no rows, so its process units
+// count from 1. They live as long as the process and are never stored: their numbers depend
+// on the order in which names were first read.
+constexpr int kMaxProcessUnits = 4096;
+
+// The process unit uom of ptype (a named ptype or PTYPE_SI), or null.
+const UnitRow* process_unit_row(int ptype, int uom) noexcept;
+// Its dimension, for a PTYPE_SI number whose ival does not carry one; false when there is no
+// such unit.
+bool process_unit_dim(int ptype, int uom, int8_t dim[kDimCount]) noexcept;
+// The PTYPE_SI unit named by the SI compound of a dimension no named ptype has (KG/M2), made
+// on first use; 0 when the process holds no more units.
+int si_unit_of_dim(const int8_t dim[kDimCount]) noexcept;
+
+// The row of unit uom (1-based) of a named ptype, a unit of this process past the table's, or
+// null for unit 0, a marker's unit 0 or any other index. Reads only the constant copies above,
+// never the exported counts, which a host could overwrite.
 inline const UnitRow* unit_row(int ptype, int uom) noexcept {
-  if (static_cast<unsigned>(ptype) >= static_cast<unsigned>(kPtypeCount)) return nullptr;
-  if (static_cast<unsigned>(uom - 1) >= static_cast<unsigned>(kUnitCount[ptype])) return nullptr;
-  return &kUnitRows[kFirstUnitRow[ptype] + uom - 1];
+  if (static_cast<unsigned>(ptype) < static_cast<unsigned>(kPtypeCount) &&
+      static_cast<unsigned>(uom - 1) < static_cast<unsigned>(kUnitCount[ptype]))
+    return &kUnitRows[kFirstUnitRow[ptype] + uom - 1];
+  return process_unit_row(ptype, uom);
 }
 
 // A magnitude x in the unit read as a difference (no origin, no gauge), in SI; x itself

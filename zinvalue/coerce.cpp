@@ -185,7 +185,8 @@ void read_unit_parts(const char* text, size_t number_end, size_t unit_start, siz
 char* number_text(const Number& n) noexcept {
   if (n.is_bad) return nullptr;
   if (n.is_integer) return zv::heap_printf("%i", n.ival);
-  if (n.ptype == PTYPE_SI) return zv::heap_printf("%.15g {%s}", n.rval, "SI");
+  if (n.ptype == PTYPE_SI && zinuom_uom_name(n.ptype, n.uom) == nullptr)
+    return zv::heap_printf("%.15g {%s}", n.rval, "SI");
   if (n.ptype == PTYPE_SSI) return zv::heap_printf("%.15g {%s}", n.rval, "SSI");
   const char* name = zv::unit_name(n.ptype, n.uom);
   const int base = qtBaseUom(&n, n.ptype);

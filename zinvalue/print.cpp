@@ -30,8 +30,8 @@ void write_raw(zinpipe pipe, const char* text) noexcept {
 void print_real(zinpipe pipe, const Number& n, int base_uom) noexcept {
   if (n.ptype == PTYPE_SSI) {
     zinprintf(pipe, "%g {ssi}", n.rval);
-  } else if (n.ptype == PTYPE_SI) {
-    zinprintf(pipe, "%g {si}", n.rval);
+  } else if (n.ptype == PTYPE_SI && zinuom_uom_name(n.ptype, n.uom) == nullptr) {
+    zinprintf(pipe, "%g {si}", n.rval);  // a dimension with no name: no unit read it in
   } else {
     const char* name = zv::unit_name(n.ptype, n.uom);
     zinprintf(pipe, "%g {%s}", zv::display_magnitude(n.rval, n.ptype, n.uom, base_uom), name);

@@ -71,15 +71,18 @@ int unit_named(int ptype, int lu, const char* text) {
 // different dimensions are never equal, and unknown dimensions equal only each other.
 // Untyped is a pure number here, so only a dimensionless number may drop to it (the probe for
 // untyped is a fraction, which has that dimension).
-bool dimension_fits(const Number& num, int ptype) {
-  if (num.ptype != PTYPE_SI || num.is_integer || num.ival == 0) return true;
+// A PTYPE_SI number read from text (3 {KG/M2}) carries its dimension in its unit rather than
+// its ival; the service reads it from there, so the same probes serve, and a unit of PTYPE_SI
+// itself (KG/M2 shown as LB/FT2) is probed with that unit.
+bool dimension_fits(const Number& num, int ptype, int uom = 1) {
+  if (num.ptype != PTYPE_SI || num.is_integer) return true;
   Number kept = num;
   kept.rval = 1.0;
   kept.is_bad = 0;
   const Number unknown{0, 1.0, static_cast<int16_t>(PTYPE_SSI), 0, 0, 0};
   if (qtEqual(&kept, &unknown)) return true;
   const int probe_ptype = ptype == PTYPE_UNTYPED ? PTYPE_FRACTION : ptype;
-  const Number probe{0, 1.0, static_cast<int16_t>(probe_ptype), 1, 0, 0};
+  const Number probe{0, 1.0, static_cast<int16_t>(probe_ptype), static_cast<int16_t>(uom), 0, 0};
   return qtEqual(&kept, &probe) != 0;
 }
 
@@ -117,7 +120,10 @@ void change_uom(Value* left, Value* right, Value* result, EvalContext* context) 
   if (lu == 0) {
     unknown_uom_line(text, printed);
   } else if (num.ptype == lp) {
-    num.uom = static_cast<int16_t>(lu);
+    if (dimension_fits(num, lp, lu))
+      num.uom = static_cast<int16_t>(lu);
+    else
+      unable_to_change_line(text, printed);
   } else if (zinuom_ptype_equal(num.ptype, lp)) {
     int unit = unit_named(num.ptype, lu, text);
     if (unit != 0)

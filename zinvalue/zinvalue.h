@@ -347,15 +347,15 @@ ZIN_API void value_deref(Value* v, EvalContext* context) noexcept;
 // result undefined. Integer text that does not fit 32 bits reads as the untyped real
 // it writes (strtod of the text) rather than wrapping. A magnitude beyond the double range
 // ("1e400", or a reading that overflows in SI) reads as a bad number, which has no text form.
-//   A real becomes "%.15g {UNIT}" in its display unit ("{SI}", "{SSI}" for the markers; an
-// empty unit, "2.5 {}", when the unit service names none, as for a ptype or unit it does not
+//   A real becomes "%.15g {UNIT}" in its display unit (a PTYPE_SI real in its compound unit,
+// "{KG/M2}", when it has one, else "{SI}"; "{SSI}" for the other marker; an empty unit, "2.5 {}", when the unit service names none, as for a ptype or unit it does not
 // know). The text is never cut short, however long the unit's name. The source is only
 // read; the result is the caller's to destroy.
 ZIN_API void value_coerce(Value* source, Value* result, int target_type, EvalContext* context) noexcept;
 // Writes the value's printed form; no line end. A real prints as "%g {UNIT}" in its display
 // unit ("{}" when the unit service names no unit; an untyped real shows the service's name
-// for its unit, "NONE"), the two markers as "%g {si}" and "%g {ssi}" of the magnitude as
-// stored. Texts are written raw, so a '%' in them is unchanged. A bounded number prints its value as a
+// for its unit, "NONE"; a PTYPE_SI real in its compound unit, "1 {KG/M2}", when it has one),
+// the two markers otherwise as "%g {si}" and "%g {ssi}" of the magnitude as stored. Texts are written raw, so a '%' in them is unchanged. A bounded number prints its value as a
 // number prints, then its bounds line, with no unit name: for a real bounded number
 // " Lowerbound = %g : Upperbound= %g" with the reals of lower and upper in the display unit
 // of the value; for an integer one (value.is_integer set), whose bounds live in their ival
@@ -413,7 +413,8 @@ ZIN_API void value_concat(Value* left, Value* right, Value* result, EvalContext*
 // taken only where zinuom_coercion_allowed relabels (TEMPERATURE to its difference, a
 // marker to a named ptype, any ptype to untyped NONE), and a PTYPE_SI number whose dimension
 // the number service keeps only to a ptype of that dimension (1 {M} * 2 {KG} takes neither KG
-// nor S nor NONE). When it does not fit, a line goes to zinHisDev: for a left that is no
+// nor S nor NONE), and between two compounds of PTYPE_SI only when their dimensions agree
+// (KG/M2 to LB/FT2, not to M/S3). When it does not fit, a line goes to zinHisDev: for a left that is no
 // number or a right that is no text, "!! bad # expression: ..." and the result undefined; for
 // an unknown or incompatible unit, "!! unknown UOM ..." or "!! unable to change the UOM of
 // ..." and the result the left number unchanged.

@@ -20,7 +20,8 @@ from zinvalue import Q
         (Q(2.5), "2.5 {NONE}", 2.5, 2.5, "NONE", "UNTYPED"),
         (Q(7), "7", 7.0, 7, "", "INTEGER"),
         (Q("-3"), "-3", -3.0, -3, "", "INTEGER"),
-        (Q(65, "C", ptype="TEMPERATURE_DIFFERENCE"), "65 {C}", 65.0, 65.0, "C", "TEMPERATURE_DIFFERENCE"),
+        (Q(65, "DELTAC"), "65 {DELTAC}", 65.0, 65.0, "DELTAC", "TEMPERATURE_DIFFERENCE"),
+        (Q(2, "BAR", ptype="PRESSURE_DIFFERENCE"), "2 {BAR}", 2e5, 2.0, "BAR", "PRESSURE_DIFFERENCE"),
     ],
 )
 def test_quantities_read_their_units(made, printed, si, magnitude, unit, ptype):
@@ -52,7 +53,7 @@ def test_an_untyped_real_from_text_equals_the_constructed_one():
         (lambda: 1 / Q("2 {S}"), "0.5 {1/S}"),
         (lambda: Q(2) ** 10, "1024"),
         (lambda: 2 ** Q(3), "8"),
-        (lambda: Q("90 {C}") - Q("25 {C}"), "65 {C}"),
+        (lambda: Q("90 {C}") - Q("25 {C}"), "65 {DELTAC}"),
         (lambda: -Q("2.5 {KG}"), "-2.5 {KG}"),
         (lambda: abs(Q("-2.5 {KG}")), "2.5 {KG}"),
         (lambda: Q(7) / 2, "3.5 {NONE}"),
@@ -68,7 +69,7 @@ def test_the_heater_duty_of_the_example_script():
     flow, cp = Q("1200 {KG/H}"), Q("4.18 {KJ/KG-K}")
     rise = Q("90 {C}") - Q("25 {C}")
     duty = flow * cp * rise
-    assert str(rise.to("F")) == "117 {F}"
+    assert str(rise.to("DELTAF")) == "117 {DELTAF}"
     assert str(duty.to("KW")) == "90.5667 {KW}"
     assert str(duty.to("BTU/H")) == "309026 {BTU/H}"
     assert duty.to("KW").magnitude == pytest.approx(90.56666666666666, rel=1e-12)

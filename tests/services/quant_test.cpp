@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <zinvalue/services/zinuom.h>
 
@@ -15,7 +16,7 @@ constexpr int kUntyped = 0, kLength = 1, kArea = 2, kVolume = 3, kTime = 4, kMas
 constexpr int kTemp = 7, kDeltaT = 8, kInvTemp = 9, kAngle = 10, kFraction = 11, kEnergy = 16;
 constexpr int kPower = 17, kPressure = 20, kDeltaP = 21, kGradient = 22, kMassFlow = 23;
 constexpr int kMolarFlow = 24, kMolWeight = 30, kUa = 39, kFouling = 40, kHtc = 38;
-constexpr int kForce = 15;
+constexpr int kForce = 15, kDensity = 26;
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 // The packed dimension kg*m as the header documents it: five bits per exponent of
@@ -23,6 +24,12 @@ constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kKgM = 17 | 17 << 5 | 16 << 10 | 16 << 15 | 16 << 20 | 16 << 25;
 
 int unit_in(int ptype, const char* name) {
+  if (ptype == PTYPE_SI) {  // a unit of this process, numbered as it was first read
+    int p = 0, u = 0;
+    EXPECT_EQ(zinuom_locate(name, &p, &u), 1) << name;
+    EXPECT_EQ(p, PTYPE_SI) << name;
+    return u;
+  }
   for (int u = 1; u <= ptab_num_units[ptype]; ++u)
     if (std::strcmp(zinuom_uom_name(ptype, u), name) == 0) return u;
   ADD_FAILURE() << name << " is no unit of ptype " << ptype;
@@ -187,17 +194,21 @@ TEST(Quant, SumsAndDifferences) {
       {"5 - T", qtSub, integer(5), q(20, kTemp, "C"), is_bad()},
       {"100 - L", qtSub, integer(100), q(30, kLength, "FT"), is_real(70, kLength, "FT")},
       {"BARG + 1", qtAdd, q(1, kPressure, "BARG"), plain(1), is_real(2, kPressure, "BARG")},
-      {"T - T is a difference", qtSub, q(20, kTemp, "C"), q(50, kTemp, "F"), is_real(10, kDeltaT, "C")},
-      {"T - T in F", qtSub, q(50, kTemp, "F"), q(0, kTemp, "C"), is_real(18, kDeltaT, "F")},
+      {"T - T is a difference", qtSub, q(20, kTemp, "C"), q(50, kTemp, "F"), is_real(10, kDeltaT, "DELTAC")},
+      {"T - T in F", qtSub, q(50, kTemp, "F"), q(0, kTemp, "C"), is_real(18, kDeltaT, "DELTAF")},
+      {"T - T in R is in DELTAR, not the DELTAF of its scale", qtSub, q(509.67, kTemp, "R"),
+       q(0, kTemp, "C"), is_real(18, kDeltaT, "DELTAR")},
+      {"T - T in K", qtSub, q(300, kTemp, "K"), q(0, kTemp, "C"), is_real(26.85, kDeltaT, "DELTAK")},
+      {"dT + T in C", qtAdd, q(5, kDeltaT, "DELTAC"), q(300, kTemp, "K"), is_real(31.85, kTemp, "C")},
       {"32 F - 0 C is no difference at all", qtSub, q(32, kTemp, "F"), q(0, kTemp, "C"),
-       is_real(0, kDeltaT, "F")},
-      {"T + dT", qtAdd, q(20, kTemp, "C"), q(9, kDeltaT, "F"), is_real(25, kTemp, "C")},
-      {"T - dT", qtSub, q(20, kTemp, "C"), q(5, kDeltaT, "K"), is_real(15, kTemp, "C")},
-      {"dT + T takes T in the left's name", qtAdd, q(9, kDeltaT, "F"), q(20, kTemp, "C"),
+       is_real(0, kDeltaT, "DELTAF")},
+      {"T + dT", qtAdd, q(20, kTemp, "C"), q(9, kDeltaT, "DELTAF"), is_real(25, kTemp, "C")},
+      {"T - dT", qtSub, q(20, kTemp, "C"), q(5, kDeltaT, "DELTAK"), is_real(15, kTemp, "C")},
+      {"dT + T takes T in the left's name", qtAdd, q(9, kDeltaT, "DELTAF"), q(20, kTemp, "C"),
        is_real(77, kTemp, "F")},
-      {"dT + dT", qtAdd, q(1, kDeltaT, "K"), q(9, kDeltaT, "F"), is_real(6, kDeltaT, "K")},
+      {"dT + dT", qtAdd, q(1, kDeltaT, "DELTAK"), q(9, kDeltaT, "DELTAF"), is_real(6, kDeltaT, "DELTAK")},
       {"T + T", qtAdd, q(20, kTemp, "C"), q(20, kTemp, "C"), is_bad()},
-      {"dT - T", qtSub, q(5, kDeltaT, "C"), q(20, kTemp, "C"), is_bad()},
+      {"dT - T", qtSub, q(5, kDeltaT, "DELTAC"), q(20, kTemp, "C"), is_bad()},
       {"BARG - BARA", qtSub, q(2, kPressure, "BARG"), q(1, kPressure, "BARA"),
        is_real(2.01325, kDeltaP, "BAR")},
       {"PSIG - PSIA shows in PSI", qtSub, q(10, kPressure, "PSIG"), q(14.696, kPressure, "PSIA"),
@@ -229,19 +240,20 @@ TEST(Quant, ProductsAndQuotients) {
       {"KMOL/H * KG/KMOL", qtMult, q(100, kMolarFlow, "KMOL/H"), q(18, kMolWeight, "KG/KMOL"),
        is_real(0.5, kMassFlow, "KG/S")},
       {"W/M2-K * M2", qtMult, q(50, kHtc, "W/M2-K"), q(4, kArea, "M2"), is_real(200, kUa, "W/K")},
-      {"UA * dK", qtMult, q(200, kUa, "W/K"), q(10, kDeltaT, "K"), is_real(2000, kPower, "W")},
+      {"UA * dK", qtMult, q(200, kUa, "W/K"), q(10, kDeltaT, "DELTAK"), is_real(2000, kPower, "W")},
       {"UA * T uses kelvin", qtMult, q(2, kUa, "W/K"), q(0, kTemp, "C"), is_real(546.3, kPower, "W")},
       {"1 / (W/M2-K)", qtDiv, integer(1), q(50, kHtc, "W/M2-K"), is_real(0.02, kFouling, "M2-K/W")},
       {"PA / M", qtDiv, q(1000, kDeltaP, "PA"), q(10, kLength, "M"), is_real(100, kGradient, "PA/M")},
       {"J / S", qtDiv, q(3600, kEnergy, "J"), q(1, kTime, "H"), is_real(1, kPower, "W")},
       {"W / (W/K) is a difference", qtDiv, q(2000, kPower, "W"), q(200, kUa, "W/K"),
-       is_real(10, kDeltaT, "K")},
+       is_real(10, kDeltaT, "DELTAK")},
       {"N / M2 is a pressure difference", qtDiv, q(10, kForce, "N"), q(2, kArea, "M2"),
        is_real(5, kDeltaP, "PA")},
       {"P * M2 is a force", qtMult, q(1, kPressure, "BARA"), q(1, kArea, "CM2"), is_real(10, kForce, "N")},
       {"KG / KG is untyped", qtDiv, q(3, kMass, "KG"), q(1500, kMass, "G"), is_real(2, kUntyped, "NONE")},
       {"1 / T", qtDiv, plain(1), q(4, kTemp, "K"), is_real(0.25, kInvTemp, "1/K")},
-      {"KG * M has no ptype", qtMult, q(2, kMass, "KG"), q(3, kLength, "M"), is_real(6, PTYPE_SI)},
+      {"KG * M has no ptype: its SI compound", qtMult, q(2, kMass, "KG"), q(3, kLength, "M"),
+       is_real(6, PTYPE_SI, "KG-M")},
       {"KG / 0 M", qtDiv, q(2, kMass, "KG"), q(0, kLength, "M"), is_bad()},
       {"KG / 0", qtDiv, q(2, kMass, "KG"), integer(0), is_bad()},
       {"SSI * KG stays unknown", qtMult, marker(PTYPE_SSI, 2, 0), q(3, kMass, "KG"), is_real(6, PTYPE_SSI)},
@@ -271,14 +283,51 @@ TEST(Quant, Powers) {
       {"FT ** 3", qtPow, q(1, kLength, "FT"), plain(3), is_real(0.3048 * 0.3048 * 0.3048, kVolume, "M3")},
       {"LB ** 1 keeps the number", qtPow, q(2, kMass, "LB"), integer(1), is_real(2, kMass, "LB")},
       {"M ** 0", qtPow, q(3, kLength, "M"), integer(0), is_real(1, kUntyped, "NONE")},
-      {"M ** -1", qtPow, q(4, kLength, "M"), integer(-1), is_real(0.25, PTYPE_SI)},
-      {"M2 ** 0.5", qtPow, q(4, kArea, "M2"), plain(0.5), is_bad()},
+      {"M ** -1", qtPow, q(4, kLength, "M"), integer(-1), is_real(0.25, PTYPE_SI, "1/M")},
+      {"M2 ** 0.5", qtPow, q(4, kArea, "M2"), plain(0.5), is_real(2, kLength, "M")},
       {"2 ** KG", qtPow, plain(2), q(1, kMass, "KG"), is_bad()},
       {"2 ** 50 %", qtPow, plain(2), q(50, kFraction, "%"), is_real(std::sqrt(2.0), kUntyped)},
       {"2.5 ** 2", qtPow, plain(2.5), integer(2), is_real(6.25, kUntyped)},
       {"-8 ** 0.5", qtPow, plain(-8), plain(0.5), is_bad()},
       {"SSI ** 2", qtPow, marker(PTYPE_SSI, 3, 0), integer(2), is_real(9, PTYPE_SSI)},
       {"SSI ** 0.5", qtPow, marker(PTYPE_SSI, 4, 0), plain(0.5), is_bad()},
+  };
+  run(cases, std::size(cases));
+}
+
+// A fractional exponent within 1e-12 of p/q (q up to 6) keeps a typed number typed when
+// every exponent of its dimension times p/q is whole; any other is bad.
+TEST(Quant, FractionalPowers) {
+  constexpr double kThird = 1.0 / 3;
+  // A PTYPE_SI number of the dimension M L T Θ N I, packed as the header documents it.
+  auto si = [](double x, std::initializer_list<int> exponents) {
+    int32_t packed = 0;
+    std::vector<int> e(exponents);
+    e.resize(6, 0);
+    for (int k = 0; k < 6; ++k) packed |= (e[k] + 16) << (5 * k);
+    return marker(PTYPE_SI, x, packed);
+  };
+  const BinaryCase cases[] = {
+      {"M3 ** 1/3", qtPow, q(8, kVolume, "M3"), plain(kThird), is_real(2, kLength, "M")},
+      {"M3 ** 1/3 typed to twelve places", qtPow, q(27, kVolume, "M3"), plain(0.333333333333),
+       is_real(3, kLength, "M")},
+      {"to four places is no third", qtPow, q(27, kVolume, "M3"), plain(0.3333), is_bad()},
+      {"a negative volume's cube root", qtPow, q(-8, kVolume, "M3"), plain(kThird), is_real(-2, kLength, "M")},
+      {"M2 ** 0.5 in FT2", qtPow, q(4, kArea, "FT2"), plain(0.5), is_real(2 * 0.3048, kLength, "M")},
+      {"M2 ** 1.5", qtPow, q(4, kArea, "M2"), plain(1.5), is_real(8, kVolume, "M3")},
+      {"M2 ** -0.5", qtPow, q(4, kArea, "M2"), plain(-0.5), is_real(0.5, PTYPE_SI, "1/M")},
+      {"J/KG ** 0.5 is a velocity", qtPow, q(100, 31, "J/KG"), plain(0.5), is_real(10, 13, "M/S")},
+      {"M4 ** 0.25", qtPow, si(16, {0, 4}), plain(0.25), is_real(2, kLength, "M")},
+      {"M6 ** 5/6", qtPow, si(64, {0, 6}), plain(5.0 / 6), is_real(32, PTYPE_SI, "M5")},
+      {"M6 ** 1/6 from an integer-typed exponent", qtPow, si(64, {0, 6}), q(1.0 / 6, kFraction, "FRACTION"),
+       is_real(2, kLength, "M")},
+      {"M ** 0.5", qtPow, q(4, kLength, "M"), plain(0.5), is_bad()},
+      {"KG/M3 ** 1/3", qtPow, q(8, kDensity, "KG/M3"), plain(kThird), is_bad()},
+      {"T ** 0.5", qtPow, q(4, kTemp, "K"), plain(0.5), is_bad()},
+      {"a q of 7 is no root", qtPow, si(128, {0, 7}), plain(1.0 / 7), is_bad()},
+      {"an even root of a negative area", qtPow, q(-4, kArea, "M2"), plain(0.5), is_bad()},
+      {"an irrational exponent", qtPow, q(4, kArea, "M2"), plain(0.5 + 1e-9), is_bad()},
+      {"SSI ** 1/3", qtPow, marker(PTYPE_SSI, 8, 0), plain(kThird), is_bad()},
   };
   run(cases, std::size(cases));
 }
@@ -312,7 +361,7 @@ TEST(Quant, OneArgumentFunctions) {
       {"sin of a fraction", qtSin, q(50, kFraction, "%"), is_bad()},
       {"cos KG", qtCos, q(1, kMass, "KG"), is_bad()},
       {"-5 LB", qtUminus, q(5, kMass, "LB"), is_real(-5, kMass, "LB")},
-      {"-dT", qtUminus, q(5, kDeltaT, "C"), is_real(-5, kDeltaT, "C")},
+      {"-dT", qtUminus, q(5, kDeltaT, "DELTAC"), is_real(-5, kDeltaT, "DELTAC")},
       {"-T", qtUminus, q(20, kTemp, "C"), is_bad()},
       {"-P", qtUminus, q(1, kPressure, "BARG"), is_bad()},
       {"-INT_MIN", qtUminus, integer(kIntMin), is_real(2147483648.0, kUntyped)},
@@ -347,7 +396,7 @@ TEST(Quant, Comparisons) {
       {"T < 25 in C", q(20, kTemp, "C"), plain(25), 1, 0, 0},
       {"100 > T in F", plain(100), q(68, kTemp, "F"), 0, 1, 0},
       {"P in BARG vs 2", q(1, kPressure, "BARG"), plain(2), 1, 0, 0},
-      {"T vs dT share a dimension", q(0, kTemp, "C"), q(10, kDeltaT, "K"), 0, 1, 0},
+      {"T vs dT share a dimension", q(0, kTemp, "C"), q(10, kDeltaT, "DELTAK"), 0, 1, 0},
       {"SSI vs SSI", marker(PTYPE_SSI, 1, 0), marker(PTYPE_SSI, 2, 0), 1, 0, 0},
       {"SSI vs KG", marker(PTYPE_SSI, 1, 0), q(1, kMass, "KG"), 0, 0, 0},
       {"bad vs 1", bad(), integer(1), 0, 0, 0},
@@ -371,7 +420,7 @@ TEST(Quant, ResultMayBeAnOperand) {
   expect_number(x, is_int(36));
   Number t = q(20, kTemp, "C"), u = q(50, kTemp, "F");
   EXPECT_EQ(qtSub(&t, &u, &u), 1);
-  expect_number(u, is_real(10, kDeltaT, "C"));
+  expect_number(u, is_real(10, kDeltaT, "DELTAC"));
 }
 
 TEST(Quant, NullArgumentsAndBaseUnit) {

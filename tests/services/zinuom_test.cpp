@@ -64,8 +64,8 @@ TEST(Zinuom, ConversionsFollowTheirDefinitions) {
       {"-40 F", kTemp, "F", -40, 233.15},
       {"0 C", kTemp, "C", 0, 273.15},
       {"491.67 R", kTemp, "R", 491.67, 273.15},
-      {"9 F step", kDeltaT, "F", 9, 5},
-      {"10 C step", kDeltaT, "C", 10, 10},
+      {"9 F step", kDeltaT, "DELTAF", 9, 5},
+      {"10 C step", kDeltaT, "DELTAC", 10, 10},
       {"1/F", kInvTemp, "1/F", 1, 1.8},
       {"1000 KG/H", kMassFlow, "KG/H", 1000, 1000.0 / 3600},
       {"T/YR over 8760 h", kMassFlow, "T/YR", 8760, 1000.0 / 3600},
@@ -114,6 +114,61 @@ TEST(Zinuom, ConversionsFollowTheirDefinitions) {
                               kPressure, unit_in(kPressure, "KPA"));
   expect_close(kpa, 14.696 * kPsiPa / 1000);
   expect_close(zinuom_si2pair(zinuom_pair2si(212, kTemp, unit_in(kTemp, "F")), kTemp, 2), 100);
+}
+
+// The names added for engineers, each against the public definition it is read by (SI
+// brochure, NIST SP 811, DIN 66036 for PS, IEA for TOE), typed independently of the table.
+// Each was also checked by hand against GNU units 2.22 and agrees to the last digit where it
+// defines the same unit, except: RAD/S (GNU reads a radian as the number 1, so rad/s is 1 Hz
+// and rpm 2π/60 Hz; here a revolution is a cycle, RPM = 1/60 Hz, and RAD/S follows it);
+// MTPA and KTA (GNU's year is the tropical one; ours has 365 days); PS (GNU's PS is no power:
+// its metrichorsepower is ours). GNU has no MMSCMD, PPMV, PPMW, MOL%, WT%, MGD, BHP, INWG or
+// KG/CM2G: their expressions in its terms (1e6 standard m3 a day from its R at 15 °C, ppm,
+// percent, 1e6 usgallon/day, brhorsepower, inH2O, kgf/cm^2) agree, the gauge ones before the
+// ambient pressure is added.
+TEST(Zinuom, AddedNamesFollowTheirPublicDefinitions) {
+  constexpr double kLbf = 0.45359237 * 9.80665, kGal = 231 * 0.0254 * 0.0254 * 0.0254;
+  constexpr double kBtu = 1055.05585262, kSm3 = 101325 / (kR * 288.15);
+  constexpr double kPi = 3.14159265358979323846, kYr = 365 * 86400.0;
+  struct Case {
+    int ptype;
+    const char* unit;
+    double si;  // of one unit
+  } cases[] = {
+      {kPressure, "KG/CM2", 98066.5},        {kPressure, "ATA", 98066.5},
+      {kPressure, "HPA", 100},               {kPressure, "KPAA", 1000},
+      {kPressure, "MBARA", 100},             {kPressure, "N/M2", 1},
+      {kPressure, "MMWC", 9.80665},          {kPressure, "INWC", 249.08891},
+      {kDeltaP, "PSID", kPsiPa},             {kDeltaP, "KG/CM2", 98066.5},
+      {kDeltaP, "HPA", 100},                 {kDeltaP, "N/M2", 1},
+      {kDeltaP, "MMWC", 9.80665},            {kDeltaP, "INWC", 249.08891},
+      {kEnergy, "KBTU", 1e3 * kBtu},         {kEnergy, "EV", 1.602176634e-19},
+      {kEnergy, "ERG", 1e-7},                {kEnergy, "TOE", 4.1868e10},
+      {kPower, "BHP", 745.69987158227022},   {kPower, "PS", 735.49875},
+      {kFraction, "MOL%", 0.01},             {kFraction, "WT%", 0.01},
+      {kFraction, "PPMV", 1e-6},             {kFraction, "PPMW", 1e-6},
+      {kVolumeFlow, "GAL/D", kGal / 86400},  {kVolumeFlow, "MGD", 1e6 * kGal / 86400},
+      {kMolarFlow, "MMSCMD", 1e6 * kSm3 / 86400},
+      {kMassFlow, "MTPA", 1e9 / kYr},        {kMassFlow, "KTA", 1e6 / kYr},
+      {13, "KNOT", 1852 / 3600.0},           {kFrequency, "RAD/S", 1 / (2 * kPi)},
+      {kFrequency, "MIN-1", 1 / 60.0},       {kLength, "DM", 0.1},
+      {15, "KIP", 1000 * kLbf},              {kVolume, "QT", kGal / 4},
+      {kVolume, "PT", kGal / 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    int uom = unit_in(c.ptype, c.unit);
+    expect_close(zinuom_pair2si(1, c.ptype, uom), c.si);
+    int lp = -1, lu = -1;
+    ASSERT_EQ(zinuom_locate(c.unit, &lp, &lu), 1);
+    EXPECT_EQ(lp, c.ptype == kDeltaP && std::strcmp(c.unit, "PSID") != 0 ? kPressure : c.ptype);
+  }
+  // The gauge names count from the ambient pressure; RAD/S and RPM agree on a revolution.
+  expect_close(zinuom_pair2si(1, kPressure, unit_in(kPressure, "KG/CM2G")), 98066.5 + 101325);
+  expect_close(zinuom_pair2si(1, kPressure, unit_in(kPressure, "INWG")), 249.08891 + 101325);
+  expect_close(zinuom_si2pair(zinuom_pair2si(60, kFrequency, unit_in(kFrequency, "RPM")),
+                              kFrequency, unit_in(kFrequency, "RAD/S")),
+               2 * kPi);
 }
 
 // A factor that a definition fixes exactly is the double nearest to it, not a few products'
@@ -169,8 +224,9 @@ TEST(Zinuom, TemperatureScalesMeetExactly) {
       {-40, kTemp, "C", "F", -40},      {-459.67, kTemp, "F", "K", 0},
       {0, kTemp, "K", "C", -273.15},    {273.15, kTemp, "K", "F", 32},
       {491.67, kTemp, "R", "F", 32},    {671.67, kTemp, "R", "F", 212},
-      {0, kTemp, "R", "K", 0},          {9, kDeltaT, "F", "K", 5},
-      {18, kDeltaT, "F", "C", 10},      {10, kDeltaT, "C", "F", 18},
+      {0, kTemp, "R", "K", 0},          {9, kDeltaT, "DELTAF", "DELTAK", 5},
+      {18, kDeltaT, "DELTAF", "DELTAC", 10}, {10, kDeltaT, "DELTAC", "DELTAF", 18},
+      {9, kDeltaT, "DELTAR", "DELTAC", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + " " + c.from + " in " + c.to);
@@ -193,9 +249,9 @@ TEST_F(AmbientPressure, GaugeUnitsReadTheAmbientPressureOfTheMoment) {
 }
 
 // Zero in a unit is zero in SI except for C and F, which count from the ice point and from
-// -459.67 F, and for the six gauge units, which count from the ambient pressure.
+// -459.67 F, and for the eight gauge units, which count from the ambient pressure.
 TEST_F(AmbientPressure, OnlyCelsiusFahrenheitAndGaugeUnitsHaveAnotherZero) {
-  const std::string gauge = " KPAG MPAG BARG MBARG PSIG KGF/CM2G ";
+  const std::string gauge = " KPAG MPAG BARG MBARG PSIG KGF/CM2G KG/CM2G INWG ";
   for (double ambient : {101325.0, 87000.0}) {
     zinuom_modify_p_amb(ambient);
     for (int p = 0; p <= 45; ++p) {
@@ -236,7 +292,7 @@ TEST(Zinuom, ReadingsComeBackExactlyAsTyped) {
     double reading;
   } cases[] = {
       {kTemp, "F", 0},        {kTemp, "F", 1},        {kTemp, "F", 2.5},      {kTemp, "F", -99.5},
-      {kTemp, "C", 0.1},      {kTemp, "C", -273.15},  {kTemp, "R", 0.0001},   {kDeltaT, "F", 0.7},
+      {kTemp, "C", 0.1},      {kTemp, "C", -273.15},  {kTemp, "R", 0.0001},   {kDeltaT, "DELTAF", 0.7},
       {kPressure, "PSIG", 0.7}, {kPressure, "BARG", -1.01325}, {kPressure, "KGF/CM2G", 9999.9999},
       {kLength, "IN", 1.5},   {kLength, "FT", 3.5},   {kMass, "LB", 15.5},    {kLength, "MI", -999.9999},
       {kInvTemp, "1/F", 0.3}, {kAmount, "SCF", 0.1},  {kEnergy, "BTU", 1e-4}, {kVolume, "KBBL", 7777.7777},
@@ -286,8 +342,8 @@ TEST(Zinuom, UnitCountsCoverEveryCode) {
   EXPECT_EQ(ptab_num_units[kUntyped], 1);
   EXPECT_EQ(ptab_num_units[kInteger], 1);
   EXPECT_EQ(ptab_num_units[kTemp], 4);
-  EXPECT_EQ(ptab_num_units[kPressure], 22);
-  EXPECT_EQ(ptab_num_units[kDeltaP], 14);
+  EXPECT_EQ(ptab_num_units[kPressure], 32);
+  EXPECT_EQ(ptab_num_units[kDeltaP], 20);
   for (int code = 46; code <= 152; ++code) EXPECT_EQ(ptab_num_units[code], 0) << code;
 }
 
@@ -322,6 +378,14 @@ TEST(Zinuom, LocateTakesAliasesCaseAndPrecedence) {
       {"PERCENT", kFraction, "%"},    {"pct", kFraction, "%"},       {"ACFM", kVolumeFlow, "FT3/MIN"},
       {"GPM", kVolumeFlow, "GAL/MIN"}, {"BPD", kVolumeFlow, "BBL/D"},
       {"KCAL/KG-DEGC", kMassCp, "KCAL/KG-C"},
+      {"CFM", kVolumeFlow, "FT3/MIN"}, {"cfh", kVolumeFlow, "FT3/H"}, {"LPM", kVolumeFlow, "L/MIN"},
+      {"GPD", kVolumeFlow, "GAL/D"},   {"IGPM", kVolumeFlow, "IGAL/MIN"},
+      {"SCMH", kMolarFlow, "SM3/H"},   {"KSCFD", kMolarFlow, "MSCFD"},
+      {"MLB/H", kMassFlow, "KLB/H"},   {"kg/cm2a", kPressure, "KGF/CM2A"},   {"TPD", kMassFlow, "T/D"},     {"MICRON", kLength, "UM"},
+      {"CC", kVolume, "CM3"},          {"MINUTE", kTime, "MIN"},      {"DAY", kTime, "D"},
+      {"KG/DAY", kMassFlow, "KG/D"},
+      // Split between trades: refused, never guessed.
+      {"TON", 0, nullptr},             {"MBTU", 0, nullptr},
       // A name of several ptypes goes to the lowest code.
       {"K", kTemp, "K"},              {"F", kTemp, "F"},             {"PA", kPressure, "PA"},
       {"PSI", kPressure, "PSI"},      {"MMHG", kPressure, "MMHG"},   {"FTH2O", kDeltaP, "FTH2O"},
@@ -331,6 +395,9 @@ TEST(Zinuom, LocateTakesAliasesCaseAndPrecedence) {
       {"KG/", 0, nullptr},            {"KG / H", 0, nullptr},        {"MW/M-K", 0, nullptr},
       {"SI", 0, nullptr},             {"HRS", 0, nullptr},
       {"KGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKGKG", 0, nullptr},
+      // Words that grow when rewritten (CC is CM3) in a name of the longest length.
+      {"CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC/CC", 0, nullptr},
+      {"//////////////////////////CC///////CC///,//////]", 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.text + "'");
@@ -363,7 +430,7 @@ TEST(Zinuom, OutOfRangeIndicesGiveNeutralAnswers) {
     int ptype, uom;
   } cases[] = {
       {"ptype -1", -1, 1},   {"ptype 46", 46, 1},   {"ptype 151", 151, 1},  {"marker SSI", -151, 1},
-      {"marker SI", -152, 0}, {"unit -1", kLength, -1}, {"unit past the end", kLength, 11},
+      {"marker SI", -152, 0}, {"unit -1", kLength, -1}, {"unit past the end", kLength, 12},
       {"huge unit", kPressure, 32767}, {"huge ptype", 1 << 30, 1},
   };
   for (const Case& c : cases) {
@@ -378,8 +445,9 @@ TEST(Zinuom, OutOfRangeIndicesGiveNeutralAnswers) {
   EXPECT_STREQ(zinuom_uom_name(kPressure, 0), "PA");
   EXPECT_STREQ(zinuom_uom_name(kUntyped, 0), "NONE");
   EXPECT_STREQ(zinuom_uom_name(kInteger, 1), "");
-  EXPECT_EQ(zinuom_uom_name(kLength, 11), nullptr);
+  EXPECT_EQ(zinuom_uom_name(kLength, 12), nullptr);
   EXPECT_STREQ(zinuom_uom_name(kLength, 10), "MIL");
+  EXPECT_STREQ(zinuom_uom_name(kLength, 11), "DM");
 }
 
 TEST(Zinuom, PtypeNames) {
@@ -432,6 +500,132 @@ TEST(Zinuom, SameKindAndRelabelling) {
     EXPECT_EQ(zinuom_ptype_equal(c.b, c.a) != 0, c.same_kind != 0);
     EXPECT_EQ(zinuom_coercion_allowed(c.a, c.b) != 0, c.a_to_b != 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kLb = 0.45359237, kFt = 0.3048, kBtu = 1055.05585262, kLbmol = 453.59237;
+constexpr int kMassFlux = 42, kHeatFlux = 43;
+
+// Every compound against its factor worked out by hand from the definitions of its parts,
+// and the ptype its dimension takes: named where a ptype has it, PTYPE_SI where none has.
+TEST(ZinuomCompounds, ReadIntoAnSiScaleAndTheirPtype) {
+  struct Case {
+    const char* text;
+    double si;  // of one unit
+    int ptype;
+    const char* printed;  // the unit's name
+  } cases[] = {
+      {"LBMOL/MIN", kLbmol / 60, kMolarFlow, "LBMOL/MIN"},
+      {"KG/M2-S", 1, kMassFlux, "KG/M2-S"},
+      {"M3/D", 1 / 86400.0, kVolumeFlow, "M3/D"},  // a row: the table's own unit
+      {"W/M2", 1, kHeatFlux, "W/M2"},
+      {"BTU/H-FT2", kBtu / (3600 * kFt * kFt), kHeatFlux, "BTU/H-FT2"},
+      {"N-M/S", 1, kPower, "N-M/S"},
+      {"N*M/S", 1, kPower, "N-M/S"},
+      {"kmol/m3.s", 1000, PTYPE_SI, "KMOL/M3-S"},  // a reaction rate; written as typed, upper-cased
+      {"KG/M2", 1, PTYPE_SI, "KG/M2"},
+      {"kg/m^2", 1, PTYPE_SI, "KG/M2"},
+      {"KG/CM2-S", 1e4, kMassFlux, "KG/CM2-S"},
+      {"LB/FT2", kLb / (kFt * kFt), PTYPE_SI, "LB/FT2"},
+      {"MMBTU/D", 1e6 * kBtu / 86400, kPower, "MMBTU/D"},
+      {"KBTU/H", 1e3 * kBtu / 3600, kPower, "KBTU/H"},
+      {"J/S", 1, kPower, "J/S"},
+      {"J/G", 1e3, 31, "J/G"},
+      {"MM3", 1e-9, kVolume, "MM3"},
+      {"DM3", 1e-3, kVolume, "DM3"},
+      {"ACRE-FT", 4046.8564224 * kFt, kVolume, "ACRE-FT"},
+      {"1/M2", 1, PTYPE_SI, "1/M2"},
+      {"FT/S2", kFt, 14, "FT/S2"},  // a row
+      {"M/S3", 1, PTYPE_SI, "M/S3"},
+      {"KG/KG", 1, kUntyped, "KG/KG"},  // a pure number is untyped, as a quotient of masses
+      {"G/KG", 1e-3, kUntyped, "G/KG"},
+      {"KJ/KG-DEGC", 1e3, kMassCp, "KJ/KG-C"},  // a row once DEGC is read as C
+      {"BTU/LB-F", 4186.8, kMassCp, "BTU/LB-F"},
+      {"W/M-R", 1.8, kConductivity, "W/M-R"},  // R and K count from zero: steps inside
+      {"KW/M2-DELTAC", 1e3, kHtc, "KW/M2-DELTAC"},
+      {"BTU/LB-DELTAF", 4186.8, kMassCp, "BTU/LB-DELTAF"},
+      {"LBF/IN2", kPsiPa, kDeltaP, "LBF/IN2"},  // a pressure dimension is a difference
+      {"KGF/CM2-M", 98066.5, 22, "KGF/CM2-M"},  // all after the first '/' divides
+      {"KNOT-H", 1852, kLength, "KNOT-H"},
+      {"CC/MIN", 1e-6 / 60, kVolumeFlow, "CC/MIN"},
+      {"L/KG-H", 1e-3 / 3600, PTYPE_SI, "L/KG-H"},
+      {"FT3/LBMOL", kFt * kFt * kFt / kLbmol, 29, "FT3/LBMOL"},
+      {"KN-M", 1e3, kEnergy, "KN-M"},
+      {"T/M3", 1e3, kDensity, "T/M3"},
+      {"G/H-M2", 1e-3 / 3600, kMassFlux, "G/H-M2"},
+      {"M3/KMOL-K", 1e-3, PTYPE_SI, "M3/KMOL-K"},
+      {"%/H", 0.01 / 3600, kFrequency, "%/H"},
+      {"KG-M2", 1, PTYPE_SI, "KG-M2"},
+      {"S2", 1, PTYPE_SI, "S2"},
+      {"LB/S-FT", kLb / kFt, kViscosity, "LB/S-FT"},
+      {"IN4", 0.0254 * 0.0254 * 0.0254 * 0.0254, PTYPE_SI, "IN4"},
+      {"KLB/H-FT2", 1e3 * kLb / (3600 * kFt * kFt), kMassFlux, "KLB/H-FT2"},  // a row
+      {"VELOCITY-S", 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int p = -7, u = -7;
+    int found = zinuom_locate(c.text, &p, &u);
+    if (c.printed == nullptr) {
+      EXPECT_EQ(found, 0);
+      EXPECT_EQ(u, 0);
+      continue;
+    }
+    ASSERT_EQ(found, 1);
+    EXPECT_EQ(p, c.ptype);
+    EXPECT_STREQ(zinuom_uom_name(p, u), c.printed);
+    expect_close(zinuom_pair2si(1, p, u), c.si);
+    expect_close(zinuom_si2pair(c.si * 2.5, p, u), 2.5);
+    // Read again, the same unit: a process unit is made once.
+    int p2 = -7, u2 = -7;
+    EXPECT_EQ(zinuom_locate(c.printed, &p2, &u2), 1);
+    EXPECT_EQ(p2, p);
+    EXPECT_EQ(u2, u);
+    if (p >= 0 && zinuom_pair2si(1, p, u) != zinuom_pair2si(1, p, 1)) {
+      EXPECT_NE(u, 1);
+    }
+    if (p >= 0 && u > ptab_num_units[p]) {
+      EXPECT_GT(u, ptab_num_units[p]) << "numbered after the table's own";
+    }
+  }
+}
+
+// Refused inside a compound: a unit with another zero or a gauge (the table's names already
+// read C as a difference), names milli to some (MW/M-K), angles, pure numbers' own units, and
+// bad grammar.
+TEST(ZinuomCompounds, RefusedParts) {
+  for (const char* text :
+       {"C/M", "KW/M2-C", "F/FT", "W/M-F", "KJ/KG-DEGF", "BARG/M", "PSIG-S", "KG/CM2G-S", "INWG/M", "MW/M-K", "MHZ-S", "DEG/S", "RAD-M", "NONE/S",
+        "KG/", "/S", "KG--M", "KG-/M", "KG/M-", "1", "1/", "2/S", "KG/1", "M-1-S", "KG/M100",
+        "KG/M0", "M16", "KG / M2", "FOO/S", "KG/FOO", "TON/H", "MBTU/H", "M8-M8", "S9/M9-M9"}) {
+    SCOPED_TRACE(text);
+    int p = -7, u = -7;
+    EXPECT_EQ(zinuom_locate(text, &p, &u), 0);
+    EXPECT_EQ(p, 0);
+    EXPECT_EQ(u, 0);
+  }
+}
+
+// A temperature inside a compound is a step: DELTAF/FT is 5/9 kelvin per foot, with no offset.
+TEST(ZinuomCompounds, TemperaturesInsideAreDifferences) {
+  int p = 0, u = 0;
+  ASSERT_EQ(zinuom_locate("DELTAF/FT", &p, &u), 1);
+  EXPECT_EQ(p, PTYPE_SI);
+  expect_close(zinuom_pair2si(1.8, p, u), 1 / kFt);
+  EXPECT_EQ(zinuom_pair2si(0, p, u), 0);
+}
+
+// The markers' unit 0 has no name: a PTYPE_SI number read in no unit still shows as {si}.
+TEST(ZinuomCompounds, MarkersUnitZeroHasNoName) {
+  int p = 0, u = 0;
+  ASSERT_EQ(zinuom_locate("KG/M2", &p, &u), 1);
+  EXPECT_EQ(zinuom_uom_name(PTYPE_SI, 0), nullptr);
+  EXPECT_EQ(zinuom_uom_name(PTYPE_SSI, 0), nullptr);
+  EXPECT_EQ(zinuom_uom_name(PTYPE_SSI, 1), nullptr);
+  EXPECT_EQ(zinuom_pair2si(3, PTYPE_SI, 0), 3);
 }
 
 }  // namespace

@@ -155,6 +155,49 @@ TEST_F(UnitReadings, TextReadsBackAsTyped) {
   }
 }
 
+// What a number prints reads back as the same number: the same SI magnitude and, but for a
+// pressure difference shown in a pressure's name, the same ptype. A temperature difference
+// prints in its own names (10 {DELTAC}) and so comes back as a difference, not as 10 C; a
+// pressure difference's magnitude comes back unchanged in the absolute pressure. Compounds
+// read as units of this process come back as the same unit.
+TEST_F(UnitReadings, PrintedFormReadsBackAsTheSameValue) {
+  std::vector<Unit> all = units;
+  for (const char* compound : {"LBMOL/MIN", "KG/M2", "BTU/H-FT2", "N-M/S", "KMOL/M3-S", "1/M2",
+                               "KG/KG", "DELTAF/FT", "LBF/IN2", "ACRE-FT"}) {
+    int p = 0, u = 0;
+    ASSERT_EQ(zinuom_locate(compound, &p, &u), 1) << compound;
+    all.push_back({p, u, compound});
+  }
+  int differences = 0;
+  for (const Unit& unit : all) {
+    SCOPED_TRACE(unit.name);
+    for (double x : {2.5, -40.0, 1234.5, 0.0}) {
+      Val number;
+      value_assign_double(number.get(), zinuom_pair2si(x, unit.ptype, unit.uom), unit.ptype,
+                          unit.uom);
+      const std::string text = printed(number.get());
+      Val source, back;
+      value_assign_string(source.get(), strdup(text.c_str()));
+      value_coerce(source.get(), back.get(), VALUE_NUMBER, nullptr);
+      ASSERT_EQ(back->type, VALUE_NUMBER) << text;
+      const Number& n = back->number;
+      int sibling = 0, sibling_unit = 0;
+      zinuom_locate(unit.name.c_str(), &sibling, &sibling_unit);
+      const bool shared_pressure_name = unit.ptype == PTYPE_PRESSURE_DIFFERENCE &&
+                                        sibling == PTYPE_PRESSURE;
+      EXPECT_EQ(n.ptype, shared_pressure_name ? PTYPE_PRESSURE : unit.ptype) << text;
+      if (shared_pressure_name) {
+        EXPECT_EQ(zinuom_si2pair(n.rval, n.ptype, n.uom), x) << text;
+      } else {
+        EXPECT_EQ(n.uom, unit.uom) << text;
+        EXPECT_EQ(n.rval, number->number.rval) << text;
+      }
+      differences += unit.ptype == PTYPE_TEMPERATURE_DIFFERENCE;
+    }
+  }
+  EXPECT_EQ(differences, 4 * 4);
+}
+
 TEST_F(UnitReadings, EveryUnitShowsReadingsAsTyped) {
   std::mt19937_64 random(20261224);
   std::uniform_int_distribution<long> anywhere(kLowest, kHighest);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -56,6 +58,8 @@ void u_KG(Value* v) { text(v, "KG"); }
 void u_C(Value* v) { text(v, "C"); }
 void u_c(Value* v) { text(v, "c"); }
 void u_PSI(Value* v) { text(v, "PSI"); }
+void u_psi(Value* v) { text(v, "psi"); }
+void u_DELTAC(Value* v) { text(v, "DELTAC"); }
 void u_PSIG(Value* v) { text(v, "PSIG"); }
 void u_NONE(Value* v) { text(v, "NONE"); }
 void u_M(Value* v) { text(v, "M"); }
@@ -109,11 +113,17 @@ TEST_F(UomOps, ChangeUomReexpressesANumberOrReportsWhyNot) {
       {"a string on the left", s_kg_upper, u_G, "", real(2.5, kMass, kUnitG)},
       {"an identifier on the right gives its own name", kg, id_kg, "", real(2.5, kMass, kUnitKg)},
       {"an identifier on the left is resolved", id_mass, u_G, "", real(2.5, kMass, kUnitG)},
-      {"a difference takes the sibling's unit by name", delta_t, u_C, "",
+      {"a temperature difference is shown in its own names", delta_t, u_DELTAC, "",
        real(5.0, kTemperatureDifference, kUnitC)},
-      {"the sibling's name is compared with case", delta_t, u_c,
-       "!! unable to change the UOM of 5 {K} to {c}\n",
+      {"and never in an absolute scale's", delta_t, u_C,
+       "!! unable to change the UOM of 5 {DELTAK} to {C}\n",
        real(5.0, kTemperatureDifference, kUnitK)},
+      {"nor in one written in another case", delta_t, u_c,
+       "!! unable to change the UOM of 5 {DELTAK} to {c}\n",
+       real(5.0, kTemperatureDifference, kUnitK)},
+      {"the sibling's name is compared with case", delta_p, u_psi,
+       "!! unable to change the UOM of 1000 {PA} to {psi}\n",
+       real(1000.0, kPressureDifference, kUnitDpPa)},
       {"a name at another index among the sibling's units", delta_p, u_PSI, "",
        real(1000.0, kPressureDifference, kUnitDpPsi)},
       {"a name the sibling lacks", delta_p, u_PSIG,
@@ -218,13 +228,17 @@ TEST_F(UomOps, ChangeUomKeepsADimensionTheServiceKnows) {
     ASSERT_EQ(product->number.ptype, PTYPE_SI);
     ASSERT_EQ(product->number.ival, packed({1, 1})) << "the product's dimension, as kept";
   }
+  // Shown in the SI compound of its dimension, a unit of this process.
+  int kg_m_ptype = 0, kg_m_uom = 0;
+  ASSERT_EQ(zinuom_locate("KG-M", &kg_m_ptype, &kg_m_uom), 1);
+  ASSERT_EQ(kg_m_ptype, PTYPE_SI);
   const Row rows[] = {
-      {"a product is not a mass", kg_m, u_KG, "!! unable to change the UOM of 2 {si} to {KG}\n",
-       real(2.0, PTYPE_SI, 0)},
-      {"nor a time", kg_m, u_S, "!! unable to change the UOM of 2 {si} to {S}\n",
-       real(2.0, PTYPE_SI, 0)},
-      {"nor a pure number", kg_m, u_NONE, "!! unable to change the UOM of 2 {si} to {NONE}\n",
-       real(2.0, PTYPE_SI, 0)},
+      {"a product is not a mass", kg_m, u_KG, "!! unable to change the UOM of 2 {KG-M} to {KG}\n",
+       real(2.0, PTYPE_SI, kg_m_uom)},
+      {"nor a time", kg_m, u_S, "!! unable to change the UOM of 2 {KG-M} to {S}\n",
+       real(2.0, PTYPE_SI, kg_m_uom)},
+      {"nor a pure number", kg_m, u_NONE, "!! unable to change the UOM of 2 {KG-M} to {NONE}\n",
+       real(2.0, PTYPE_SI, kg_m_uom)},
       {"the dimension of a mass takes KG", si_mass, u_KG, "", real(2.0, kMass, kUnitKg)},
       {"and any unit of a mass", si_mass, u_LB, "", real(2.0, kMass, kUnitLb)},
       {"but no length", si_mass, u_M, "!! unable to change the UOM of 2 {si} to {M}\n",
@@ -431,6 +445,75 @@ TEST_F(UomOps, MessagesFollowTheHistoryPipe) {
     EXPECT_EQ(other.text(), "!! bad ## expression: left hand side undefined or wrong type\n");
   }
   EXPECT_EQ(history.text(), "!! bad # expression: left hand side undefined or wrong type\n");
+}
+
+// Compound units through the operators: a compound prints under its own name, # converts to
+// and from it when the dimensions agree, and a product of a dimension no ptype has prints in
+// its SI compound and reads back as the same number.
+std::string shown(double magnitude, const char* unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g {%s}", magnitude, unit);
+  return text;
+}
+
+TEST_F(UomOps, CompoundUnitsPrintConvertAndReadBack) {
+  constexpr double kLbPerFt2 = 0.45359237 / (0.3048 * 0.3048), kLbmol = 453.59237;
+  struct Case {
+    const char* label;
+    const char* left;
+    const char* unit;  // for #
+    std::string printed;
+    std::string history;
+  } cases[] = {
+      {"a compound of no ptype", "3 {KG/M2}", "KG/M2", "3 {KG/M2}", ""},
+      {"in another of its dimension", "3 {KG/M2}", "LB/FT2", shown(3 / kLbPerFt2, "LB/FT2"), ""},
+      {"and back", "3 {LB/FT2}", "kg/m2", shown(3 * kLbPerFt2, "KG/M2"), ""},
+      {"not in one of another dimension", "3 {KG/M2}", "M/S3", "3 {KG/M2}",
+       "!! unable to change the UOM of 3 {KG/M2} to {M/S3}\n"},
+      {"nor in a named ptype", "3 {KG/M2}", "KG", "3 {KG/M2}",
+       "!! unable to change the UOM of 3 {KG/M2} to {KG}\n"},
+      {"a compound of a named ptype", "10 {LBMOL/MIN}", "KMOL/H",
+       shown(10 * kLbmol * 60 / 1000, "KMOL/H"), ""},
+      {"shown in one", "1 {KMOL/H}", "lbmol/min", shown(1000 / (60 * kLbmol), "LBMOL/MIN"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Val left, unit, result;
+    text(left.get(), c.left);
+    text(unit.get(), c.unit);
+    history.clear();
+    value_change_uom(left.get(), unit.get(), result.get(), &context);
+    EXPECT_EQ(zvtest::printed(result.get()), c.printed);
+    EXPECT_EQ(history.text(), c.history);
+    // The printed form (six digits) reads back as the same number, ptype and unit included.
+    Val again, number;
+    text(again.get(), c.printed.c_str());
+    value_coerce(again.get(), number.get(), VALUE_NUMBER, &context);
+    EXPECT_EQ(number->number.ptype, result->number.ptype);
+    EXPECT_EQ(number->number.uom, result->number.uom);
+    EXPECT_NEAR(number->number.rval, result->number.rval, 5e-6 * std::fabs(result->number.rval));
+  }
+  // A product of a dimension without a ptype is shown in its SI compound, and its dimension
+  // finds a ptype again.
+  Val kg, m2, ratio, mass;
+  text(kg.get(), "1 {KG}");
+  text(m2.get(), "1 {M2}");
+  value_divide(kg.get(), m2.get(), ratio.get(), &context);
+  EXPECT_EQ(zvtest::printed(ratio.get()), "1 {KG/M2}");
+  Val read;
+  text(read.get(), "4 {kg/m2}");
+  value_mult(read.get(), m2.get(), mass.get(), &context);
+  EXPECT_EQ(zvtest::printed(mass.get()), "4 {KG}");
+  // ## between typed and untyped works in a compound too.
+  Val plain, untyped, unit, typed, none;
+  text(plain.get(), "3.5");
+  text(unit.get(), "KG/M2");
+  value_coerce_uom(plain.get(), unit.get(), typed.get(), &context);
+  EXPECT_EQ(zvtest::printed(typed.get()), "3.5 {KG/M2}");
+  text(none.get(), "NONE");
+  value_coerce_uom(typed.get(), none.get(), untyped.get(), &context);
+  EXPECT_EQ(zvtest::printed(untyped.get()), "3.5 {NONE}");
+  EXPECT_EQ(history.text(), "");
 }
 
 }  // namespace

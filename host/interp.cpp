@@ -388,7 +388,14 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
       print_values(out_, s.exprs, 0);
       // The library's messages go to standard error at once; printed lines follow them at
       // once too, so the two stay in order when both go to one file.
-      std::fflush(stdout);
+      if (zinpipe_flush(out_) != 0) {
+        // Nothing more can be shown: a script that went on would only lose its output.
+        runtime_error(s.line, s.column,
+                      cat("print: standard output cannot be written: ",
+                          std::strerror(zinpipe_error(out_))));
+        exit_requested_ = true;
+        throw StopScript{};
+      }
       return Flow::kNext;
     case StmtKind::kWrite: {
       Slot pipe;
@@ -400,7 +407,14 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
         }
         return Flow::kNext;
       }
+      // A pipe that failed keeps its errno and takes nothing more. The write at which it
+      // failed is the error; the ones after it are refused by the same failure, already told.
+      int before = zinpipe_error(pipe->pipe);
       print_values(pipe->pipe, s.exprs, 1);
+      if (int err = zinpipe_error(pipe->pipe); err != 0 && before == 0) {
+        runtime_error(s.line, s.column, cat("write to ", text_of(*s.exprs[0]),
+                                            " failed: ", std::strerror(err)));
+      }
       return Flow::kNext;
     }
     case StmtKind::kIf: {

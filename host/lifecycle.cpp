@@ -89,7 +89,19 @@ int finish(int status) {
     g_exit_hook = nullptr;
     hook();
   }
+  // A file whose last bytes or close failed is told by the library on the history pipe:
+  // caught here, so that the loss shows in the exit status as well.
+  zinpipe history = zinHisDev;
+  zinpipe caught = zinpipe_create_memory();
+  if (caught) zinHisDev = caught;
   value_close_all_files_opened_by_zinvalue();
+  zinHisDev = history;
+  bool file_lost = caught && zinpipe_memory_size(caught) != 0;
+  if (file_lost) {
+    zinwrite(history, zinpipe_memory_text(caught), zinpipe_memory_size(caught));
+    if (status < kWriteFailed) status = kWriteFailed;
+  }
+  if (caught) zindestroy(caught);
   errno = 0;
   bool lost = std::fflush(stdout) != 0 || std::ferror(stdout);
   // A failed print has been reported as the runtime error it is (status 3); this catches

@@ -272,7 +272,19 @@ class Parser {
     }
     if (w == "units") {
       StmtPtr s = make(StmtKind::kUnits, take());
-      if (peek().kind == Tok::kIdent && !is_keyword(peek().text)) s->name = take().text;
+      if (peek().kind == Tok::kIdent && !is_keyword(peek().text)) {
+        s->name = take().text;
+        // A compound written bare, KG/H or W/M2-K: the tokens that touch each other are
+        // one name.
+        for (;;) {
+          const Token& next = peek();
+          bool joins = next.kind == Tok::kIdent || next.kind == Tok::kNumber ||
+                       (next.kind == Tok::kOp && (next.text == "/" || next.text == "-" ||
+                                                  next.text == "*" || next.text == "^"));
+          if (!joins || next.begin != last_end_) break;
+          s->name += take().text;
+        }
+      }
       // units search TEXT, and a unit's name that is no identifier: units 'KG/M2'
       if (s->name == "search" && (peek().kind == Tok::kIdent || peek().kind == Tok::kString))
         s->name += " " + take().text;

@@ -22,3 +22,6 @@ print 30 {C} - 20 {C}, 20 {C} + 5 {DELTAK}, 10 {DELTAC} + 10 {C}, (30 {C} - 20 {
 print (30 {C} - 20 {C}) # F
 -- Fractional powers of typed numbers.
 print (8 {M3})^(1/3), (4 {M2})^0.5, (8 {M3})^0.5
+-- A compound written bare after units is one name.
+units KG/H
+units W/M2-K

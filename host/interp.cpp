@@ -382,10 +382,10 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
       scopes_.show(out_, s.local_only, digits_);
       return Flow::kNext;
     case StmtKind::kPrint:
+      // Standard output stays buffered: every report flushes it before it writes, and so
+      // does the end of each text and the prompt, so the two streams keep their order when
+      // they go to one file.
       print_values(out_, s.exprs, 0);
-      // The library's messages go to standard error at once; printed lines follow them at
-      // once too, so the two stay in order when both go to one file.
-      std::fflush(stdout);
       return Flow::kNext;
     case StmtKind::kWrite: {
       Slot pipe;
@@ -418,10 +418,20 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
     case StmtKind::kFor: {
       Slot items;
       eval_resolved(*s.exprs[0], items.get());
+      // Each round is a block of its own, but making and freeing its table was most of the
+      // cost of a short body: a round that leaves nothing in the table but the loop's name
+      // hands the table on to the next one, which assigns the name again.
+      BlockScope scope(scopes_);
+      bool fresh = true;
       auto round = [&](Value* item) {
         if (g_interrupted) throw StopScript{};
-        BlockScope scope(scopes_);
-        scopes_.define_local(s.name.c_str());
+        if (!fresh && !scopes_.holds_only(s.name.c_str())) {
+          scopes_.leave();
+          scopes_.enter();
+          fresh = true;
+        }
+        if (fresh) scopes_.define_local(s.name.c_str());
+        fresh = false;
         scopes_.set(s.name.c_str(), item);
         return exec_statements(s.body);
       };

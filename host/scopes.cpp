@@ -138,6 +138,12 @@ void Scopes::define_local(const char* name) {
   param_define_local(name, frames_.back().table, context_);
 }
 
+bool Scopes::holds_only(const char* name) {
+  ParamTable table = frames_.back().table;
+  int in_local = 0;
+  return table && param_num_defined(table) == 1 && param_defined(name, table, &in_local) && in_local;
+}
+
 void Scopes::undef(const char* name) {
   Frame* frame = nullptr;
   ParamTable table = owner(name, &frame);

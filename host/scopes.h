@@ -50,6 +50,8 @@ class Scopes {
   // Assigns where the name is found (innermost local table first), else globally.
   void set(const char* name, Value* value);
   void define_local(const char* name);
+  // True when the innermost block's table holds the one local name and nothing else.
+  bool holds_only(const char* name);
   void undef(const char* name);
   // The list the parameter holds, where it stands; null when it holds none.
   StoredList* list_of(const char* name);

@@ -854,6 +854,17 @@ void Interpreter::check_binary(const Expr& e, Value* left, Value* right, Value* 
     drop_messages();  // an operand already reported
     return;
   }
+  // Most second looks at a comparison find numbers that compared after all, which needs no
+  // text of the expression.
+  bool compares = e.op == Op::kLess || e.op == Op::kGreater || e.op == Op::kEqual ||
+                  e.op == Op::kNotEqual || e.op == Op::kLessEqual || e.op == Op::kGreaterEqual;
+  if (compares && out->type == VALUE_LOGICAL && l->type == VALUE_NUMBER && r &&
+      r->type == VALUE_NUMBER && !has_messages()) {
+    if (qtLess(&l->number, &r->number) || qtGreater(&l->number, &r->number) ||
+        qtEqual(&l->number, &r->number)) {
+      return;
+    }
+  }
   std::string text = text_of(e);
   auto operand_is = [&](const Expr& x, Value* v, const char* wanted) {
     // A parameter that holds nothing resolves to its own name.

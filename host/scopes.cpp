@@ -1,5 +1,6 @@
 #include "scopes.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "describe.h"
@@ -46,11 +47,32 @@ void Scopes::forget(Lists& lists, const char* name) {
 void Scopes::enter(bool function_call) {
   frames_.emplace_back();
   frames_.back().function_call = function_call;
+  // A call hides its caller's locals; a plain block changes nothing until it defines one.
+  if (function_call) forget_places();
 }
 
 void Scopes::leave() {
+  if (frames_.back().table || frames_.back().function_call) forget_places();
   if (frames_.back().table) param_destroy(frames_.back().table);
   frames_.pop_back();
+}
+
+bool Scopes::locate(const char* name, ParamTable& table, Frame*& frame) {
+  size_t line = (reinterpret_cast<uintptr_t>(name) >> 4) % kPlaces;
+  Place& place = places_[line];
+  if (place.generation == generation_ && place.key == name && place.name == name) {
+    table = place.table;
+    frame = place.frame ? &frames_[place.frame - 1] : nullptr;
+    return true;
+  }
+  table = owner(name, &frame);
+  if (!table && !param_defined(name, nullptr, nullptr)) return false;
+  place.key = name;
+  place.name = name;
+  place.generation = generation_;
+  place.table = table;
+  place.frame = frame ? static_cast<size_t>(frame - frames_.data()) + 1 : 0;
+  return true;
 }
 
 ParamTable Scopes::innermost_table() {
@@ -73,13 +95,15 @@ ParamTable Scopes::owner(const char* name, Frame** frame) {
 }
 
 bool Scopes::is_parameter(const char* name) {
-  return owner(name) || param_defined(name, nullptr, nullptr);
+  ParamTable table = nullptr;
+  Frame* frame = nullptr;
+  return locate(name, table, frame);
 }
 
 bool Scopes::read(const char* name, Value* out) {
   Frame* frame = nullptr;
-  ParamTable table = owner(name, &frame);
-  if (!table && !param_defined(name, nullptr, nullptr)) return false;
+  ParamTable table = nullptr;
+  if (!locate(name, table, frame)) return false;
   Lists& lists = lists_of(frame);
   if (!lists.empty()) {
     if (auto found = lists.find(name); found != lists.end()) {
@@ -97,7 +121,8 @@ void Scopes::read_unknown(const char* name, Value* out) {
 
 void Scopes::set(const char* name, Value* value) {
   Frame* frame = nullptr;
-  ParamTable table = owner(name, &frame);
+  ParamTable table = nullptr;
+  locate(name, table, frame);
   forget(lists_of(frame), name);
   if (value->type != VALUE_LIST || param_linked(name, table)) {
     param_set(name, value, table, context_);
@@ -125,7 +150,8 @@ void Scopes::set(const char* name, Value* value) {
 
 StoredList* Scopes::list_of(const char* name) {
   Frame* frame = nullptr;
-  owner(name, &frame);
+  ParamTable table = nullptr;
+  locate(name, table, frame);
   Lists& lists = lists_of(frame);
   if (lists.empty()) return nullptr;
   auto found = lists.find(name);
@@ -133,6 +159,7 @@ StoredList* Scopes::list_of(const char* name) {
 }
 
 void Scopes::define_local(const char* name) {
+  forget_places();
   innermost_table();
   forget(frames_.back().lists, name);
   param_define_local(name, frames_.back().table, context_);
@@ -145,6 +172,7 @@ bool Scopes::holds_only(const char* name) {
 }
 
 void Scopes::undef(const char* name) {
+  forget_places();
   Frame* frame = nullptr;
   ParamTable table = owner(name, &frame);
   forget(lists_of(frame), name);

@@ -68,13 +68,31 @@ class Scopes {
     Lists lists;
   };
   ParamTable innermost_table();
+  // Where a name is defined: true with its local table and frame (null, null: the global
+  // table), false when no table visible from here holds it. Answers are kept between calls
+  // until a table visible from here may have gained or lost a name (a local defined, a name
+  // undefined, a block with a table left, a function's call begun or ended), so a name used
+  // again costs one comparison, not a lookup in every table on the way out.
+  bool locate(const char* name, ParamTable& table, Frame*& frame);
+  void forget_places() { ++generation_; }
   // The local table that holds the name, null for none; frame receives its frame.
   ParamTable owner(const char* name, Frame** frame = nullptr);
   Lists& lists_of(Frame* frame) { return frame ? frame->lists : global_lists_; }
   static void forget(Lists& lists, const char* name);
 
+  struct Place {
+    const char* key = nullptr;  // the text the answer was asked with; checked byte for byte
+    std::string name;
+    unsigned long generation = 0;
+    ParamTable table = nullptr;
+    size_t frame = 0;  // index in frames_ + 1; 0: the global table
+  };
+  static constexpr size_t kPlaces = 16;
+
   EvalContext* context_ = nullptr;
   std::vector<Frame> frames_;
+  Place places_[kPlaces];
+  unsigned long generation_ = 1;
   Lists global_lists_;
 };
 

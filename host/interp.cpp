@@ -543,6 +543,15 @@ void Interpreter::assign(const Stmt& s) {
   } else {
     eval_resolved(value, v.get());
   }
+  // A parameter's own record takes the new value where it stands, when param_set would do
+  // no more than that: no list for the shell to keep, nothing said about the value so far.
+  if (v->type != VALUE_LIST && !has_messages()) {
+    if (Value* record = scopes_.record_of(name.c_str())) {
+      value_destroy(record);
+      *record = v.take();
+      return;
+    }
+  }
   // Reading looks at parameters before the model, so writing does too.
   if (!scopes_.is_parameter(name.c_str()) && assign_model(s, name, v.get())) return;
   scopes_.set(name.c_str(), v.get());
@@ -728,6 +737,8 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
     case Op::kGreater:
     case Op::kEqual: {
       Value* right = eval(*e.operands[1], right_slot.get());
+      left = number_in_place(*e.operands[0], left);
+      right = number_in_place(*e.operands[1], right);
       // Pairs the library cannot compare for equality are refused here, before it writes
       // past the history pipe.
       if (e.op == Op::kEqual || e.op == Op::kNotEqual) {
@@ -808,11 +819,21 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
     }
     default: {
       Value* right = eval(*e.operands[1], right_slot.get());
+      left = number_in_place(*e.operands[0], left);
+      right = number_in_place(*e.operands[1], right);
       binary_fn(e.op)(left, right, out, &context_);
       if (failed(out) || has_messages()) check_binary(e, left, right, out);
       return out;
     }
   }
+}
+
+// The library would resolve the name into a copy of the number and read that; both operands
+// are evaluated first, so that nothing the right one runs can move the record of the left.
+Value* Interpreter::number_in_place(const Expr& x, Value* v) {
+  if (x.kind != ExprKind::kIdentifier || x.has_reference || v != &x.constant) return v;
+  Value* record = scopes_.record_of(x.text.c_str());
+  return record && record->type == VALUE_NUMBER ? record : v;
 }
 
 // The library joins an identifier as its own name; an operand that names a parameter or a

@@ -94,6 +94,9 @@ class Interpreter {
   // Reads a number-with-unit literal's text again (the tree's own record).
   void reread(const Expr& e);
   Value* binary(const Expr& e, Value* out);
+  // The operand v of an arithmetic or comparison, evaluated from x; for a plain name of a
+  // parameter holding a number, that number where it stands.
+  Value* number_in_place(const Expr& x, Value* v);
   Value* concat(const Expr& e, Value* left, Value* right, Value* out);
   Value* call(const Expr& e, Value* out);
   Value* call_builtin(const Expr& e, Value* out);

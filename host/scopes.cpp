@@ -57,9 +57,10 @@ void Scopes::leave() {
   frames_.pop_back();
 }
 
-bool Scopes::locate(const char* name, ParamTable& table, Frame*& frame) {
+bool Scopes::locate(const char* name, ParamTable& table, Frame*& frame, Place** found) {
   size_t line = (reinterpret_cast<uintptr_t>(name) >> 4) % kPlaces;
   Place& place = places_[line];
+  if (found) *found = &place;
   if (place.generation == generation_ && place.key == name && place.name == name) {
     table = place.table;
     frame = place.frame ? &frames_[place.frame - 1] : nullptr;
@@ -72,7 +73,24 @@ bool Scopes::locate(const char* name, ParamTable& table, Frame*& frame) {
   place.generation = generation_;
   place.table = table;
   place.frame = frame ? static_cast<size_t>(frame - frames_.data()) + 1 : 0;
+  place.record = nullptr;
+  place.record_known = false;
   return true;
+}
+
+Value* Scopes::record_of(const char* name) {
+  ParamTable table = nullptr;
+  Frame* frame = nullptr;
+  Place* place = nullptr;
+  if (!locate(name, table, frame, &place)) return nullptr;
+  if (!place->record_known) {
+    Lists& lists = lists_of(frame);
+    bool kept = !lists.empty() && lists.count(name) != 0;
+    place->record = kept ? nullptr : param_entry_value(name, table);
+    if (place->record && place->record->type == VALUE_LIST) place->record = nullptr;
+    place->record_known = true;
+  }
+  return place->record;
 }
 
 ParamTable Scopes::innermost_table() {
@@ -101,6 +119,10 @@ bool Scopes::is_parameter(const char* name) {
 }
 
 bool Scopes::read(const char* name, Value* out) {
+  if (Value* record = record_of(name)) {
+    value_copy(record, out);
+    return true;
+  }
   Frame* frame = nullptr;
   ParamTable table = nullptr;
   if (!locate(name, table, frame)) return false;
@@ -123,7 +145,10 @@ void Scopes::set(const char* name, Value* value) {
   Frame* frame = nullptr;
   ParamTable table = nullptr;
   locate(name, table, frame);
-  forget(lists_of(frame), name);
+  Lists& held_lists = lists_of(frame);
+  // A list kept or dropped by the shell changes where the name's value stands.
+  if (value->type == VALUE_LIST || (!held_lists.empty() && held_lists.count(name))) forget_places();
+  forget(held_lists, name);
   if (value->type != VALUE_LIST || param_linked(name, table)) {
     param_set(name, value, table, context_);
     return;

@@ -522,7 +522,10 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
 }
 
 void Interpreter::assign(const Stmt& s) {
-  std::string name = target_name(s);
+  // The tree's own text when there is nothing to expand: the scopes know a name again by
+  // where its text lies.
+  std::string expanded = s.has_reference ? target_name(s) : std::string();
+  const std::string& name = s.has_reference ? expanded : s.name;
   if (name.empty()) return;
   const Expr& value = *s.exprs[0];
   Slot v;

@@ -58,7 +58,9 @@ void Scopes::leave() {
 }
 
 bool Scopes::locate(const char* name, ParamTable& table, Frame*& frame, Place** found) {
-  size_t line = (reinterpret_cast<uintptr_t>(name) >> 4) % kPlaces;
+  // Texts lie at least 16 bytes apart; the multiply spreads neighbours over all lines.
+  uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name) >> 4);
+  size_t line = static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 58) % kPlaces;
   Place& place = places_[line];
   if (found) *found = &place;
   if (place.generation == generation_ && place.key == name && place.name == name) {

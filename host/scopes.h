@@ -93,7 +93,7 @@ class Scopes {
   Lists& lists_of(Frame* frame) { return frame ? frame->lists : global_lists_; }
   static void forget(Lists& lists, const char* name);
 
-  static constexpr size_t kPlaces = 16;
+  static constexpr size_t kPlaces = 64;
 
   EvalContext* context_ = nullptr;
   std::vector<Frame> frames_;

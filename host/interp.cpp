@@ -535,8 +535,10 @@ void Interpreter::assign(const Stmt& s) {
     Value* right = named_value(eval(*value.operands[1], right_slot.get()), named.get());
     StoredList* list = scopes_.list_of(name.c_str());
     if (list && right->type == VALUE_LIST) {
+      // A list built for this statement alone gives its items up rather than copies.
+      bool own = right == right_slot.get() || right == named.get();
       if (list->items.size() + static_cast<size_t>(ch_length(right->list)) > kMaxListItems ||
-          !list->append(right)) {
+          !(own ? list->take(right) : list->append(right))) {
         report(value, cat(text_of(value), ": out of memory"));
       }
       return;
@@ -1069,9 +1071,7 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
   StoredList* list = scopes_.list_of(list_expr.text.c_str());
   if (list && n->type == VALUE_NUMBER && n->number.is_integer && !n->number.is_bad &&
       n->number.ival >= 1 && static_cast<size_t>(n->number.ival) <= list->items.size()) {
-    Slot item;
-    value_copy(list->items[n->number.ival - 1], item.get());
-    value_copy(item.get(), out);
+    value_copy(list->items[n->number.ival - 1], out);
     return true;
   }
   // Anything else goes the library's way, with the index already evaluated.

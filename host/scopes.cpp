@@ -31,6 +31,21 @@ bool StoredList::append(Value* more) {
   return true;
 }
 
+bool StoredList::take(Value* more) {
+  if (value.type != VALUE_LIST || more->type != VALUE_LIST) return false;
+  ch_top(more->list);
+  while (!ch_end(more->list)) {
+    auto* item = static_cast<Value*>(ch_get(more->list));
+    if (!item) return false;
+    int before = ch_length(value.list);
+    ch_addtoend(value.list, item);
+    if (ch_length(value.list) == before) return false;  // still more's
+    ch_unlinkcur(more->list);
+    items.push_back(item);
+  }
+  return true;
+}
+
 // The global table outlives the shell: it gets back the lists the shell kept for it, so that
 // a later reader of the table (another interpreter of the same process) finds them.
 Scopes::~Scopes() {

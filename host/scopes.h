@@ -25,6 +25,9 @@ struct StoredList {
   StoredList& operator=(const StoredList&) = delete;
   // Appends copies of the items of the list more; false when the heap gave out.
   bool append(Value* more);
+  // The same for a list no one else holds, whose items move over instead (more is left
+  // empty, or holding what the heap would not take).
+  bool take(Value* more);
 };
 
 class Scopes {

@@ -207,10 +207,25 @@ void Interpreter::run_statements(const Block& statements, const Source& source) 
     }
   } catch (const StopScript&) {
   }
+  // What the text printed last may still wait in the buffer: it is lost at the last print.
+  if (zinpipe_flush(out_) != 0 && last_print_line_ > 0) {
+    try {
+      output_lost(last_print_line_, last_print_column_);
+    } catch (const StopScript&) {
+    }
+  }
+  last_print_line_ = 0;
   drop_messages();
   zinHisDev = host_history;
   source_ = outer;
-  std::fflush(stdout);
+}
+
+void Interpreter::output_lost(int line, int column) {
+  exit_requested_ = true;
+  if (output_lost_) return;  // told once: every later line is refused by the same failure
+  output_lost_ = true;
+  runtime_error(line, column, cat("print: standard output cannot be written: ",
+                                  std::strerror(zinpipe_error(out_))));
 }
 
 std::vector<std::string> Interpreter::function_names() const {
@@ -231,8 +246,9 @@ bool Interpreter::has_messages() { return zinpipe_memory_size(caught_) != 0; }
 
 void Interpreter::runtime_error(int line, int column, const std::string& reason) {
   std::string library = messages();
-  // Printed lines so far come first when both streams go to one place.
-  std::fflush(stdout);
+  // Printed lines so far come first when both streams go to one place. Through the pipe, so
+  // that a failure is kept there and told at the print it belongs to.
+  zinpipe_flush(out_);
   const char* name = source_ ? source_->name.c_str() : "zinsh";
   int first = source_ ? source_->first_line : 1;
   zinpipe to = history_ ? history_ : zinHisDev;
@@ -385,15 +401,15 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
       scopes_.show(out_, s.local_only, digits_);
       return Flow::kNext;
     case StmtKind::kPrint:
+      // Standard output stays buffered: every report flushes it before it writes, and so
+      // does the end of each text and the prompt, so the two streams keep their order when
+      // they go to one file.
       print_values(out_, s.exprs, 0);
-      // The library's messages go to standard error at once; printed lines follow them at
-      // once too, so the two stay in order when both go to one file.
-      if (zinpipe_flush(out_) != 0) {
-        // Nothing more can be shown: a script that went on would only lose its output.
-        runtime_error(s.line, s.column,
-                      cat("print: standard output cannot be written: ",
-                          std::strerror(zinpipe_error(out_))));
-        exit_requested_ = true;
+      last_print_line_ = s.line;
+      last_print_column_ = s.column;
+      // A line that spilled the buffer and could not be written: nothing more can be shown.
+      if (zinpipe_error(out_) != 0) {
+        output_lost(s.line, s.column);
         throw StopScript{};
       }
       return Flow::kNext;
@@ -435,10 +451,20 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
     case StmtKind::kFor: {
       Slot items;
       eval_resolved(*s.exprs[0], items.get());
+      // Each round is a block of its own, but making and freeing its table was most of the
+      // cost of a short body: a round that leaves nothing in the table but the loop's name
+      // hands the table on to the next one, which assigns the name again.
+      BlockScope scope(scopes_);
+      bool fresh = true;
       auto round = [&](Value* item) {
         if (g_interrupted) throw StopScript{};
-        BlockScope scope(scopes_);
-        scopes_.define_local(s.name.c_str());
+        if (!fresh && !scopes_.holds_only(s.name.c_str())) {
+          scopes_.leave();
+          scopes_.enter();
+          fresh = true;
+        }
+        if (fresh) scopes_.define_local(s.name.c_str());
+        fresh = false;
         scopes_.set(s.name.c_str(), item);
         return exec_statements(s.body);
       };
@@ -534,7 +560,10 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
 }
 
 void Interpreter::assign(const Stmt& s) {
-  std::string name = target_name(s);
+  // The tree's own text when there is nothing to expand: the scopes know a name again by
+  // where its text lies.
+  std::string expanded = s.has_reference ? target_name(s) : std::string();
+  const std::string& name = s.has_reference ? expanded : s.name;
   if (name.empty()) return;
   const Expr& value = *s.exprs[0];
   Slot v;
@@ -544,8 +573,10 @@ void Interpreter::assign(const Stmt& s) {
     Value* right = named_value(eval(*value.operands[1], right_slot.get()), named.get());
     StoredList* list = scopes_.list_of(name.c_str());
     if (list && right->type == VALUE_LIST) {
+      // A list built for this statement alone gives its items up rather than copies.
+      bool own = right == right_slot.get() || right == named.get();
       if (list->items.size() + static_cast<size_t>(ch_length(right->list)) > kMaxListItems ||
-          !list->append(right)) {
+          !(own ? list->take(right) : list->append(right))) {
         report(value, cat(text_of(value), ": out of memory"));
       }
       return;
@@ -554,6 +585,15 @@ void Interpreter::assign(const Stmt& s) {
     if (result != v.get()) value_copy(result, v.get());
   } else {
     eval_resolved(value, v.get());
+  }
+  // A parameter's own record takes the new value where it stands, when param_set would do
+  // no more than that: no list for the shell to keep, nothing said about the value so far.
+  if (v->type != VALUE_LIST && !has_messages()) {
+    if (Value* record = scopes_.record_of(name.c_str())) {
+      value_destroy(record);
+      *record = v.take();
+      return;
+    }
   }
   // Reading looks at parameters before the model, so writing does too.
   if (!scopes_.is_parameter(name.c_str()) && assign_model(s, name, v.get())) return;
@@ -740,6 +780,8 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
     case Op::kGreater:
     case Op::kEqual: {
       Value* right = eval(*e.operands[1], right_slot.get());
+      left = number_in_place(*e.operands[0], left);
+      right = number_in_place(*e.operands[1], right);
       // Pairs the library cannot compare for equality are refused here, before it writes
       // past the history pipe.
       if (e.op == Op::kEqual || e.op == Op::kNotEqual) {
@@ -820,11 +862,21 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
     }
     default: {
       Value* right = eval(*e.operands[1], right_slot.get());
+      left = number_in_place(*e.operands[0], left);
+      right = number_in_place(*e.operands[1], right);
       binary_fn(e.op)(left, right, out, &context_);
       if (failed(out) || has_messages()) check_binary(e, left, right, out);
       return out;
     }
   }
+}
+
+// The library would resolve the name into a copy of the number and read that; both operands
+// are evaluated first, so that nothing the right one runs can move the record of the left.
+Value* Interpreter::number_in_place(const Expr& x, Value* v) {
+  if (x.kind != ExprKind::kIdentifier || x.has_reference || v != &x.constant) return v;
+  Value* record = scopes_.record_of(x.text.c_str());
+  return record && record->type == VALUE_NUMBER ? record : v;
 }
 
 // The library joins an identifier as its own name; an operand that names a parameter or a
@@ -867,6 +919,17 @@ void Interpreter::check_binary(const Expr& e, Value* left, Value* right, Value* 
   if (failed(l) || (r && failed(r) && !(unit_op && r->type == VALUE_UNDEFINED))) {
     drop_messages();  // an operand already reported
     return;
+  }
+  // Most second looks at a comparison find numbers that compared after all, which needs no
+  // text of the expression.
+  bool compares = e.op == Op::kLess || e.op == Op::kGreater || e.op == Op::kEqual ||
+                  e.op == Op::kNotEqual || e.op == Op::kLessEqual || e.op == Op::kGreaterEqual;
+  if (compares && out->type == VALUE_LOGICAL && l->type == VALUE_NUMBER && r &&
+      r->type == VALUE_NUMBER && !has_messages()) {
+    if (qtLess(&l->number, &r->number) || qtGreater(&l->number, &r->number) ||
+        qtEqual(&l->number, &r->number)) {
+      return;
+    }
   }
   std::string text = text_of(e);
   auto operand_is = [&](const Expr& x, Value* v, const char* wanted) {
@@ -1048,9 +1111,7 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
   StoredList* list = scopes_.list_of(list_expr.text.c_str());
   if (list && n->type == VALUE_NUMBER && n->number.is_integer && !n->number.is_bad &&
       n->number.ival >= 1 && static_cast<size_t>(n->number.ival) <= list->items.size()) {
-    Slot item;
-    value_copy(list->items[n->number.ival - 1], item.get());
-    value_copy(item.get(), out);
+    value_copy(list->items[n->number.ival - 1], out);
     return true;
   }
   // Anything else goes the library's way, with the index already evaluated.

@@ -68,6 +68,8 @@ class Interpreter {
   // history pipe the host had, followed by what the library wrote about it. It counts for
   // the exit status and, under strict, ends the script.
   void runtime_error(int line, int column, const std::string& reason);
+  // Standard output cannot take what was printed: told once, at the print, and every script ends.
+  void output_lost(int line, int column);
 
  private:
   struct Source {
@@ -94,6 +96,9 @@ class Interpreter {
   // Reads a number-with-unit literal's text again (the tree's own record).
   void reread(const Expr& e);
   Value* binary(const Expr& e, Value* out);
+  // The operand v of an arithmetic or comparison, evaluated from x; for a plain name of a
+  // parameter holding a number, that number where it stands.
+  Value* number_in_place(const Expr& x, Value* v);
   Value* concat(const Expr& e, Value* left, Value* right, Value* out);
   Value* call(const Expr& e, Value* out);
   Value* call_builtin(const Expr& e, Value* out);
@@ -143,6 +148,8 @@ class Interpreter {
   Value return_value_;
   int digits_ = kDefaultDigits;
   int errors_ = 0;
+  int last_print_line_ = 0, last_print_column_ = 0;  // of the text running
+  bool output_lost_ = false;
   int call_depth_ = 0;
   int nesting_ = 0;
   bool strict_ = false;

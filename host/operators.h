@@ -73,12 +73,19 @@ inline const BinaryOperator* binary_operator(std::string_view text, Level level)
   return nullptr;
 }
 
-inline BinaryFn binary_fn(Op op) {
-  for (const BinaryOperator& row : kBinaryOperators) {
-    if (row.op == op) return row.fn;
-  }
-  return nullptr;
+// The library call of each operator, by the operator's code: the interpreter asks for it at
+// every operation, so it is an index, not a search of the rows.
+struct BinaryFns {
+  BinaryFn fn[static_cast<int>(Op::kPower) + 1] = {};
+};
+constexpr BinaryFns binary_fns() {
+  BinaryFns fns;
+  for (const BinaryOperator& row : kBinaryOperators) fns.fn[static_cast<int>(row.op)] = row.fn;
+  return fns;
 }
+inline constexpr BinaryFns kBinaryFns = binary_fns();
+
+inline BinaryFn binary_fn(Op op) { return kBinaryFns.fn[static_cast<int>(op)]; }
 
 }  // namespace zinsh
 

@@ -1,5 +1,6 @@
 #include "scopes.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "describe.h"
@@ -30,6 +31,21 @@ bool StoredList::append(Value* more) {
   return true;
 }
 
+bool StoredList::take(Value* more) {
+  if (value.type != VALUE_LIST || more->type != VALUE_LIST) return false;
+  ch_top(more->list);
+  while (!ch_end(more->list)) {
+    auto* item = static_cast<Value*>(ch_get(more->list));
+    if (!item) return false;
+    int before = ch_length(value.list);
+    ch_addtoend(value.list, item);
+    if (ch_length(value.list) == before) return false;  // still more's
+    ch_unlinkcur(more->list);
+    items.push_back(item);
+  }
+  return true;
+}
+
 // The global table outlives the shell: it gets back the lists the shell kept for it, so that
 // a later reader of the table (another interpreter of the same process) finds them.
 Scopes::~Scopes() {
@@ -46,11 +62,52 @@ void Scopes::forget(Lists& lists, const char* name) {
 void Scopes::enter(bool function_call) {
   frames_.emplace_back();
   frames_.back().function_call = function_call;
+  // A call hides its caller's locals; a plain block changes nothing until it defines one.
+  if (function_call) forget_places();
 }
 
 void Scopes::leave() {
+  if (frames_.back().table || frames_.back().function_call) forget_places();
   if (frames_.back().table) param_destroy(frames_.back().table);
   frames_.pop_back();
+}
+
+bool Scopes::locate(const char* name, ParamTable& table, Frame*& frame, Place** found) {
+  // Texts lie at least 16 bytes apart; the multiply spreads neighbours over all lines.
+  uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name) >> 4);
+  size_t line = static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 58) % kPlaces;
+  Place& place = places_[line];
+  if (found) *found = &place;
+  if (place.generation == generation_ && place.key == name && place.name == name) {
+    table = place.table;
+    frame = place.frame ? &frames_[place.frame - 1] : nullptr;
+    return true;
+  }
+  table = owner(name, &frame);
+  if (!table && !param_defined(name, nullptr, nullptr)) return false;
+  place.key = name;
+  place.name = name;
+  place.generation = generation_;
+  place.table = table;
+  place.frame = frame ? static_cast<size_t>(frame - frames_.data()) + 1 : 0;
+  place.record = nullptr;
+  place.record_known = false;
+  return true;
+}
+
+Value* Scopes::record_of(const char* name) {
+  ParamTable table = nullptr;
+  Frame* frame = nullptr;
+  Place* place = nullptr;
+  if (!locate(name, table, frame, &place)) return nullptr;
+  if (!place->record_known) {
+    Lists& lists = lists_of(frame);
+    bool kept = !lists.empty() && lists.count(name) != 0;
+    place->record = kept ? nullptr : param_entry_value(name, table);
+    if (place->record && place->record->type == VALUE_LIST) place->record = nullptr;
+    place->record_known = true;
+  }
+  return place->record;
 }
 
 ParamTable Scopes::innermost_table() {
@@ -73,13 +130,19 @@ ParamTable Scopes::owner(const char* name, Frame** frame) {
 }
 
 bool Scopes::is_parameter(const char* name) {
-  return owner(name) || param_defined(name, nullptr, nullptr);
+  ParamTable table = nullptr;
+  Frame* frame = nullptr;
+  return locate(name, table, frame);
 }
 
 bool Scopes::read(const char* name, Value* out) {
+  if (Value* record = record_of(name)) {
+    value_copy(record, out);
+    return true;
+  }
   Frame* frame = nullptr;
-  ParamTable table = owner(name, &frame);
-  if (!table && !param_defined(name, nullptr, nullptr)) return false;
+  ParamTable table = nullptr;
+  if (!locate(name, table, frame)) return false;
   Lists& lists = lists_of(frame);
   if (!lists.empty()) {
     if (auto found = lists.find(name); found != lists.end()) {
@@ -97,8 +160,12 @@ void Scopes::read_unknown(const char* name, Value* out) {
 
 void Scopes::set(const char* name, Value* value) {
   Frame* frame = nullptr;
-  ParamTable table = owner(name, &frame);
-  forget(lists_of(frame), name);
+  ParamTable table = nullptr;
+  locate(name, table, frame);
+  Lists& held_lists = lists_of(frame);
+  // A list kept or dropped by the shell changes where the name's value stands.
+  if (value->type == VALUE_LIST || (!held_lists.empty() && held_lists.count(name))) forget_places();
+  forget(held_lists, name);
   if (value->type != VALUE_LIST || param_linked(name, table)) {
     param_set(name, value, table, context_);
     return;
@@ -125,7 +192,8 @@ void Scopes::set(const char* name, Value* value) {
 
 StoredList* Scopes::list_of(const char* name) {
   Frame* frame = nullptr;
-  owner(name, &frame);
+  ParamTable table = nullptr;
+  locate(name, table, frame);
   Lists& lists = lists_of(frame);
   if (lists.empty()) return nullptr;
   auto found = lists.find(name);
@@ -133,12 +201,20 @@ StoredList* Scopes::list_of(const char* name) {
 }
 
 void Scopes::define_local(const char* name) {
+  forget_places();
   innermost_table();
   forget(frames_.back().lists, name);
   param_define_local(name, frames_.back().table, context_);
 }
 
+bool Scopes::holds_only(const char* name) {
+  ParamTable table = frames_.back().table;
+  int in_local = 0;
+  return table && param_num_defined(table) == 1 && param_defined(name, table, &in_local) && in_local;
+}
+
 void Scopes::undef(const char* name) {
+  forget_places();
   Frame* frame = nullptr;
   ParamTable table = owner(name, &frame);
   forget(lists_of(frame), name);

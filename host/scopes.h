@@ -25,6 +25,9 @@ struct StoredList {
   StoredList& operator=(const StoredList&) = delete;
   // Appends copies of the items of the list more; false when the heap gave out.
   bool append(Value* more);
+  // The same for a list no one else holds, whose items move over instead (more is left
+  // empty, or holding what the heap would not take).
+  bool take(Value* more);
 };
 
 class Scopes {
@@ -50,7 +53,13 @@ class Scopes {
   // Assigns where the name is found (innermost local table first), else globally.
   void set(const char* name, Value* value);
   void define_local(const char* name);
+  // True when the innermost block's table holds the one local name and nothing else.
+  bool holds_only(const char* name);
   void undef(const char* name);
+  // The record the name's table entry holds, where it stands, to be read or assigned in
+  // place; null when no table holds the name, when it is linked, read-only or typed, and when
+  // it holds a list (which the shell keeps).
+  Value* record_of(const char* name);
   // The list the parameter holds, where it stands; null when it holds none.
   StoredList* list_of(const char* name);
   // Every parameter of the global table, or of the innermost block, with its value.
@@ -59,6 +68,15 @@ class Scopes {
   std::vector<std::string> names();
 
  private:
+  struct Place {
+    const char* key = nullptr;  // the text the answer was asked with; checked byte for byte
+    std::string name;
+    unsigned long generation = 0;
+    ParamTable table = nullptr;
+    size_t frame = 0;  // index in frames_ + 1; 0: the global table
+    Value* record = nullptr;  // the entry's record, once asked for
+    bool record_known = false;
+  };
   using Lists = std::unordered_map<std::string, StoredList>;
   struct Frame {
     ParamTable table = nullptr;
@@ -66,13 +84,24 @@ class Scopes {
     Lists lists;
   };
   ParamTable innermost_table();
+  // Where a name is defined: true with its local table and frame (null, null: the global
+  // table), false when no table visible from here holds it. Answers are kept between calls
+  // until a table visible from here may have gained or lost a name (a local defined, a name
+  // undefined, a block with a table left, a function's call begun or ended), so a name used
+  // again costs one comparison, not a lookup in every table on the way out.
+  bool locate(const char* name, ParamTable& table, Frame*& frame, Place** place = nullptr);
+  void forget_places() { ++generation_; }
   // The local table that holds the name, null for none; frame receives its frame.
   ParamTable owner(const char* name, Frame** frame = nullptr);
   Lists& lists_of(Frame* frame) { return frame ? frame->lists : global_lists_; }
   static void forget(Lists& lists, const char* name);
 
+  static constexpr size_t kPlaces = 64;
+
   EvalContext* context_ = nullptr;
   std::vector<Frame> frames_;
+  Place places_[kPlaces];
+  unsigned long generation_ = 1;
   Lists global_lists_;
 };
 

@@ -240,14 +240,37 @@ void glob_to_regexp(Value* source, Value* result, int, EvalContext*) noexcept {
   if (char* pattern = sx_glob_to_regexp(source->text)) value_assign_regexp(result, pattern);
 }
 
-// The copy is resolved, and what it resolved to is converted from the first step on; an
-// identifier that resolves to another identifier converts to nothing.
+// What a context answers is a fresh record no one else holds: it moves into place instead of
+// being copied. A record that is not valid goes through value_copy, which reports it.
+void take_resolved(Value* resolved, Value* into) noexcept {
+  if (!value_okay(resolved)) {
+    value_copy(resolved, into);
+    return;
+  }
+  value_destroy(into);
+  *into = *resolved;
+  std::memset(static_cast<void*>(resolved), 0, sizeof *resolved);
+}
+
+// Resolved straight into the record the conversion reads, without a copy of the identifier;
+// an identifier that resolves to another identifier converts to nothing.
 void by_resolution(Value* source, Value* result, int target, EvalContext* context) noexcept {
   if (!context || !source->text) return;
   zv::TempValue resolved;
-  value_copy(source, resolved.get());
-  value_deref(resolved.get(), context);
-  if (resolved->type != VALUE_IDENTIFIER) value_coerce(resolved.get(), result, target, context);
+  context->resolve_identifier(source->text, resolved.get());
+  // A plain name that names nothing stays the identifier it was, which converts to nothing.
+  if (resolved->type == VALUE_UNDEFINED && !std::strchr(source->text, '.')) return;
+  if (resolved->type == VALUE_IDENTIFIER || !value_okay(resolved.get())) {
+    zv::TempValue named;
+    take_resolved(resolved.get(), named.get());
+    if (named->type != VALUE_IDENTIFIER) value_coerce(named.get(), result, target, context);
+    return;
+  }
+  if (resolved->type == target) {
+    take_resolved(resolved.get(), result);
+    return;
+  }
+  value_coerce(resolved.get(), result, target, context);
 }
 
 enum Column { kToNumber, kToString, kToLogical, kToRegexp, kToOther, kColumns };
@@ -311,7 +334,7 @@ void deref(Value* v, EvalContext* context) noexcept {
   zv::TempValue resolved;
   context->resolve_identifier(v->text, resolved.get());
   // A qualified name that names nothing is gone; a plain one stays the identifier it was.
-  if (resolved->type != VALUE_UNDEFINED || std::strchr(v->text, '.')) value_copy(resolved.get(), v);
+  if (resolved->type != VALUE_UNDEFINED || std::strchr(v->text, '.')) take_resolved(resolved.get(), v);
 }
 
 // The fixed expressions always compile, and their answer is found without them.

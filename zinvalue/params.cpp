@@ -408,4 +408,10 @@ void param_show(zinpipe pipe, ParamTable local) noexcept {
 
 int param_num_defined(ParamTable local) noexcept { return bktNum(local ? local : global_table); }
 
+Value* param_entry_value(const char* name, ParamTable local) noexcept {
+  ParamEntry* entry = lookup(name, local).entry;
+  if (entry == nullptr || entry->linked || entry->read_only || entry->required_type != 0) return nullptr;
+  return &entry->stored_value;
+}
+
 }  // extern "C"

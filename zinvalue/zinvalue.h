@@ -590,6 +590,13 @@ ZIN_API void param_show(zinpipe pipe, ParamTable local) noexcept;
 // The number of entries of the local table, or of the global table when local is null (0
 // when there is none).
 ZIN_API int param_num_defined(ParamTable local) noexcept;
+// The record an ordinary parameter's entry holds, where it stands, found as param_read finds
+// it: for a host that reads the value without a copy or assigns it in place (releasing what
+// it replaces), as an interpreter does with a name it uses again and again. Null for a name
+// found nowhere, a null name, and a linked, read-only or typed parameter, whose reads and writes
+// go through their callbacks and checks. Valid until the name is undefined or its table
+// destroyed; assignments through param_set keep it valid.
+ZIN_API Value* param_entry_value(const char* name, ParamTable local) noexcept;
 
 // ---- Parameter expansion and string-identifier conversion ------------------------------------
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The library workloads W2, W5 and W7 and the shell's start-up (S5) beside the script
-# languages doing the same work, in one run:
+# The library workloads W2, W5 and W7, the shell workloads S1-S4 and the shell's start-up
+# (S5) beside the script languages doing the same work, in one run:
 #   bench/peers/run.sh [BUILD_DIR]        (default build/release, built with the bench target)
 # Each peer times its own loop in-process and prints the fastest of five repetitions, with
 # its loop's own cost where it can measure it apart; the library's figures are the minima of
@@ -38,6 +38,25 @@ library strings_bench '^W7_'
 peer "$python" w7.py
 peer "$tclsh" w7.tcl
 peer "$lua" w7.lua
+
+# S1-S4: the scripts of bench/shell as whole processes, zinsh beside the peers' versions.
+shell=$here/../shell
+for s in s1 s2 s3 s4; do
+  echo "== ${s^^} $(sed -n '1s/^-- S[0-9]: //p' "$shell/$s.zs")"
+  commands=("$build/host/zinsh $shell/$s.zs")
+  for c in "$lua $shell/$s.lua" "$tclsh $shell/$s.tcl" "$python $shell/$s.py"; do
+    command -v "${c%% *}" >/dev/null 2>&1 && commands+=("$c")
+  done
+  if command -v hyperfine >/dev/null 2>&1; then
+    hyperfine -N --warmup 2 --runs 10 "${commands[@]}" 2>/dev/null | grep -E 'Benchmark|Time|Range'
+  else
+    for c in "${commands[@]}"; do
+      start=$(date +%s%N)
+      for _ in $(seq 5); do $c >/dev/null; done
+      echo "$c: $(( ($(date +%s%N) - start) / 5000 )) us a run (mean of 5)"
+    done
+  fi
+done
 
 echo "== S5 start-up and an empty script"
 empty=$(mktemp -d)

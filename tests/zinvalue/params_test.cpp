@@ -351,6 +351,52 @@ TEST_F(Params, ALocalParameterHidesTheGlobalOneUntilUndefined) {
   EXPECT_EQ(history.text(), "");
 }
 
+// The entry's own record: what param_read copies, what param_set assigns, found locally first.
+TEST_F(Params, EntryValueIsTheRecordTheEntryHoldsWhereItStands) {
+  ParamTable local = param_init(1);
+  set_int("G", 1);
+  set_int("X", 2);
+  param_define_local("X", local, nullptr);
+  set_int("X", 3, local);
+  param_create_linked("LINKED", 0, 0, [](Value*, int) {}, [](Value* v, int) { value_assign_int(v, 9); });
+  param_create_linked("TYPED", 0, VALUE_NUMBER, [](Value*, int) {}, nullptr);
+
+  struct Case {
+    const char* name;
+    ParamTable table;
+    int holds;  // the integer the record holds; 0: no record for it
+  } cases[] = {
+      {"G", nullptr, 1},     {"G", local, 1},          {"X", nullptr, 2},  {"X", local, 3},
+      {"P_AMB", nullptr, 0}, {"DATE", nullptr, 0},     {"LINKED", local, 0}, {"TYPED", nullptr, 0},
+      {"NOT_THERE", local, 0}, {"not_valid", nullptr, 0}, {nullptr, local, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "(null)");
+    Value* held = param_entry_value(c.name, c.table);
+    if (c.holds == 0) {
+      EXPECT_EQ(held, nullptr);
+      continue;
+    }
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->type, VALUE_NUMBER);
+    EXPECT_EQ(held->number.ival, c.holds);
+  }
+
+  // It stays the entry's record across assignments, and what is written through it is read.
+  Value* x = param_entry_value("X", local);
+  set_int("X", 4, local);
+  EXPECT_EQ(param_entry_value("X", local), x);
+  EXPECT_EQ(x->number.ival, 4);
+  value_destroy(x);
+  value_assign_string(x, strdup("in place"));
+  Val read;
+  param_read("X", read.get(), local, nullptr);
+  EXPECT_EQ(zvtest::printed(read.get()), "in place");
+  EXPECT_EQ(read_int("X"), 2);  // the global one untouched
+  param_destroy(local);
+  EXPECT_EQ(history.text(), "");
+}
+
 TEST_F(Params, ReadCopiesAndLeavesUndefinedWhatIsNotThere) {
   Val list;
   zvtest::make_list(list.get(), {[](Value* v) { value_assign_string(v, strdup("a")); },

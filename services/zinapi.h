@@ -9,8 +9,8 @@
 #define ZIN_API
 #endif
 
-// The declarations are written once for C++ and C11. For a C host the exception
-// specification means nothing (nothing is thrown through a C frame either way), and the
+// The declarations are written once for C++ and C11. For a C host `noexcept` means
+// nothing (nothing is thrown through a C frame either way), and the
 // layout checks use C11's static_assert from <assert.h>.
 #ifndef __cplusplus
 #include <assert.h>

@@ -9,7 +9,7 @@
 namespace zinsh {
 
 bool StoredList::append(Value* more) {
-  if (value.type != VALUE_LIST || more->type != VALUE_LIST) return false;
+  if (!value || value->type != VALUE_LIST || more->type != VALUE_LIST) return false;
   std::vector<Value*> copies;
   for (ch_top(more->list); !ch_end(more->list); ch_next(more->list)) {
     auto* item = static_cast<Value*>(ch_get(more->list));
@@ -20,9 +20,9 @@ bool StoredList::append(Value* more) {
     }
     value_init(copy);
     value_copy(item, copy);
-    int before = ch_length(value.list);
-    ch_addtoend(value.list, copy);
-    if (ch_length(value.list) == before) {
+    int before = ch_length(value->list);
+    ch_addtoend(value->list, copy);
+    if (ch_length(value->list) == before) {
       value_destroy_list_item(copy);
       return false;
     }
@@ -32,27 +32,22 @@ bool StoredList::append(Value* more) {
 }
 
 bool StoredList::take(Value* more) {
-  if (value.type != VALUE_LIST || more->type != VALUE_LIST) return false;
+  if (!value || value->type != VALUE_LIST || more->type != VALUE_LIST) return false;
   ch_top(more->list);
   while (!ch_end(more->list)) {
     auto* item = static_cast<Value*>(ch_get(more->list));
     if (!item) return false;
-    int before = ch_length(value.list);
-    ch_addtoend(value.list, item);
-    if (ch_length(value.list) == before) return false;  // still more's
+    int before = ch_length(value->list);
+    ch_addtoend(value->list, item);
+    if (ch_length(value->list) == before) return false;  // still more's
     ch_unlinkcur(more->list);
     items.push_back(item);
   }
   return true;
 }
 
-// The global table outlives the shell: it gets back the lists the shell kept for it, so that
-// a later reader of the table (another interpreter of the same process) finds them.
 Scopes::~Scopes() {
   while (!frames_.empty()) leave();
-  for (auto& [name, stored] : global_lists_) {
-    if (param_defined(name.c_str(), nullptr, nullptr)) param_set(name.c_str(), &stored.value, nullptr, nullptr);
-  }
 }
 
 void Scopes::forget(Lists& lists, const char* name) {
@@ -143,13 +138,6 @@ bool Scopes::read(const char* name, Value* out) {
   Frame* frame = nullptr;
   ParamTable table = nullptr;
   if (!locate(name, table, frame)) return false;
-  Lists& lists = lists_of(frame);
-  if (!lists.empty()) {
-    if (auto found = lists.find(name); found != lists.end()) {
-      value_copy(&found->second.value, out);
-      return true;
-    }
-  }
   param_read(name, out, table, context_);
   return true;
 }
@@ -166,27 +154,17 @@ void Scopes::set(const char* name, Value* value) {
   // A list kept or dropped by the shell changes where the name's value stands.
   if (value->type == VALUE_LIST || (!held_lists.empty() && held_lists.count(name))) forget_places();
   forget(held_lists, name);
-  if (value->type != VALUE_LIST || param_linked(name, table)) {
-    param_set(name, value, table, context_);
-    return;
-  }
-  // The table takes an empty list, so that it refuses or accepts the assignment as it would
-  // the list itself; the list stays with the shell.
-  Slot placeholder, held;
-  value_assign_list(placeholder.get(), ch_create());
-  param_set(name, placeholder.get(), table, context_);
+  param_set(name, value, table, context_);
+  if (value->type != VALUE_LIST) return;
+  // The entry the table made, where the list now stands; a linked, read-only or typed
+  // parameter gives none and is read through the table as any other.
   table = owner(name, &frame);
-  if (!table && !param_defined(name, nullptr, nullptr)) return;
-  param_read(name, held.get(), table, context_);
-  if (held->type != VALUE_LIST) return;
+  Value* entry = param_entry_value(name, table);
+  if (!entry || entry->type != VALUE_LIST) return;
   StoredList& stored = lists_of(frame)[name];
-  value_copy(value, &stored.value);
-  if (stored.value.type != VALUE_LIST) {
-    forget(lists_of(frame), name);
-    return;
-  }
-  for (ch_top(stored.value.list); !ch_end(stored.value.list); ch_next(stored.value.list)) {
-    stored.items.push_back(static_cast<Value*>(ch_get(stored.value.list)));
+  stored.value = entry;
+  for (ch_top(entry->list); !ch_end(entry->list); ch_next(entry->list)) {
+    stored.items.push_back(static_cast<Value*>(ch_get(entry->list)));
   }
 }
 
@@ -236,12 +214,7 @@ void Scopes::show(zinpipe pipe, bool local_only, int digits) {
   zinprintf(pipe, "The following parameters are %s defined\n", word);
   for (const std::string& name : names) {
     Slot value;
-    Lists& lists = local_only ? frames_.back().lists : global_lists_;
-    if (auto found = lists.find(name); found != lists.end()) {
-      value_copy(&found->second.value, value.get());
-    } else {
-      param_read(name.c_str(), value.get(), table, context_);
-    }
+    param_read(name.c_str(), value.get(), table, context_);
     // DATE's text ends its own line; the listing keeps one line a parameter.
     std::string text = value_text(value.get(), digits);
     while (!text.empty() && text.back() == '\n') text.pop_back();

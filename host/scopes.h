@@ -12,15 +12,15 @@
 
 namespace zinsh {
 
-// A list a parameter holds, kept by the shell where it stands so that appending an item
-// and reading one by position cost the same for the 100 000th item as for the first. The
-// parameter's table entry holds an empty list in its place, which no one reads: every read
-// of a parameter goes through Scopes.
+// A list a parameter holds, indexed by the shell so that appending an item and reading one
+// by position cost the same for the 100 000th item as for the first. The list itself stays
+// in the parameter's table entry (param_entry_value), so every reader of the table, the
+// library's and other hosts' included, sees it; the shell forgets the index whenever it
+// assigns or removes the name, the only ways the entry's record is replaced.
 struct StoredList {
-  Value value;                 // owned VALUE_LIST
+  Value* value = nullptr;      // the table entry's VALUE_LIST, owned by the table
   std::vector<Value*> items;   // the list's items in order, owned by the list
-  StoredList() { value_init(&value); }
-  ~StoredList() { value_destroy(&value); }
+  StoredList() = default;
   StoredList(const StoredList&) = delete;
   StoredList& operator=(const StoredList&) = delete;
   // Appends copies of the items of the list more; false when the heap gave out.

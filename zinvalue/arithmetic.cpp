@@ -40,12 +40,7 @@ constexpr BinaryOperator kBinary[] = {
      "!!! value_power: bad result"},
 };
 
-constexpr bool binary_rows_in_order() {
-  for (int i = 0; i < kBinaryCount; ++i)
-    if (kBinary[i].op != i) return false;
-  return sizeof kBinary / sizeof kBinary[0] == kBinaryCount;
-}
-static_assert(binary_rows_in_order(), "kBinary rows must follow BinaryOp");
+static_assert(zv::rows_in_order<&BinaryOperator::op>(kBinary, kBinaryCount), "kBinary rows must follow BinaryOp");
 
 enum UnaryOp { kNegate, kAbs, kLog, kLog10, kCos, kSin, kTan, kSqrt, kExp, kUnaryCount };
 
@@ -67,12 +62,7 @@ constexpr UnaryFunction kUnary[] = {
     {kExp, qtExp, "!!! value_exp: bad argument"},
 };
 
-constexpr bool unary_rows_in_order() {
-  for (int i = 0; i < kUnaryCount; ++i)
-    if (kUnary[i].op != i) return false;
-  return sizeof kUnary / sizeof kUnary[0] == kUnaryCount;
-}
-static_assert(unary_rows_in_order(), "kUnary rows must follow UnaryOp");
+static_assert(zv::rows_in_order<&UnaryFunction::op>(kUnary, kUnaryCount), "kUnary rows must follow UnaryOp");
 
 // Numbers and text are read where they stand, without the coercion's temporaries: a number
 // converts to a copy of itself and text is read as the coercion reads it, and with all three

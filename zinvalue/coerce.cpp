@@ -37,8 +37,6 @@ constexpr char kNoRealExpression[] = "!!! value_coerce: Unable to make regular e
 constexpr char kNoUnitExpression[] =
     "!!! value_coerce: Unable to make regular expression for real with UOM\n";
 
-bool known_type(int code) noexcept { return code >= VALUE_UNDEFINED && code <= VALUE_BOUNDEDNUMBER; }
-
 // A compiled expression for the length of one matching step; freed on every way out.
 class CompiledExpression {
  public:
@@ -285,18 +283,12 @@ constexpr MatrixRow kMatrix[] = {
     {VALUE_BOUNDEDNUMBER, {kNone,            kNone,                kNone,                    kNone,          kNone}},
 };
 
-constexpr bool rows_in_code_order() {
-  int code = 0;
-  for (const MatrixRow& row : kMatrix) {
-    if (row.source != code++) return false;
-  }
-  return code == VALUE_BOUNDEDNUMBER + 1;
-}
-static_assert(rows_in_code_order(), "one matrix row per type code, in code order");
+static_assert(zv::rows_in_order<&MatrixRow::source>(kMatrix, zv::kTypeCount),
+              "one matrix row per type code, in code order");
 
 void coerce(Value* source, Value* result, int target, EvalContext* context) noexcept {
   value_destroy(result);
-  if (target == VALUE_UNDEFINED || !known_type(target) || !known_type(source->type)) return;
+  if (target == VALUE_UNDEFINED || !zv::known_type(target) || !zv::known_type(source->type)) return;
   if (source->type == target) {
     value_copy(source, result);
     return;

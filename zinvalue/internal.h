@@ -9,6 +9,23 @@
 
 namespace zv {
 
+// Type codes run from 0 with no gap; a table indexed by them has this many rows.
+inline constexpr int kTypeCount = VALUE_BOUNDEDNUMBER + 1;
+
+// A code that indexes such a table: 12 and -1 take the invalid path instead.
+constexpr bool known_type(int code) noexcept { return code >= 0 && code < kTypeCount; }
+
+// A table indexed by a code holds exactly one row per code, row i for code i, so that an
+// index finds its own row. Key names the member that carries each row's code.
+template <auto Key, typename Row, size_t N>
+constexpr bool rows_in_order(const Row (&rows)[N], int count) noexcept {
+  if (N != static_cast<size_t>(count)) return false;
+  for (size_t i = 0; i < N; ++i) {
+    if (static_cast<long long>(rows[i].*Key) != static_cast<long long>(i)) return false;
+  }
+  return true;
+}
+
 // Module names that assertion lines show, in place of a source path.
 inline constexpr const char kValueModule[] = "zinvalue/zinvalue";
 inline constexpr const char kParamModule[] = "zinvalue/zinparam";

@@ -274,17 +274,12 @@ constexpr TypeRule kTypeRules[] = {
     {VALUE_BOUNDEDNUMBER, always_valid, nullptr, copy_bounded},
 };
 
-constexpr bool rules_in_code_order() {
-  for (size_t i = 0; i < std::size(kTypeRules); ++i) {
-    if (kTypeRules[i].code != static_cast<int32_t>(i)) return false;
-  }
-  return true;
-}
-static_assert(std::size(kTypeRules) == std::size(value_type_names) && rules_in_code_order(),
+static_assert(zv::rows_in_order<&TypeRule::code>(kTypeRules, zv::kTypeCount) &&
+                  std::size(value_type_names) == zv::kTypeCount,
               "one rule per type code, in code order");
 
 const TypeRule* rule_of(int32_t code) noexcept {
-  if (code < 0 || code >= static_cast<int32_t>(std::size(kTypeRules))) return nullptr;
+  if (!zv::known_type(code)) return nullptr;
   return &kTypeRules[code];
 }
 

@@ -97,12 +97,8 @@ constexpr Signature kSignatures[] = {
       "The len argument to removestr(str,pos,len) is not valid\n"}},
 };
 
-constexpr bool signatures_in_order() {
-  for (int i = 0; i < kBuiltinCount; ++i)
-    if (kSignatures[i].builtin != i) return false;
-  return sizeof kSignatures / sizeof kSignatures[0] == kBuiltinCount;
-}
-static_assert(signatures_in_order(), "kSignatures rows must follow Builtin");
+static_assert(zv::rows_in_order<&Signature::builtin>(kSignatures, kBuiltinCount),
+              "kSignatures rows must follow Builtin");
 
 // The arguments of one call, read in item order. Texts may point into the argument list,
 // so results are built before the list is released.

@@ -7,7 +7,7 @@
 
 #include <zinvalue/internal.h>
 #include <zinvalue/numtext.h>
-#include <zinvalue/quick.h>
+#include <zinvalue/fastpath.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include <zinvalue/internal.h>
-#include <zinvalue/quick.h>
+#include <zinvalue/fastpath.h>
 #include <zinvalue/services/chain_nodes.h>
 #include <zinvalue/services/quant_kind.h>
 #include <zinvalue/walk.h>

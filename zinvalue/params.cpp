@@ -15,7 +15,7 @@
 #include <vector>
 
 #include <zinvalue/internal.h>
-#include <zinvalue/quick.h>
+#include <zinvalue/fastpath.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include <zinvalue/internal.h>
-#include <zinvalue/quick.h>
+#include <zinvalue/fastpath.h>
 #include <zinvalue/walk.h>
 
 namespace zv {

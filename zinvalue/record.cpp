@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include <zinvalue/internal.h>
-#include <zinvalue/quick.h>
+#include <zinvalue/fastpath.h>
 #include <zinvalue/services/chain_nodes.h>
 #include <zinvalue/walk.h>
 
@@ -84,8 +84,7 @@ bool list_valid(const Value& v) noexcept {
   zin_chain::Node* prev = &v.list->head;
   for (zin_chain::Node* node = zin_chain::first(v.list); node != nullptr; prev = node, node = node->next) {
     auto* item = static_cast<Value*>(node->item);
-    if (item != nullptr && (item->type == VALUE_NUMBER || (item->type == VALUE_STRING && item->text != nullptr)))
-      continue;
+    if (item != nullptr && zv::plainly_valid(*item)) continue;
     if (item != nullptr && item->type == VALUE_LIST && item->list != nullptr) {
       ValidityWalk walk;
       return zv::walk_nested_from(v.list, prev, node, walk);
@@ -277,6 +276,22 @@ constexpr TypeRule kTypeRules[] = {
 static_assert(zv::rows_in_order<&TypeRule::code>(kTypeRules, zv::kTypeCount) &&
                   std::size(value_type_names) == zv::kTypeCount,
               "one rule per type code, in code order");
+
+// The shortcuts of fastpath.h and of copy_valid_payload restate these rows; a row that changes
+// without them stops the build here.
+constexpr bool fast_paths_follow_rules() {
+  for (int code = 0; code < zv::kTypeCount; ++code) {
+    const bool owns = kTypeRules[code].release != nullptr;
+    if (zv::owns_nothing(code) == owns || zv::owns_pointer(code) != owns) return false;
+  }
+  return !zv::owns_nothing(-1) && !zv::owns_nothing(zv::kTypeCount) && !zv::owns_pointer(-1) &&
+         !zv::owns_pointer(zv::kTypeCount);
+}
+static_assert(fast_paths_follow_rules(), "owns_nothing and owns_pointer must follow the release rules");
+static_assert(kTypeRules[VALUE_NUMBER].valid == always_valid && kTypeRules[VALUE_STRING].valid == has_text,
+              "plainly_valid must follow the validity rules of numbers and strings");
+static_assert(kTypeRules[VALUE_NUMBER].copy == copy_number_payload && kTypeRules[VALUE_STRING].copy == copy_text,
+              "copy_valid_payload's shortcuts must follow the copy rules of numbers and strings");
 
 const TypeRule* rule_of(int32_t code) noexcept {
   if (!zv::known_type(code)) return nullptr;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zinvalue/fastpath.h>
 #include <zinvalue/internal.h>
 #include <zinvalue/services/chain_nodes.h>
 
@@ -147,11 +148,6 @@ bool read_arguments(const Signature& sig, Value* args, EvalContext* context, Arg
   return true;
 }
 
-// A record the validity test passes at a glance: a string that holds its text, or a number.
-bool plainly_valid(const Value* item) noexcept {
-  return item != nullptr && (item->type == VALUE_NUMBER || (item->type == VALUE_STRING && item->text != nullptr));
-}
-
 void release_plain_item(void* item) noexcept {
   auto* v = static_cast<Value*>(item);
   if (v->type == VALUE_STRING) std::free(v->text);
@@ -164,7 +160,7 @@ void release_plain_item(void* item) noexcept {
 // list, which is left to those checks.
 bool release_plain_arguments(Value* args, const Arguments& a) noexcept {
   for (size_t i = 0; i < a.count; ++i)
-    if (!plainly_valid(a.items[i])) return false;
+    if (a.items[i] == nullptr || !zv::plainly_valid(*a.items[i])) return false;
   ch_destroy(args->list, release_plain_item);
   std::memset(static_cast<void*>(args), 0, sizeof *args);
   return true;

@@ -87,15 +87,7 @@ void binary_in_place(const BinaryOperator& row, Value* left, Value* right, Value
   if (!operand_number(left, &x) || !operand_number(right, &y)) return;
   Number out{};
   row.compute(&x, &y, &out);
-  // The record is cleared: this is what value_assign_number stores, field by field so that
-  // the alignment bytes stay zero.
-  result->number.ival = out.ival;
-  result->number.rval = out.rval;
-  result->number.ptype = out.ptype;
-  result->number.uom = out.uom;
-  result->number.is_integer = out.is_integer;
-  result->number.is_bad = out.is_bad;
-  result->type = VALUE_NUMBER;
+  zv::set_number(result, out);  // cleared: what value_assign_number stores
 }
 
 // The result is destroyed before the operands are read: an operand that is also the result

@@ -36,8 +36,7 @@ bool writable_as(const Value* v, int32_t own_type) noexcept {
 // Takes over the list and its heap strings.
 void take_items(Value* v, chain items) noexcept {
   value_destroy(v);
-  v->type = VALUE_ENUMERATION;
-  v->enumeration.items = items;
+  zv::set_enumeration(v, items);
   v->enumeration.current = 0;
   v->enumeration.count = ch_length(items);
 }
@@ -50,9 +49,8 @@ void take_items(Value* v, chain items) noexcept {
 // copied so far are released and the record keeps the item list it came with, or none.
 void copy_names(Value* v, const char* const* names) noexcept {
   chain previous = items_of(*v);
-  v->type = VALUE_ENUMERATION;
   chain items = ch_create();
-  v->enumeration.items = items != nullptr ? items : previous;
+  zv::set_enumeration(v, items != nullptr ? items : previous);
   if (items == nullptr) return;
   for (int32_t i = 0; names != nullptr && i < v->enumeration.count; ++i) {
     char* name = names[i] ? strdup(names[i]) : nullptr;

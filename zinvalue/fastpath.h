@@ -42,6 +42,45 @@ inline void release_quick(Value* v) noexcept {
     release(v);
 }
 
+// ---- Setters ---------------------------------------------------------------------------
+// Every record the library fills is typed by one of these or by the store functions of
+// record.cpp, which write the payload and its type together. The set_ ones take a cleared
+// record (value_init, or a release) and leave it as the matching value_assign_ call would.
+
+// Field by field, so that the alignment bytes of a cleared record stay zero. from must not
+// lie inside the record that to belongs to when that record has just been cleared.
+inline void put_number(Number& to, const Number& from) noexcept {
+  to.ival = from.ival;
+  to.rval = from.rval;
+  to.ptype = from.ptype;
+  to.uom = from.uom;
+  to.is_integer = from.is_integer;
+  to.is_bad = from.is_bad;
+}
+
+inline void set_number(Value* v, const Number& n) noexcept {
+  put_number(v->number, n);
+  v->type = VALUE_NUMBER;
+}
+
+// The record takes the text over; type is one of the four text types.
+inline void set_text(Value* v, ValueType type, char* text) noexcept {
+  v->text = text;
+  v->type = type;
+}
+
+inline void set_logical(Value* v, bool flag) noexcept {
+  v->logical = flag ? 1 : 0;
+  v->type = VALUE_LOGICAL;
+}
+
+// An enumeration is built in steps (its size, then its names), so this writes the item list
+// and the type alone: the count and the current element are the caller's.
+inline void set_enumeration(Value* v, chain items) noexcept {
+  v->enumeration.items = items;
+  v->type = VALUE_ENUMERATION;
+}
+
 // A cleared record from the C heap, as list items are (null when the heap has none). Cleared
 // after malloc, with a barrier between: compilers fuse malloc and a clearing memset into
 // calloc, which glibc serves without its per-thread cache, at about twice the cost.

@@ -145,10 +145,7 @@ bool lists_equal(chain a, chain b, EvalContext* context) {
 }
 
 // The record has just been released: this is what value_assign_logical stores in it.
-void store_truth(Value* result, bool flag) {
-  result->logical = flag ? 1 : 0;
-  result->type = VALUE_LOGICAL;
-}
+void store_truth(Value* result, bool flag) { zv::set_logical(result, flag); }
 
 // qtEqual's answer; pairs that need no unit decoded are compared here, without the call.
 bool numbers_equal(const Number& a, const Number& b) {
@@ -415,8 +412,7 @@ bool concat_valid(Value* left, Value* right, Value* result) {
   if (joined == nullptr) return true;
   std::memcpy(joined, left->text, left_len);
   std::memcpy(joined + left_len, right->text, right_len + 1);
-  result->text = joined;  // the record is cleared: this is what value_assign_string stores
-  result->type = VALUE_STRING;
+  zv::set_text(result, VALUE_STRING, joined);  // cleared: what value_assign_string stores
   return true;
 }
 

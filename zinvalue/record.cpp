@@ -158,21 +158,11 @@ void release_enumeration(Value& v) noexcept {
   ch_destroy(v.enumeration.items, value_destroy_enum_item);
 }
 
-// Field by field, so that the record's alignment bytes stay zero.
-void copy_number(const Number& from, Number& to) noexcept {
-  to.ival = from.ival;
-  to.rval = from.rval;
-  to.ptype = from.ptype;
-  to.uom = from.uom;
-  to.is_integer = from.is_integer;
-  to.is_bad = from.is_bad;
-}
-
 // An invalid source may hold a null text; its copy holds null too instead of crashing.
 char* dup_text(const char* text) noexcept { return text ? strdup(text) : nullptr; }
 
 bool copy_number_payload(const Value& from, Value& to) noexcept {
-  copy_number(from.number, to.number);
+  zv::put_number(to.number, from.number);
   return true;
 }
 bool copy_text(const Value& from, Value& to) noexcept {
@@ -193,9 +183,9 @@ bool copy_range(const Value& from, Value& to) noexcept {
 }
 
 bool copy_bounded(const Value& from, Value& to) noexcept {
-  copy_number(from.bounded.value, to.bounded.value);
-  copy_number(from.bounded.lower, to.bounded.lower);
-  copy_number(from.bounded.upper, to.bounded.upper);
+  zv::put_number(to.bounded.value, from.bounded.value);
+  zv::put_number(to.bounded.lower, from.bounded.lower);
+  zv::put_number(to.bounded.upper, from.bounded.upper);
   return true;
 }
 
@@ -302,22 +292,19 @@ const TypeRule* rule_of(int32_t code) noexcept {
 // destination draws value_destroy's line after the operation's own.
 void store_text(Value* v, ValueType type, char* text) noexcept {
   value_destroy(v);
-  v->type = type;
-  v->text = text;
+  zv::set_text(v, type, text);
 }
 
 // By value: the Number may lie inside the record itself (a bounded number's `value`, or
 // its own `number`), and releasing the record clears it.
 void store_number(Value* v, Number number) noexcept {
   value_destroy(v);
-  v->type = VALUE_NUMBER;
-  copy_number(number, v->number);
+  zv::set_number(v, number);
 }
 
 void store_logical(Value* v, int flag) noexcept {
   value_destroy(v);
-  v->type = VALUE_LOGICAL;
-  v->logical = flag != 0 ? 1 : 0;
+  zv::set_logical(v, flag != 0);
 }
 
 void store_pipe(Value* v, zinpipe pipe) noexcept {
@@ -818,8 +805,7 @@ void value_copy(Value* source, Value* destination) noexcept {
   if (source_ok && destination_ok && source->type == VALUE_NUMBER && zv::owns_nothing(destination->type)) {
     const Number number = source->number;
     value_init(destination);
-    destination->type = VALUE_NUMBER;
-    copy_number(number, destination->number);
+    zv::set_number(destination, number);
     return;
   }
   if (!destination_ok) inside = zv::lies_within(*destination, source);

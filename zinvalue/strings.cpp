@@ -171,8 +171,7 @@ void give_text(Value* args, const Arguments& a, char* text) noexcept {
   if (text == nullptr) {
     value_destroy(args);
   } else if (release_plain_arguments(args, a)) {
-    args->type = VALUE_STRING;
-    args->text = text;
+    zv::set_text(args, VALUE_STRING, text);
   } else {
     value_assign_string(args, text);
   }
@@ -184,10 +183,7 @@ void give_integer(Value* args, const Arguments& a, int n) noexcept {
     value_assign_int(args, n);
     return;
   }
-  args->type = VALUE_NUMBER;
-  args->number.ival = n;
-  args->number.ptype = PTYPE_INTEGER;
-  args->number.is_integer = 1;
+  zv::set_number(args, Number{n, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0});
 }
 
 void substr(Value* args, EvalContext* context) noexcept {
@@ -278,8 +274,7 @@ void change_case(Value* v, EvalContext* context, void (*convert)(char*) noexcept
   value_coerce(v, t, VALUE_STRING, context);
   value_destroy(v);
   if (t->type != VALUE_STRING || t->text == nullptr) return;
-  v->type = VALUE_STRING;
-  v->text = t->text;  // moved: the scratch record gives up its text without freeing it
+  zv::set_text(v, VALUE_STRING, t->text);  // moved: the scratch record gives up its text without freeing it
   value_init(t);
   convert(v->text);
 }

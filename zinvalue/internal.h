@@ -33,6 +33,10 @@ inline constexpr const char kParamModule[] = "zinvalue/zinparam";
 // Writes "Assertion '<message>' failed in <module>:<line>\n" to standard error.
 void assertion_line(const char* message, const char* module, int line) noexcept;
 
+// Writes a line of the library's own, outside the assertion form, to standard error as it
+// stands (the text carries its newline).
+void error_line(const char* text) noexcept;
+
 // Writes a printf-style text to the history pipe, reading zinHisDev afresh.
 void history(const char* format, ...) noexcept __attribute__((format(printf, 1, 2)));
 // Writes bytes to the history pipe as they stand.

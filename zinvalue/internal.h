@@ -60,6 +60,11 @@ class TempValue {
   Value v_;
 };
 
+// Appends to list a heap copy of source made by value_copy (so source is checked as any
+// other source is), or a null item for a null source. False when the heap could not supply
+// the copy or the list could not grow: nothing is appended and the copy is released.
+bool append_copy(chain list, Value* source) noexcept;
+
 // True when inner is an item of outer's list, at any depth. Leaves each list's cursor
 // where a walk with the list service's calls would have left it.
 bool lies_within(const Value& outer, const Value* inner) noexcept;

@@ -444,21 +444,7 @@ bool concat_valid(Value* left, Value* right, Value* result) {
 bool append_copies(chain source, chain target) {
   ch_top(source);
   for (; !ch_end(source); ch_next(source)) {
-    auto* source_item = static_cast<Value*>(ch_get(source));
-    if (source_item == nullptr) {
-      ch_addtoend(target, nullptr);
-      continue;
-    }
-    auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
-    if (item == nullptr) return false;
-    value_init(item);
-    value_copy(source_item, item);  // undone, and so undefined, when the heap gave out
-    const int before = ch_length(target);
-    if (item->type == source_item->type) ch_addtoend(target, item);
-    if (ch_length(target) == before) {  // not taken: the list could not grow
-      value_destroy_list_item(item);
-      return false;
-    }
+    if (!zv::append_copy(target, static_cast<Value*>(ch_get(source)))) return false;
   }
   return true;
 }

@@ -206,20 +206,7 @@ bool copy_list_recursive(const Value& from, Value& to) noexcept {
   to.list = ch_create();
   if (to.list == nullptr) return false;
   for (ch_top(from.list); !ch_end(from.list); ch_next(from.list)) {
-    auto* source = static_cast<Value*>(ch_get(from.list));
-    if (source == nullptr) {
-      if (!append(to.list, nullptr)) return false;
-      continue;
-    }
-    auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
-    if (item == nullptr) return false;
-    value_init(item);
-    value_copy(source, item);  // undone, and so undefined, when the heap gave out under it
-    if (item->type != source->type || !append(to.list, item)) {
-      zv::release(item);
-      std::free(item);
-      return false;
-    }
+    if (!zv::append_copy(to.list, static_cast<Value*>(ch_get(from.list)))) return false;
   }
   return true;
 }
@@ -559,6 +546,20 @@ void report_bad_copy_source() noexcept { ZV_CHECK(false, "!!! value_copy: src is
 }  // namespace
 
 namespace zv {
+
+bool append_copy(chain list, Value* source) noexcept {
+  if (source == nullptr) return append(list, nullptr);
+  auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
+  if (item == nullptr) return false;
+  value_init(item);
+  value_copy(source, item);  // undone, and so undefined, when the heap gave out under it
+  if (item->type == source->type && append(list, item)) return true;
+  // Released without a check: whatever the copy holds, the heap giving out is no argument
+  // error to report.
+  release(item);
+  std::free(item);
+  return false;
+}
 
 bool InvalidLists::add(const Value* record) noexcept {
   if (size_ == capacity_) {

@@ -7,7 +7,7 @@
 
 #include <zinvalue/internal.h>
 #include <zinvalue/numtext.h>
-#include <zinvalue/quick.h>
+#include <zinvalue/fastpath.h>
 
 namespace {
 
@@ -40,12 +40,7 @@ constexpr BinaryOperator kBinary[] = {
      "!!! value_power: bad result"},
 };
 
-constexpr bool binary_rows_in_order() {
-  for (int i = 0; i < kBinaryCount; ++i)
-    if (kBinary[i].op != i) return false;
-  return sizeof kBinary / sizeof kBinary[0] == kBinaryCount;
-}
-static_assert(binary_rows_in_order(), "kBinary rows must follow BinaryOp");
+static_assert(zv::rows_in_order<&BinaryOperator::op>(kBinary, kBinaryCount), "kBinary rows must follow BinaryOp");
 
 enum UnaryOp { kNegate, kAbs, kLog, kLog10, kCos, kSin, kTan, kSqrt, kExp, kUnaryCount };
 
@@ -67,12 +62,7 @@ constexpr UnaryFunction kUnary[] = {
     {kExp, qtExp, "!!! value_exp: bad argument"},
 };
 
-constexpr bool unary_rows_in_order() {
-  for (int i = 0; i < kUnaryCount; ++i)
-    if (kUnary[i].op != i) return false;
-  return sizeof kUnary / sizeof kUnary[0] == kUnaryCount;
-}
-static_assert(unary_rows_in_order(), "kUnary rows must follow UnaryOp");
+static_assert(zv::rows_in_order<&UnaryFunction::op>(kUnary, kUnaryCount), "kUnary rows must follow UnaryOp");
 
 // Numbers and text are read where they stand, without the coercion's temporaries: a number
 // converts to a copy of itself and text is read as the coercion reads it, and with all three
@@ -97,15 +87,7 @@ void binary_in_place(const BinaryOperator& row, Value* left, Value* right, Value
   if (!operand_number(left, &x) || !operand_number(right, &y)) return;
   Number out{};
   row.compute(&x, &y, &out);
-  // The record is cleared: this is what value_assign_number stores, field by field so that
-  // the alignment bytes stay zero.
-  result->number.ival = out.ival;
-  result->number.rval = out.rval;
-  result->number.ptype = out.ptype;
-  result->number.uom = out.uom;
-  result->number.is_integer = out.is_integer;
-  result->number.is_bad = out.is_bad;
-  result->type = VALUE_NUMBER;
+  zv::set_number(result, out);  // cleared: what value_assign_number stores
 }
 
 // The result is destroyed before the operands are read: an operand that is also the result

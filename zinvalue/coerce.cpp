@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zinvalue/fastpath.h>
 #include <zinvalue/internal.h>
 #include <zinvalue/numtext.h>
 
@@ -36,8 +37,6 @@ constexpr char kNoIntegerExpression[] =
 constexpr char kNoRealExpression[] = "!!! value_coerce: Unable to make regular expression for real\n";
 constexpr char kNoUnitExpression[] =
     "!!! value_coerce: Unable to make regular expression for real with UOM\n";
-
-bool known_type(int code) noexcept { return code >= VALUE_UNDEFINED && code <= VALUE_BOUNDEDNUMBER; }
 
 // A compiled expression for the length of one matching step; freed on every way out.
 class CompiledExpression {
@@ -115,12 +114,8 @@ bool fits_int32(const char* text, int32_t* out) noexcept {
 void assign_reading(Value* result, double magnitude, int ptype, int uom) noexcept {
   if (std::isfinite(magnitude)) {
     if (result->type == VALUE_UNDEFINED && value_okay(result)) {
-      // Cleared, as every caller hands it: what value_assign_double stores in it, field by
-      // field so that the alignment bytes stay zero.
-      result->number.rval = magnitude;
-      result->number.ptype = static_cast<int16_t>(ptype);
-      result->number.uom = static_cast<int16_t>(uom);
-      result->type = VALUE_NUMBER;
+      // Cleared, as every caller hands it: what value_assign_double stores in it.
+      zv::set_number(result, Number{0, magnitude, static_cast<int16_t>(ptype), static_cast<int16_t>(uom), 0, 0});
       return;
     }
     value_assign_double(result, magnitude, ptype, uom);
@@ -308,18 +303,12 @@ constexpr MatrixRow kMatrix[] = {
     {VALUE_BOUNDEDNUMBER, {kNone,            kNone,                kNone,                    kNone,          kNone}},
 };
 
-constexpr bool rows_in_code_order() {
-  int code = 0;
-  for (const MatrixRow& row : kMatrix) {
-    if (row.source != code++) return false;
-  }
-  return code == VALUE_BOUNDEDNUMBER + 1;
-}
-static_assert(rows_in_code_order(), "one matrix row per type code, in code order");
+static_assert(zv::rows_in_order<&MatrixRow::source>(kMatrix, zv::kTypeCount),
+              "one matrix row per type code, in code order");
 
 void coerce(Value* source, Value* result, int target, EvalContext* context) noexcept {
   value_destroy(result);
-  if (target == VALUE_UNDEFINED || !known_type(target) || !known_type(source->type)) return;
+  if (target == VALUE_UNDEFINED || !zv::known_type(target) || !zv::known_type(source->type)) return;
   if (source->type == target) {
     value_copy(source, result);
     return;
@@ -419,14 +408,7 @@ bool kept_reading(const char* text, uint32_t hash, size_t length, Number* out) n
 // Stores a reading as value_assign_number would.
 void deliver(Value* result, const Number& n) noexcept {
   if (result->type == VALUE_UNDEFINED && value_okay(result)) {
-    // Cleared, as every caller hands it: field by field so that the alignment bytes stay zero.
-    result->number.ival = n.ival;
-    result->number.rval = n.rval;
-    result->number.ptype = n.ptype;
-    result->number.uom = n.uom;
-    result->number.is_integer = n.is_integer;
-    result->number.is_bad = n.is_bad;
-    result->type = VALUE_NUMBER;
+    zv::set_number(result, n);  // cleared, as every caller hands it
     return;
   }
   value_assign_number(result, &n);

@@ -1,5 +1,5 @@
-// The two places that report: assertion lines on standard error and script diagnostics on
-// the history pipe.
+// The places that report: assertion lines and the few other lines on standard error, and
+// script diagnostics on the history pipe.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,8 @@ namespace zv {
 void assertion_line(const char* message, const char* module, int line) noexcept {
   std::fprintf(stderr, "Assertion '%s' failed in %s:%d\n", message, module, line);
 }
+
+void error_line(const char* text) noexcept { std::fputs(text, stderr); }
 
 void history(const char* format, ...) noexcept {
   // Formatted here, then handed to the pipe service's printf as one piece: a message is

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include <zinvalue/fastpath.h>
 #include <zinvalue/internal.h>
 
 namespace {
@@ -24,35 +25,18 @@ chain items_of(const Value& v) noexcept {
   return v.type == VALUE_ENUMERATION ? v.enumeration.items : nullptr;
 }
 
-// Types whose payload is a pointer the record owns (a text, a pipe, a list, an item list).
-bool holds_pointer(int32_t type) noexcept {
-  switch (type) {
-    case VALUE_STRING:
-    case VALUE_IDENTIFIER:
-    case VALUE_REGEXP:
-    case VALUE_GLOB:
-    case VALUE_PIPE:
-    case VALUE_LIST:
-    case VALUE_ENUMERATION:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The setters write their fields after a failed type check too, as the building sequence
 // (value_setenum_size on a fresh record) needs. Into a record of another type that owns a
 // pointer they would write over it, and its release would then free a forged address: such a
 // record is reported and left alone.
 bool writable_as(const Value* v, int32_t own_type) noexcept {
-  return v != nullptr && (v->type == own_type || !holds_pointer(v->type));
+  return v != nullptr && (v->type == own_type || !zv::owns_pointer(v->type));
 }
 
 // Takes over the list and its heap strings.
 void take_items(Value* v, chain items) noexcept {
   value_destroy(v);
-  v->type = VALUE_ENUMERATION;
-  v->enumeration.items = items;
+  zv::set_enumeration(v, items);
   v->enumeration.current = 0;
   v->enumeration.count = ch_length(items);
 }
@@ -65,9 +49,8 @@ void take_items(Value* v, chain items) noexcept {
 // copied so far are released and the record keeps the item list it came with, or none.
 void copy_names(Value* v, const char* const* names) noexcept {
   chain previous = items_of(*v);
-  v->type = VALUE_ENUMERATION;
   chain items = ch_create();
-  v->enumeration.items = items != nullptr ? items : previous;
+  zv::set_enumeration(v, items != nullptr ? items : previous);
   if (items == nullptr) return;
   for (int32_t i = 0; names != nullptr && i < v->enumeration.count; ++i) {
     char* name = names[i] ? strdup(names[i]) : nullptr;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zinvalue/fastpath.h>
 #include <zinvalue/internal.h>
 
 namespace {
@@ -122,8 +123,7 @@ void id_to_string(Value* v, EvalContext* context) noexcept {
   value_coerce(v, t, VALUE_IDENTIFIER, context);
   value_destroy(v);
   if (t->type != VALUE_IDENTIFIER || t->text == nullptr) return;
-  v->type = VALUE_STRING;
-  v->text = t->text;  // moved: the scratch record gives up its text without freeing it
+  zv::set_text(v, VALUE_STRING, t->text);  // moved: the scratch record gives up its text without freeing it
   value_init(t);
 }
 

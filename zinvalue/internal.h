@@ -9,12 +9,33 @@
 
 namespace zv {
 
+// Type codes run from 0 with no gap; a table indexed by them has this many rows.
+inline constexpr int kTypeCount = VALUE_BOUNDEDNUMBER + 1;
+
+// A code that indexes such a table: 12 and -1 take the invalid path instead.
+constexpr bool known_type(int code) noexcept { return code >= 0 && code < kTypeCount; }
+
+// A table indexed by a code holds exactly one row per code, row i for code i, so that an
+// index finds its own row. Key names the member that carries each row's code.
+template <auto Key, typename Row, size_t N>
+constexpr bool rows_in_order(const Row (&rows)[N], int count) noexcept {
+  if (N != static_cast<size_t>(count)) return false;
+  for (size_t i = 0; i < N; ++i) {
+    if (static_cast<long long>(rows[i].*Key) != static_cast<long long>(i)) return false;
+  }
+  return true;
+}
+
 // Module names that assertion lines show, in place of a source path.
 inline constexpr const char kValueModule[] = "zinvalue/zinvalue";
 inline constexpr const char kParamModule[] = "zinvalue/zinparam";
 
 // Writes "Assertion '<message>' failed in <module>:<line>\n" to standard error.
 void assertion_line(const char* message, const char* module, int line) noexcept;
+
+// Writes a line of the library's own, outside the assertion form, to standard error as it
+// stands (the text carries its newline).
+void error_line(const char* text) noexcept;
 
 // Writes a printf-style text to the history pipe, reading zinHisDev afresh.
 void history(const char* format, ...) noexcept __attribute__((format(printf, 1, 2)));
@@ -38,6 +59,11 @@ class TempValue {
  private:
   Value v_;
 };
+
+// Appends to list a heap copy of source made by value_copy (so source is checked as any
+// other source is), or a null item for a null source. False when the heap could not supply
+// the copy or the list could not grow: nothing is appended and the copy is released.
+bool append_copy(chain list, Value* source) noexcept;
 
 // True when inner is an item of outer's list, at any depth. Leaves each list's cursor
 // where a walk with the list service's calls would have left it.

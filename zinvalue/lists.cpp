@@ -35,20 +35,8 @@ void tail(Value* v) noexcept {
   bool whole = rest != nullptr;
   ch_top(v->list);
   if (!ch_end(v->list)) ch_next(v->list);
-  for (; whole && !ch_end(v->list); ch_next(v->list)) {
-    auto* item = static_cast<Value*>(ch_get(v->list));
-    Value* copy = nullptr;
-    if (item != nullptr) {
-      copy = static_cast<Value*>(std::malloc(sizeof(Value)));
-      if (copy == nullptr) break;
-      value_init(copy);
-      value_copy(item, copy);  // undone, and so undefined, when the heap gave out
-    }
-    const int before = ch_length(rest);
-    if (copy == nullptr || copy->type == item->type) ch_addtoend(rest, copy);
-    whole = ch_length(rest) != before;
-    if (!whole) value_destroy_list_item(copy);
-  }
+  for (; whole && !ch_end(v->list); ch_next(v->list))
+    whole = zv::append_copy(rest, static_cast<Value*>(ch_get(v->list)));
   if (!whole || !ch_end(v->list)) {
     ch_destroy(rest, value_destroy_list_item);
     value_destroy(v);

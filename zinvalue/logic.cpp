@@ -1,12 +1,11 @@
 // not, and, or, the comparisons and concatenation. Truth comes from coercion to logical;
 // comparisons resolve identifiers first and leave numbers to the number service; joining
 // works item by item for two lists and as text for everything else.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <zinvalue/internal.h>
-#include <zinvalue/quick.h>
+#include <zinvalue/fastpath.h>
 #include <zinvalue/services/chain_nodes.h>
 #include <zinvalue/services/quant_kind.h>
 #include <zinvalue/walk.h>
@@ -145,10 +144,7 @@ bool lists_equal(chain a, chain b, EvalContext* context) {
 }
 
 // The record has just been released: this is what value_assign_logical stores in it.
-void store_truth(Value* result, bool flag) {
-  result->logical = flag ? 1 : 0;
-  result->type = VALUE_LOGICAL;
-}
+void store_truth(Value* result, bool flag) { zv::set_logical(result, flag); }
 
 // qtEqual's answer; pairs that need no unit decoded are compared here, without the call.
 bool numbers_equal(const Number& a, const Number& b) {
@@ -157,30 +153,56 @@ bool numbers_equal(const Number& a, const Number& b) {
   return qtEqual(&a, &b) != 0;
 }
 
-// Same-type comparison of two resolved operands. Writes the result, or reports the types
-// that have no equality and leaves it undefined.
-void equal_same_type(Value* l, Value* r, Value* result, EvalContext* context) {
-  switch (l->type) {
+// What each type's equality says of two records of that type, read as they stand.
+enum class Sameness {
+  kDifferent,
+  kSame,
+  kUnanswered,  // a text type with a null text (an invalid record): no answer at all
+  kLists,       // two lists: compared item by item, the caller's own way
+  kNoEquality,  // undefined (both resolved to nothing), pipe, enumeration, bounded number
+};
+
+// The one equality per type. Identifiers compare by their texts here; resolving them first is
+// the caller's. Inlined into every loop over pairs: as a call it costs a tenth of the
+// comparison of two lists of numbers and strings.
+[[gnu::always_inline]] inline Sameness sameness(const Value& l, const Value& r) {
+  switch (l.type) {
     case VALUE_NUMBER:
-      store_truth(result, numbers_equal(l->number, r->number));
-      return;
+      return numbers_equal(l.number, r.number) ? Sameness::kSame : Sameness::kDifferent;
     case VALUE_STRING:
     case VALUE_IDENTIFIER:
     case VALUE_REGEXP:
     case VALUE_GLOB:
-      if (has_text(*l) && has_text(*r)) store_truth(result, std::strcmp(l->text, r->text) == 0);
-      return;
+      if (!has_text(l) || !has_text(r)) return Sameness::kUnanswered;
+      return std::strcmp(l.text, r.text) == 0 ? Sameness::kSame : Sameness::kDifferent;
     case VALUE_LOGICAL:
-      store_truth(result, (l->logical != 0) == (r->logical != 0));
-      return;
+      return (l.logical != 0) == (r.logical != 0) ? Sameness::kSame : Sameness::kDifferent;
     case VALUE_RANGE:
-      store_truth(result, l->range.low == r->range.low && l->range.high == r->range.high);
-      return;
+      return l.range.low == r.range.low && l.range.high == r.range.high ? Sameness::kSame : Sameness::kDifferent;
     case VALUE_LIST:
+      return Sameness::kLists;
+    default:
+      return Sameness::kNoEquality;
+  }
+}
+
+// Same-type comparison of two resolved operands. Writes the result, or reports the types
+// that have no equality and leaves it undefined.
+void equal_same_type(Value* l, Value* r, Value* result, EvalContext* context) {
+  switch (sameness(*l, *r)) {
+    case Sameness::kDifferent:
+      store_truth(result, false);
+      return;
+    case Sameness::kSame:
+      store_truth(result, true);
+      return;
+    case Sameness::kUnanswered:
+      return;
+    case Sameness::kLists:
       store_truth(result, lists_equal(l->list, r->list, context));
       return;
-    default:  // undefined (both resolved to nothing), pipe, enumeration, bounded number
-      std::fputs("!! value_equal: Unexpected value type\n", stderr);
+    case Sameness::kNoEquality:
+      zv::error_line("!! value_equal: Unexpected value type\n");
       return;
   }
 }
@@ -227,29 +249,24 @@ bool lists_equal_valid(chain a, chain b, EvalContext* context);
 bool lists_equal_valid_recursive(chain a, chain b, EvalContext* context);
 
 // equal_valid's answer for a pair of valid items of one type that has an equality, found
-// without a result record; false, deciding nothing, for every other pair, two lists among
-// them. Inlined into each loop over pairs: as a call it costs a tenth of the comparison of
-// two lists of numbers and strings.
+// without a result record; false, deciding nothing, for every other pair: identifiers (which
+// are resolved first), two lists (the callers' to compare, each its own way) and the types
+// with no equality (whose report equal_same_type makes).
 [[gnu::always_inline]] inline bool same_type_pair(const Value& l, const Value& r, bool* same) {
-  if (l.type != r.type) return false;
-  switch (l.type) {
-    case VALUE_NUMBER:
-      *same = numbers_equal(l.number, r.number);
+  if (l.type != r.type || l.type == VALUE_IDENTIFIER) return false;
+  switch (sameness(l, r)) {
+    case Sameness::kSame:
+      *same = true;
       return true;
-    case VALUE_STRING:
-    case VALUE_REGEXP:
-    case VALUE_GLOB:
-      *same = has_text(l) && has_text(r) && std::strcmp(l.text, r.text) == 0;
+    case Sameness::kDifferent:
+    case Sameness::kUnanswered:
+      *same = false;
       return true;
-    case VALUE_LOGICAL:
-      *same = (l.logical != 0) == (r.logical != 0);
-      return true;
-    case VALUE_RANGE:
-      *same = l.range.low == r.range.low && l.range.high == r.range.high;
-      return true;
-    default:  // two lists are the callers' to compare, each its own way
+    case Sameness::kLists:
+    case Sameness::kNoEquality:
       return false;
   }
+  return false;
 }
 
 // Items of valid lists are valid: each pair is compared without the checks of value_equal.
@@ -415,8 +432,7 @@ bool concat_valid(Value* left, Value* right, Value* result) {
   if (joined == nullptr) return true;
   std::memcpy(joined, left->text, left_len);
   std::memcpy(joined + left_len, right->text, right_len + 1);
-  result->text = joined;  // the record is cleared: this is what value_assign_string stores
-  result->type = VALUE_STRING;
+  zv::set_text(result, VALUE_STRING, joined);  // cleared: what value_assign_string stores
   return true;
 }
 
@@ -428,21 +444,7 @@ bool concat_valid(Value* left, Value* right, Value* result) {
 bool append_copies(chain source, chain target) {
   ch_top(source);
   for (; !ch_end(source); ch_next(source)) {
-    auto* source_item = static_cast<Value*>(ch_get(source));
-    if (source_item == nullptr) {
-      ch_addtoend(target, nullptr);
-      continue;
-    }
-    auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
-    if (item == nullptr) return false;
-    value_init(item);
-    value_copy(source_item, item);  // undone, and so undefined, when the heap gave out
-    const int before = ch_length(target);
-    if (item->type == source_item->type) ch_addtoend(target, item);
-    if (ch_length(target) == before) {  // not taken: the list could not grow
-      value_destroy_list_item(item);
-      return false;
-    }
+    if (!zv::append_copy(target, static_cast<Value*>(ch_get(source)))) return false;
   }
   return true;
 }

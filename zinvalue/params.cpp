@@ -15,7 +15,7 @@
 #include <vector>
 
 #include <zinvalue/internal.h>
-#include <zinvalue/quick.h>
+#include <zinvalue/fastpath.h>
 
 namespace {
 
@@ -109,14 +109,7 @@ void copy_value(Value* source, Value* destination) noexcept {
     // read back in pieces wider than they were stored, which stalls the stores behind them.
     const Number from = source->number;
     std::memset(static_cast<void*>(destination), 0, sizeof *destination);
-    Number& to = destination->number;
-    to.ival = from.ival;
-    to.rval = from.rval;
-    to.ptype = from.ptype;
-    to.uom = from.uom;
-    to.is_integer = from.is_integer;
-    to.is_bad = from.is_bad;
-    destination->type = VALUE_NUMBER;
+    zv::set_number(destination, from);
     return;
   }
   value_copy(source, destination);

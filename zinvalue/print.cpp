@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include <zinvalue/internal.h>
-#include <zinvalue/quick.h>
+#include <zinvalue/fastpath.h>
 #include <zinvalue/walk.h>
 
 namespace zv {
@@ -182,20 +182,13 @@ constexpr NameRow kTypeNames[] = {
     {VALUE_ENUMERATION, fixed_name<kEnumerationName>}, {VALUE_BOUNDEDNUMBER, fixed_name<kBoundedName>},
 };
 
-template <typename Row, size_t N>
-constexpr bool in_code_order(const Row (&rows)[N]) {
-  for (size_t i = 0; i < N; ++i) {
-    if (rows[i].type != static_cast<int>(i)) return false;
-  }
-  return N == VALUE_BOUNDEDNUMBER + 1;
-}
-static_assert(in_code_order(kPrinters), "one printer per type code, in code order");
-static_assert(in_code_order(kTypeNames), "one type name per type code, in code order");
-
-bool known_type(int code) noexcept { return code >= VALUE_UNDEFINED && code <= VALUE_BOUNDEDNUMBER; }
+static_assert(zv::rows_in_order<&PrintRow::type>(kPrinters, zv::kTypeCount),
+              "one printer per type code, in code order");
+static_assert(zv::rows_in_order<&NameRow::type>(kTypeNames, zv::kTypeCount),
+              "one type name per type code, in code order");
 
 void print_value(zinpipe pipe, Value* v) noexcept {
-  if (known_type(v->type)) kPrinters[v->type].print(pipe, v);
+  if (zv::known_type(v->type)) kPrinters[v->type].print(pipe, v);
 }
 
 void report_bad_print() noexcept { ZV_CHECK(false, "!!! value_print: bad value type"); }
@@ -256,7 +249,7 @@ void print_invalid(zinpipe pipe, Value* v) noexcept {
 // as the answer.
 void type_of(Value* v, EvalContext* context) noexcept {
   if (v->type != VALUE_IDENTIFIER) {
-    const char* name = known_type(v->type) ? kTypeNames[v->type].name(*v) : kUndefinedName;
+    const char* name = zv::known_type(v->type) ? kTypeNames[v->type].name(*v) : kUndefinedName;
     if (char* copy = strdup(name)) value_assign_id(v, copy);  // no heap: the value stays
     return;
   }

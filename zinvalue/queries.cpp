@@ -212,12 +212,7 @@ constexpr ByVarQuery kByVar[] = {
     {kAliases, &EvalContext::aliases_by_query, "!!! value_aliases_by_var: bad argument"},
 };
 
-constexpr bool by_var_rows_in_order() {
-  for (int i = 0; i < kByVarCount; ++i)
-    if (kByVar[i].query != i) return false;
-  return sizeof kByVar / sizeof kByVar[0] == kByVarCount;
-}
-static_assert(by_var_rows_in_order(), "kByVar rows must follow ByVar");
+static_assert(zv::rows_in_order<&ByVarQuery::query>(kByVar, kByVarCount), "kByVar rows must follow ByVar");
 
 enum State {
   kActiveConn,
@@ -244,12 +239,7 @@ constexpr StateQuery kState[] = {
     {kInactiveMeas, &EvalContext::inactive_measurements, "!!! value_inactive_meas: bad argument"},
 };
 
-constexpr bool state_rows_in_order() {
-  for (int i = 0; i < kStateCount; ++i)
-    if (kState[i].query != i) return false;
-  return sizeof kState / sizeof kState[0] == kStateCount;
-}
-static_assert(state_rows_in_order(), "kState rows must follow State");
+static_assert(zv::rows_in_order<&StateQuery::query>(kState, kStateCount), "kState rows must follow State");
 
 // Names that do not all convert ask nothing and give the empty list; no names at all ask
 // for every object ("*.*").

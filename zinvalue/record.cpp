@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include <zinvalue/internal.h>
-#include <zinvalue/quick.h>
+#include <zinvalue/fastpath.h>
 #include <zinvalue/services/chain_nodes.h>
 #include <zinvalue/walk.h>
 
@@ -84,8 +84,7 @@ bool list_valid(const Value& v) noexcept {
   zin_chain::Node* prev = &v.list->head;
   for (zin_chain::Node* node = zin_chain::first(v.list); node != nullptr; prev = node, node = node->next) {
     auto* item = static_cast<Value*>(node->item);
-    if (item != nullptr && (item->type == VALUE_NUMBER || (item->type == VALUE_STRING && item->text != nullptr)))
-      continue;
+    if (item != nullptr && zv::plainly_valid(*item)) continue;
     if (item != nullptr && item->type == VALUE_LIST && item->list != nullptr) {
       ValidityWalk walk;
       return zv::walk_nested_from(v.list, prev, node, walk);
@@ -159,21 +158,11 @@ void release_enumeration(Value& v) noexcept {
   ch_destroy(v.enumeration.items, value_destroy_enum_item);
 }
 
-// Field by field, so that the record's alignment bytes stay zero.
-void copy_number(const Number& from, Number& to) noexcept {
-  to.ival = from.ival;
-  to.rval = from.rval;
-  to.ptype = from.ptype;
-  to.uom = from.uom;
-  to.is_integer = from.is_integer;
-  to.is_bad = from.is_bad;
-}
-
 // An invalid source may hold a null text; its copy holds null too instead of crashing.
 char* dup_text(const char* text) noexcept { return text ? strdup(text) : nullptr; }
 
 bool copy_number_payload(const Value& from, Value& to) noexcept {
-  copy_number(from.number, to.number);
+  zv::put_number(to.number, from.number);
   return true;
 }
 bool copy_text(const Value& from, Value& to) noexcept {
@@ -194,9 +183,9 @@ bool copy_range(const Value& from, Value& to) noexcept {
 }
 
 bool copy_bounded(const Value& from, Value& to) noexcept {
-  copy_number(from.bounded.value, to.bounded.value);
-  copy_number(from.bounded.lower, to.bounded.lower);
-  copy_number(from.bounded.upper, to.bounded.upper);
+  zv::put_number(to.bounded.value, from.bounded.value);
+  zv::put_number(to.bounded.lower, from.bounded.lower);
+  zv::put_number(to.bounded.upper, from.bounded.upper);
   return true;
 }
 
@@ -217,20 +206,7 @@ bool copy_list_recursive(const Value& from, Value& to) noexcept {
   to.list = ch_create();
   if (to.list == nullptr) return false;
   for (ch_top(from.list); !ch_end(from.list); ch_next(from.list)) {
-    auto* source = static_cast<Value*>(ch_get(from.list));
-    if (source == nullptr) {
-      if (!append(to.list, nullptr)) return false;
-      continue;
-    }
-    auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
-    if (item == nullptr) return false;
-    value_init(item);
-    value_copy(source, item);  // undone, and so undefined, when the heap gave out under it
-    if (item->type != source->type || !append(to.list, item)) {
-      zv::release(item);
-      std::free(item);
-      return false;
-    }
+    if (!zv::append_copy(to.list, static_cast<Value*>(ch_get(from.list)))) return false;
   }
   return true;
 }
@@ -274,17 +250,28 @@ constexpr TypeRule kTypeRules[] = {
     {VALUE_BOUNDEDNUMBER, always_valid, nullptr, copy_bounded},
 };
 
-constexpr bool rules_in_code_order() {
-  for (size_t i = 0; i < std::size(kTypeRules); ++i) {
-    if (kTypeRules[i].code != static_cast<int32_t>(i)) return false;
-  }
-  return true;
-}
-static_assert(std::size(kTypeRules) == std::size(value_type_names) && rules_in_code_order(),
+static_assert(zv::rows_in_order<&TypeRule::code>(kTypeRules, zv::kTypeCount) &&
+                  std::size(value_type_names) == zv::kTypeCount,
               "one rule per type code, in code order");
 
+// The shortcuts of fastpath.h and of copy_valid_payload restate these rows; a row that changes
+// without them stops the build here.
+constexpr bool fast_paths_follow_rules() {
+  for (int code = 0; code < zv::kTypeCount; ++code) {
+    const bool owns = kTypeRules[code].release != nullptr;
+    if (zv::owns_nothing(code) == owns || zv::owns_pointer(code) != owns) return false;
+  }
+  return !zv::owns_nothing(-1) && !zv::owns_nothing(zv::kTypeCount) && !zv::owns_pointer(-1) &&
+         !zv::owns_pointer(zv::kTypeCount);
+}
+static_assert(fast_paths_follow_rules(), "owns_nothing and owns_pointer must follow the release rules");
+static_assert(kTypeRules[VALUE_NUMBER].valid == always_valid && kTypeRules[VALUE_STRING].valid == has_text,
+              "plainly_valid must follow the validity rules of numbers and strings");
+static_assert(kTypeRules[VALUE_NUMBER].copy == copy_number_payload && kTypeRules[VALUE_STRING].copy == copy_text,
+              "copy_valid_payload's shortcuts must follow the copy rules of numbers and strings");
+
 const TypeRule* rule_of(int32_t code) noexcept {
-  if (code < 0 || code >= static_cast<int32_t>(std::size(kTypeRules))) return nullptr;
+  if (!zv::known_type(code)) return nullptr;
   return &kTypeRules[code];
 }
 
@@ -292,22 +279,19 @@ const TypeRule* rule_of(int32_t code) noexcept {
 // destination draws value_destroy's line after the operation's own.
 void store_text(Value* v, ValueType type, char* text) noexcept {
   value_destroy(v);
-  v->type = type;
-  v->text = text;
+  zv::set_text(v, type, text);
 }
 
 // By value: the Number may lie inside the record itself (a bounded number's `value`, or
 // its own `number`), and releasing the record clears it.
 void store_number(Value* v, Number number) noexcept {
   value_destroy(v);
-  v->type = VALUE_NUMBER;
-  copy_number(number, v->number);
+  zv::set_number(v, number);
 }
 
 void store_logical(Value* v, int flag) noexcept {
   value_destroy(v);
-  v->type = VALUE_LOGICAL;
-  v->logical = flag != 0 ? 1 : 0;
+  zv::set_logical(v, flag != 0);
 }
 
 void store_pipe(Value* v, zinpipe pipe) noexcept {
@@ -563,6 +547,20 @@ void report_bad_copy_source() noexcept { ZV_CHECK(false, "!!! value_copy: src is
 
 namespace zv {
 
+bool append_copy(chain list, Value* source) noexcept {
+  if (source == nullptr) return append(list, nullptr);
+  auto* item = static_cast<Value*>(std::malloc(sizeof(Value)));
+  if (item == nullptr) return false;
+  value_init(item);
+  value_copy(source, item);  // undone, and so undefined, when the heap gave out under it
+  if (item->type == source->type && append(list, item)) return true;
+  // Released without a check: whatever the copy holds, the heap giving out is no argument
+  // error to report.
+  release(item);
+  std::free(item);
+  return false;
+}
+
 bool InvalidLists::add(const Value* record) noexcept {
   if (size_ == capacity_) {
     const size_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
@@ -808,8 +806,7 @@ void value_copy(Value* source, Value* destination) noexcept {
   if (source_ok && destination_ok && source->type == VALUE_NUMBER && zv::owns_nothing(destination->type)) {
     const Number number = source->number;
     value_init(destination);
-    destination->type = VALUE_NUMBER;
-    copy_number(number, destination->number);
+    zv::set_number(destination, number);
     return;
   }
   if (!destination_ok) inside = zv::lies_within(*destination, source);

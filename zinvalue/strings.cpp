@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zinvalue/fastpath.h>
 #include <zinvalue/internal.h>
 #include <zinvalue/services/chain_nodes.h>
 
@@ -97,12 +98,8 @@ constexpr Signature kSignatures[] = {
       "The len argument to removestr(str,pos,len) is not valid\n"}},
 };
 
-constexpr bool signatures_in_order() {
-  for (int i = 0; i < kBuiltinCount; ++i)
-    if (kSignatures[i].builtin != i) return false;
-  return sizeof kSignatures / sizeof kSignatures[0] == kBuiltinCount;
-}
-static_assert(signatures_in_order(), "kSignatures rows must follow Builtin");
+static_assert(zv::rows_in_order<&Signature::builtin>(kSignatures, kBuiltinCount),
+              "kSignatures rows must follow Builtin");
 
 // The arguments of one call, read in item order. Texts may point into the argument list,
 // so results are built before the list is released.
@@ -151,11 +148,6 @@ bool read_arguments(const Signature& sig, Value* args, EvalContext* context, Arg
   return true;
 }
 
-// A record the validity test passes at a glance: a string that holds its text, or a number.
-bool plainly_valid(const Value* item) noexcept {
-  return item != nullptr && (item->type == VALUE_NUMBER || (item->type == VALUE_STRING && item->text != nullptr));
-}
-
 void release_plain_item(void* item) noexcept {
   auto* v = static_cast<Value*>(item);
   if (v->type == VALUE_STRING) std::free(v->text);
@@ -168,7 +160,7 @@ void release_plain_item(void* item) noexcept {
 // list, which is left to those checks.
 bool release_plain_arguments(Value* args, const Arguments& a) noexcept {
   for (size_t i = 0; i < a.count; ++i)
-    if (!plainly_valid(a.items[i])) return false;
+    if (a.items[i] == nullptr || !zv::plainly_valid(*a.items[i])) return false;
   ch_destroy(args->list, release_plain_item);
   std::memset(static_cast<void*>(args), 0, sizeof *args);
   return true;
@@ -179,8 +171,7 @@ void give_text(Value* args, const Arguments& a, char* text) noexcept {
   if (text == nullptr) {
     value_destroy(args);
   } else if (release_plain_arguments(args, a)) {
-    args->type = VALUE_STRING;
-    args->text = text;
+    zv::set_text(args, VALUE_STRING, text);
   } else {
     value_assign_string(args, text);
   }
@@ -192,10 +183,7 @@ void give_integer(Value* args, const Arguments& a, int n) noexcept {
     value_assign_int(args, n);
     return;
   }
-  args->type = VALUE_NUMBER;
-  args->number.ival = n;
-  args->number.ptype = PTYPE_INTEGER;
-  args->number.is_integer = 1;
+  zv::set_number(args, Number{n, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0});
 }
 
 void substr(Value* args, EvalContext* context) noexcept {
@@ -286,8 +274,7 @@ void change_case(Value* v, EvalContext* context, void (*convert)(char*) noexcept
   value_coerce(v, t, VALUE_STRING, context);
   value_destroy(v);
   if (t->type != VALUE_STRING || t->text == nullptr) return;
-  v->type = VALUE_STRING;
-  v->text = t->text;  // moved: the scratch record gives up its text without freeing it
+  zv::set_text(v, VALUE_STRING, t->text);  // moved: the scratch record gives up its text without freeing it
   value_init(t);
   convert(v->text);
 }

@@ -63,6 +63,7 @@
 #include <zinvalue/version.h>
 
 // A C host sees the code as the 32-bit integer the record holds; the enumerators are the same.
+// Hosts store and compare these codes, so each is written out and none may move.
 #ifdef __cplusplus
 enum ValueType : int32_t {
 #else
@@ -70,17 +71,17 @@ typedef int32_t ValueType;
 enum ValueType {
 #endif
   VALUE_UNDEFINED = 0,
-  VALUE_NUMBER,
-  VALUE_STRING,
-  VALUE_IDENTIFIER,
-  VALUE_REGEXP,
-  VALUE_GLOB,
-  VALUE_LOGICAL,
-  VALUE_PIPE,
-  VALUE_LIST,
-  VALUE_RANGE,
-  VALUE_ENUMERATION,
-  VALUE_BOUNDEDNUMBER
+  VALUE_NUMBER = 1,
+  VALUE_STRING = 2,
+  VALUE_IDENTIFIER = 3,
+  VALUE_REGEXP = 4,
+  VALUE_GLOB = 5,
+  VALUE_LOGICAL = 6,
+  VALUE_PIPE = 7,
+  VALUE_LIST = 8,
+  VALUE_RANGE = 9,
+  VALUE_ENUMERATION = 10,
+  VALUE_BOUNDEDNUMBER = 11
 };
 
 typedef struct ValueRange ValueRange;

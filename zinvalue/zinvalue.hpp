@@ -92,6 +92,13 @@ inline bool owns_nothing(int32_t type) noexcept {
 // the library boundary for it would be most of what a moved or temporary value costs.
 inline void clear(Record& record) noexcept { std::memset(static_cast<void*>(&record), 0, sizeof(Record)); }
 
+// A cleared record made a string over text, payload and type together, as the library's own
+// setters write them. Whether the record owns the text is the caller's to know.
+inline void set_string(Record& record, char* text) noexcept {
+  record.text = text;
+  record.type = VALUE_STRING;
+}
+
 inline char* heap_copy(std::string_view text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
   if (copy == nullptr) throw std::bad_alloc();
@@ -115,8 +122,7 @@ class TextOperand {
       local_[text.size()] = '\0';
     }
     clear(record_);
-    record_.type = VALUE_STRING;
-    record_.text = storage;
+    set_string(record_, storage);
   }
   TextOperand(const TextOperand&) = delete;
   TextOperand& operator=(const TextOperand&) = delete;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -141,6 +142,28 @@ struct Case {
 };
 
 void text(Value* v, const char* s) { value_assign_string(v, strdup(s)); }
+
+// The file value_openfile makes, in a folder of its own that the run removes, so that no
+// run leaves it in the folder the suite was started from.
+std::string g_opened_file;
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char pattern[] = "/tmp/zvalloc_XXXXXX";
+    if (mkdtemp(pattern) != nullptr) dir_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
 void nested_list(Value* v) {
   zvtest::make_list(
       v, {[](Value* i) { text(i, "2.5 {KG}"); },
@@ -423,7 +446,7 @@ std::vector<Case> cases() {
        [](Records& r) { value_opentee(r.a.get()); }},
       {"value_devinfo", [](Records& r) { value_assign_pipe(r.a.get(), zinpipe_create_memory()); },
        [](Records& r) { value_devinfo(r.a.get(), nullptr); }},
-      {"value_openfile", [](Records& r) { text(r.a.get(), "alloc_failure_test.out"); },
+      {"value_openfile", [](Records& r) { text(r.a.get(), g_opened_file.c_str()); },
        [](Records& r) { value_openfile(r.a.get()); }},
       // Services on their own.
       {"pat_regcomp of a new expression", [](Records&) {},
@@ -511,6 +534,9 @@ std::vector<Case> cases() {
 void expect_sound(Value* v, const char* which) { EXPECT_TRUE(value_okay(v)) << which << " is left invalid"; }
 
 TEST(AllocationFailure, EveryCallEveryAllocation) {
+  const ScratchFolder scratch;
+  ASSERT_FALSE(scratch.dir().empty()) << "no temporary folder";
+  g_opened_file = scratch.dir() + "/opened.out";
   long points = 0;
   // ZV_ALLOC_CASE=<name> runs the calls whose names begin so, for a look under a debugger.
   const char* only = std::getenv("ZV_ALLOC_CASE");

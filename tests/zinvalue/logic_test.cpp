@@ -383,6 +383,63 @@ TEST_F(Logic, EqualReportsTheTypesItCannotCompareOnStandardError) {
   }
 }
 
+// Items of lists are compared where they stand, by the same equality the operands have on
+// their own: each pair below answers as an item pair exactly as it does as two operands, and
+// a pair of a type with no equality draws the same line in both places (the list is then
+// unequal, as a pair that is not TRUE makes it).
+TEST_F(Logic, EqualOfItemsInListsAnswersAsTheItemsAlone) {
+  const char* const kNoEquality = "!! value_equal: Unexpected value type\n";
+  struct Row {
+    const char* label;
+    Maker left;
+    Maker right;
+    Truth alone;
+    const char* line;  // on standard error, from either comparison
+  } rows[] = {
+      {"equal integers", int2, int2, kTrue, ""},
+      {"integer and real", int2, real2, kTrue, ""},
+      {"different numbers", int2, int3, kFalse, ""},
+      {"NaN is not equal to itself", real_nan, real_nan, kFalse, ""},
+      {"-0 and 0", real_minus_zero, int0, kTrue, ""},
+      {"units converted", kg3, kg3, kTrue, ""},
+      {"different masses", kg2_5, g1000, kFalse, ""},
+      {"equal strings", s_ab, s_ab, kTrue, ""},
+      {"strings differ in case", s_ab, s_AB, kFalse, ""},
+      {"regular expressions", rx, rx, kTrue, ""},
+      {"different regular expressions", rx, rx_b, kFalse, ""},
+      {"globs", glob, glob, kTrue, ""},
+      {"logicals", no, no, kTrue, ""},
+      {"different logicals", yes, no, kFalse, ""},
+      {"ranges", range03, range03, kTrue, ""},
+      {"ranges differ in low", range03, range13, kFalse, ""},
+      {"identifiers resolved to equal values", id_four, id_also4, kTrue, ""},
+      {"identifiers resolved to different logicals", id_t, id_f, kFalse, ""},
+      {"pipes", pipe, pipe, kNone, kNoEquality},
+      {"enumerations", enumeration, enumeration, kNone, kNoEquality},
+      {"bounded numbers", bounded, bounded, kNone, kNoEquality},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    {
+      Operands o(row.left, row.right);
+      zvtest::StderrCapture err;
+      value_equal(o.left(), o.right(), o.result(), &context);
+      expect_truth(o.result(), row.alone);
+      EXPECT_EQ(err.text(), row.line);
+    }
+    {
+      SCOPED_TRACE("as the one item of two lists");
+      Val left, right, result;
+      value_assign_list(left.get(), list_of({row.left}));
+      value_assign_list(right.get(), list_of({row.right}));
+      zvtest::StderrCapture err;
+      value_equal(left.get(), right.get(), result.get(), &context);
+      expect_truth(result.get(), row.alone == kTrue ? kTrue : kFalse);
+      EXPECT_EQ(err.text(), row.line);
+    }
+  }
+}
+
 TEST_F(Logic, EqualWithItsResultAsAnOperandIsUndefined) {
   Val x, y;
   int2(x.get());

@@ -38,6 +38,7 @@ class Terminal {
     }
   }
   bool started() const { return pid_ > 0; }
+  void signal(int sig) { ASSERT_EQ(kill(pid_, sig), 0); }
 
   void type(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), ssize_t(keys.size())); }
 
@@ -62,6 +63,12 @@ class Terminal {
     }
   }
   const std::string& seen() const { return seen_; }
+  // How often text appears in everything the shell wrote.
+  size_t count(const std::string& text) const {
+    size_t n = 0;
+    for (size_t at = seen_.find(text); at != std::string::npos; at = seen_.find(text, at + 1)) ++n;
+    return n;
+  }
 
   // Reads what is left until the shell closes the terminal, so it never blocks writing,
   // then reaps it; -1 when it has not ended within the deadline (it is then killed).

@@ -320,20 +320,28 @@ std::string kinds_differ(const Number& a, const Number& b, const char* fn) {
                    kind_words(b));
 }
 
+// The two numbers of a built-in such as atan2 or mod, of one property type: false, with v
+// released and why said where the shell has words for it, when they are not.
+bool two_of_one_kind(Value* v, Slot& a, Slot& b, const char* fn, EvalContext* context,
+                     std::string& why) {
+  std::vector<Value*> args = args_of(v);
+  if (args.size() != 2 || !number_of(args[0], a, fn, context, why) ||
+      !number_of(args[1], b, fn, context, why) || a->number.is_bad || b->number.is_bad) {
+    value_destroy(v);
+    return false;
+  }
+  if (!same_kind(a->number, b->number)) {
+    why = kinds_differ(a->number, b->number, fn);
+    value_destroy(v);
+    return false;
+  }
+  return true;
+}
+
 // atan2(y, x): the angle of the point (x, y), y and x of one property type.
 void atan2_of(Value* v, EvalContext* context, std::string& why) {
-  std::vector<Value*> args = args_of(v);
   Slot y, x;
-  if (args.size() != 2 || !number_of(args[0], y, "atan2", context, why) ||
-      !number_of(args[1], x, "atan2", context, why) || y->number.is_bad || x->number.is_bad) {
-    value_destroy(v);
-    return;
-  }
-  if (!same_kind(y->number, x->number)) {
-    why = kinds_differ(y->number, x->number, "atan2");
-    value_destroy(v);
-    return;
-  }
+  if (!two_of_one_kind(v, y, x, "atan2", context, why)) return;
   auto si = [](const Number& n) { return n.is_integer ? double(n.ival) : n.rval; };
   assign_real(v, std::atan2(si(y->number), si(x->number)), PTYPE_ANGLE);
 }
@@ -447,18 +455,8 @@ void round_fn(Value* v, EvalContext* context, std::string& why) {
 
 // mod(a, b): a - floor(a / b) * b, each step by the number service's rules.
 void mod_fn(Value* v, EvalContext* context, std::string& why) {
-  std::vector<Value*> args = args_of(v);
   Slot a, b;
-  if (args.size() != 2 || !number_of(args[0], a, "mod", context, why) ||
-      !number_of(args[1], b, "mod", context, why) || a->number.is_bad || b->number.is_bad) {
-    value_destroy(v);
-    return;
-  }
-  if (!same_kind(a->number, b->number)) {
-    why = kinds_differ(a->number, b->number, "mod");
-    value_destroy(v);
-    return;
-  }
+  if (!two_of_one_kind(v, a, b, "mod", context, why)) return;
   Number quotient{}, whole{}, step{}, rest{};
   qtDiv(&a->number, &b->number, &quotient);
   if (quotient.is_bad) {

@@ -3,7 +3,7 @@
 // expression service, with the same number and unit spans, and every span inside the text.
 //   cmake --preset fuzz && cmake --build build/fuzz --target number_text_fuzz
 //   build/fuzz/fuzz/number_text_fuzz fuzz/corpus/number_text
-#include <zinvalue/numtext.h>
+#include "numtext.h"
 
 #include <cstddef>
 #include <cstdint>

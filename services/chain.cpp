@@ -9,7 +9,7 @@
 // allocates once per block, not per item. The layout is in chain_nodes.h, which the value
 // library reads too.
 // Nothing is shared between lists, so two lists may be used from two threads.
-#include <zinvalue/services/chain_nodes.h>
+#include "chain_nodes.h"
 
 #include <cstdlib>
 

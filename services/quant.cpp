@@ -11,8 +11,8 @@
 #include <limits>
 
 #include <zinvalue/services/zinuom.h>
-#include <zinvalue/services/quant_kind.h>
-#include <zinvalue/services/zinuom_table.h>
+#include "quant_kind.h"
+#include "zinuom_table.h"
 
 namespace zv {
 namespace {

@@ -6,7 +6,7 @@
 #define ZIN_SERVICES_QUANT_KIND_H
 
 #include <zinvalue/services/quant.h>
-#include <zinvalue/services/zinuom_table.h>
+#include "zinuom_table.h"
 
 namespace zv {
 

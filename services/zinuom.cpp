@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include <zinvalue/services/zinpipe.h>
-#include <zinvalue/services/zinuom_table.h>
+#include "zinuom_table.h"
 
 double ptab_ambient_pressure = 101325;
 

@@ -9,7 +9,7 @@
 // Factors are built from exact definitions by each unit's own expression (the international
 // inch and pound, standard gravity, the IT calorie and Btu, the US and imperial gallons, the
 // 2019 SI values of k and N_A); where no exact definition exists they follow NIST SP 811.
-#include <zinvalue/services/zinuom_table.h>
+#include "zinuom_table.h"
 
 #include <iterator>
 

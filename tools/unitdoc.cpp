@@ -14,7 +14,7 @@
 #include <vector>
 
 #include <zinvalue/services/zinuom.h>
-#include <zinvalue/services/zinuom_table.h>
+#include "zinuom_table.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include <zinvalue/internal.h>
-#include <zinvalue/numtext.h>
-#include <zinvalue/fastpath.h>
+#include "internal.h"
+#include "numtext.h"
+#include "fastpath.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <zinvalue/fastpath.h>
-#include <zinvalue/internal.h>
-#include <zinvalue/numtext.h>
+#include "fastpath.h"
+#include "internal.h"
+#include "numtext.h"
 
 namespace zv {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include <zinvalue/internal.h>
+#include "internal.h"
 
 namespace zv {
 

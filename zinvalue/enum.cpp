@@ -14,8 +14,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include <zinvalue/fastpath.h>
-#include <zinvalue/internal.h>
+#include "fastpath.h"
+#include "internal.h"
 
 namespace {
 

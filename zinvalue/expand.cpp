@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <zinvalue/fastpath.h>
-#include <zinvalue/internal.h>
+#include "fastpath.h"
+#include "internal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <zinvalue/internal.h>
+#include "internal.h"
 
 namespace zv {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <zinvalue/internal.h>
+#include "internal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <zinvalue/internal.h>
+#include "internal.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <zinvalue/internal.h>
-#include <zinvalue/fastpath.h>
-#include <zinvalue/services/chain_nodes.h>
-#include <zinvalue/services/quant_kind.h>
-#include <zinvalue/walk.h>
+#include "internal.h"
+#include "fastpath.h"
+#include "chain_nodes.h"
+#include "quant_kind.h"
+#include "walk.h"
 
 namespace {
 

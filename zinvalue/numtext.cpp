@@ -5,7 +5,7 @@
 // at the first byte that cannot continue it, and the unit text runs from the first '{' after
 // the blanks to the first '}', which must be the last byte. The expressions are still the
 // definition; number_shape_by_expressions matches them, for the tests and the fuzzer.
-#include <zinvalue/numtext.h>
+#include "numtext.h"
 
 #include <zinvalue/services/pattern.h>
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <zinvalue/internal.h>
-#include <zinvalue/fastpath.h>
+#include "internal.h"
+#include "fastpath.h"
 
 namespace {
 

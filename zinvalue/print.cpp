@@ -5,9 +5,9 @@
 // marker texts go through zinprintf.
 #include <cstring>
 
-#include <zinvalue/internal.h>
-#include <zinvalue/fastpath.h>
-#include <zinvalue/walk.h>
+#include "internal.h"
+#include "fastpath.h"
+#include "walk.h"
 
 namespace zv {
 

@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include <zinvalue/internal.h>
+#include "internal.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <iterator>
 
-#include <zinvalue/internal.h>
-#include <zinvalue/fastpath.h>
-#include <zinvalue/services/chain_nodes.h>
-#include <zinvalue/walk.h>
+#include "internal.h"
+#include "fastpath.h"
+#include "chain_nodes.h"
+#include "walk.h"
 
 // Entry 3 is spelled as hosts and their scripts have always seen it.
 extern "C" const char* const value_type_names[12] = {

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <zinvalue/fastpath.h>
-#include <zinvalue/internal.h>
-#include <zinvalue/services/chain_nodes.h>
+#include "fastpath.h"
+#include "internal.h"
+#include "chain_nodes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <zinvalue/internal.h>
+#include "internal.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include <zinvalue/internal.h>
-#include <zinvalue/services/chain_nodes.h>
+#include "internal.h"
+#include "chain_nodes.h"
 
 namespace zv {
 

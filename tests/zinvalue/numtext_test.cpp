@@ -1,4 +1,4 @@
-#include <zinvalue/numtext.h>
+#include "numtext.h"
 #include <zinvalue/zinvalue.h>
 
 #include <gtest/gtest.h>

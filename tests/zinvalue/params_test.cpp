@@ -1,4 +1,4 @@
-#include <zinvalue/internal.h>
+#include "internal.h"
 
 #include <gtest/gtest.h>
 

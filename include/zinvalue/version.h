@@ -3,15 +3,19 @@
 // host can check that the two agree:
 //
 //   if (zinvalue_version_number() != ZINVALUE_VERSION_NUMBER) { /* mismatched install */ }
+//
+// This file is where the project's version is set: the build reads the four macros below for
+// the libraries' file names and SONAME, the packages and the CMake package's version, and
+// stops when the text and the three numbers disagree.
 #ifndef ZINVALUE_VERSION_H
 #define ZINVALUE_VERSION_H
 
 #include <zinvalue/services/zinapi.h>
 
-#define ZINVALUE_VERSION "@PROJECT_VERSION@"
-#define ZINVALUE_VERSION_MAJOR @PROJECT_VERSION_MAJOR@
-#define ZINVALUE_VERSION_MINOR @PROJECT_VERSION_MINOR@
-#define ZINVALUE_VERSION_PATCH @PROJECT_VERSION_PATCH@
+#define ZINVALUE_VERSION "0.1.0"
+#define ZINVALUE_VERSION_MAJOR 0
+#define ZINVALUE_VERSION_MINOR 1
+#define ZINVALUE_VERSION_PATCH 0
 #define ZINVALUE_VERSION_NUMBER \
   (ZINVALUE_VERSION_MAJOR * 10000 + ZINVALUE_VERSION_MINOR * 100 + ZINVALUE_VERSION_PATCH)
 

@@ -19,7 +19,9 @@ function(zv_component name)
     message(FATAL_ERROR "component ${name} lists no source")
   endif()
   add_library(zvc_${name} STATIC ${present})
-  target_include_directories(zvc_${name} PUBLIC ${ZV_PUBLIC_INCLUDE} ${ZV_PRIVATE_INCLUDE_${C_GROUP}})
+  # The private headers' folders stay with the component: what links it (a test, a fuzz target,
+  # a tool) sees only the public headers unless it asks for more.
+  target_include_directories(zvc_${name} PUBLIC ${ZV_PUBLIC_INCLUDE} PRIVATE ${ZV_PRIVATE_INCLUDE_${C_GROUP}})
   foreach(dep IN LISTS C_DEPS)
     if(NOT TARGET zvc_${dep})
       message(FATAL_ERROR "component ${name}: it needs ${dep}, which is not defined before it")

@@ -37,7 +37,9 @@ file(GLOB zv_watched_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/services/*.
      ${PROJECT_SOURCE_DIR}/zinvalue/*.cpp)
 
 # Services, in dependency order.
-zv_component(chain    GROUP SERVICE SOURCES services/chain.cpp)
+# The services' version goes with the list service: the node layout the value library reads
+# in place is the list's, and every value component depends on it.
+zv_component(chain    GROUP SERVICE SOURCES services/chain.cpp services/version.cpp)
 zv_component(zinpipe  GROUP SERVICE SOURCES services/zinpipe.cpp DEPS chain)
 zv_component(sxedit   GROUP SERVICE SOURCES services/sxedit.cpp DEPS zinpipe)
 zv_component(bucket   GROUP SERVICE SOURCES services/bucket.cpp)

@@ -17,4 +17,16 @@
 #define noexcept
 #endif
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+// The version of the services library that is running, as ZINVALUE_VERSION (zinvalue/version.h)
+// was when it was built. The value library reads the services' list nodes in place, so it
+// only runs beside a services library of its own version: it compares the two when it is
+// loaded, and on a mismatch writes one line naming both versions to standard error and aborts.
+ZIN_API const char* zinservices_version(void) noexcept;
+#ifdef __cplusplus
+}
+#endif
+
 #endif

@@ -2,9 +2,8 @@
 // two 32-bit positions or lengths, the rest (up to a NUL) the text. substr, insertstr,
 // removestr and index must agree with a plain std::string model of their position rules;
 // expansion of a text holding '&' must never give more than 128 characters or anything but
-// a valid identifier. Not part of the default build (after a dev configure, which
-// stages the headers):
-//   clang++ -std=c++20 -fsanitize=fuzzer,address,undefined -I. -Ibuild/dev/include \
+// a valid identifier. Built by the `fuzz` preset with the others, or by hand:
+//   clang++ -std=c++20 -fsanitize=fuzzer,address,undefined -Iinclude -Izinvalue -Iservices \
 //     fuzz/strings_fuzz.cpp zinvalue/*.cpp services/*.cpp
 #include <zinvalue/zinvalue.h>
 

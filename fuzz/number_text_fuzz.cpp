@@ -1,6 +1,8 @@
 // Fuzzes the reading of number text: the input up to its first NUL byte is the text. The
 // one-pass reader must find the same form as the three number expressions matched by the
 // expression service, with the same number and unit spans, and every span inside the text.
+// Neither is a call a host can make, so this target alone is given the value library's
+// private headers (fuzz/CMakeLists.txt).
 //   cmake --preset fuzz && cmake --build build/fuzz --target number_text_fuzz
 //   build/fuzz/fuzz/number_text_fuzz fuzz/corpus/number_text
 #include "numtext.h"

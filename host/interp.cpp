@@ -107,33 +107,56 @@ const HelpRow kStatements[] = {
     {"exit", "exit [STATUS]", "leave the shell with an exit status", "exit 4"},
 };
 
-// Loosest first: the order is the precedence.
-const HelpRow kOperators[] = {
-    {"or", "or  and  not", "logic of logicals; the right side only when it decides",
-     "print 2 > 1 and 2 < 5"},
-    {"<", "<  >  ==  <>  <=  >=", "comparisons", "print 1 {BAR} > 14 {PSI}"},
-    {"..", "low .. high", "an integer range", "for N in 1 .. 3 do print N end"},
-    {"//", "//", "concatenation of strings, or of lists", "print 'T = ' // FEED.T"},
-    {"#", "x # UNIT", "show a number in another unit (bare name, 'text', {UNIT} or (expr))",
-     "print FEED.F * FEED.CP # KW/K"},
-    {"##", "x ## 'UNIT'", "read a plain number in a unit, or a typed one as plain",
-     "print 5 ## 'BAR'"},
-    {"+", "+  -", "addition and subtraction with units", "print 20 {C} + 5"},
-    {"*", "*  /", "multiplication and division with units", "print 100 {KM} / 2 {H}"},
-    {"-", "- x", "negation", "print -(3 - 5)"},
-    {"^", "x ^ y", "power (right-associative)", "print 2 ^ 3 ^ 2"},
+// Written after the operators in the listing: what they operate on.
+const HelpRow kOperands[] = {
     {"TRUE", "2.5 {KG}  'text'  TRUE  NAME  [a, b]  (x)",
      "literals, logicals, identifiers, lists, grouping", "print [TRUE, 'a', 2.5 {KG}]"},
     {"&", "&NAME  &<name>", "parameter references inside an identifier", "print CASE&N"},
 };
 
+// The operator rows that one help entry tells of: the entry's row and the rows after it
+// that have none of their own.
+struct OperatorEntry {
+  const Operator* first;
+  const Operator* last;  // excluded
+  std::string syntax;
+};
+
+std::vector<OperatorEntry> operator_entries() {
+  std::vector<OperatorEntry> out;
+  for (const Operator& row : kOperators) {
+    if (row.description) {
+      out.push_back({&row, &row + 1, row.syntax ? row.syntax : ""});
+    } else {
+      out.back().last = &row + 1;
+    }
+    if (!out.back().first->syntax) {
+      if (!out.back().syntax.empty()) out.back().syntax += "  ";
+      out.back().syntax += row.text;
+    }
+  }
+  return out;
+}
+
+// The entry of an operator written so: of the row that has an entry of its own before the
+// rows that belong to another's (- is negation, and + tells of the other -).
+const OperatorEntry* operator_entry(const std::vector<OperatorEntry>& entries, const std::string& text) {
+  for (const OperatorEntry& entry : entries) {
+    if (text == entry.first->text) return &entry;
+  }
+  for (const OperatorEntry& entry : entries) {
+    for (const Operator* row = entry.first; row != entry.last; ++row) {
+      if (text == row->text) return &entry;
+    }
+  }
+  return nullptr;
+}
+
 const char* find_alias(const std::string& topic) {
   static const struct {
     const char* alias;
     const char* topic;
-  } kAliases[] = {{"and", "or"},   {"not", "or"},  {">", "<"},     {"==", "<"},  {"<>", "<"},
-                  {"<=", "<"},     {">=", "<"},    {"/", "*"},     {"FALSE", "TRUE"},
-                  {"then", "if"},  {"else", "if"}, {"end", "do"},  {"in", "for"}};
+  } kAliases[] = {{"FALSE", "TRUE"}, {"then", "if"}, {"else", "if"}, {"end", "do"}, {"in", "for"}};
   for (const auto& a : kAliases) {
     if (topic == a.alias) return a.topic;
   }
@@ -1296,7 +1319,10 @@ void Interpreter::help(const Stmt& s) {
     zinprintf(out_, "Statements (one a line, or separated by ';'; -- starts a comment):\n");
     for (const auto& row : kStatements) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
     zinprintf(out_, "Operators, loosest first:\n");
-    for (const auto& row : kOperators) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
+    for (const OperatorEntry& entry : operator_entries()) {
+      zinprintf(out_, "  %-34s %s\n", entry.syntax.c_str(), entry.first->description);
+    }
+    for (const auto& row : kOperands) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
     zinprintf(out_, "Built-in functions (several arguments reach the library as one list):\n");
     for (const Builtin& b : builtins()) zinprintf(out_, "  %-34s %s\n", b.synopsis, b.description);
     std::vector<std::string> names = function_names();
@@ -1322,7 +1348,11 @@ void Interpreter::help(const Stmt& s) {
   for (const auto& row : kStatements) {
     if (topic == row.topic) return entry(row.syntax, row.description, row.example);
   }
-  for (const auto& row : kOperators) {
+  std::vector<OperatorEntry> operators = operator_entries();
+  if (const OperatorEntry* op = operator_entry(operators, topic)) {
+    return entry(op->syntax.c_str(), op->first->description, op->first->example);
+  }
+  for (const auto& row : kOperands) {
     if (topic == row.topic) return entry(row.syntax, row.description, row.example);
   }
   if (const Builtin* b = find_builtin(topic)) return entry(b->synopsis, b->description, b->example);

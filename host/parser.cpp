@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <unordered_set>
 
 #include "builtins.h"
@@ -428,113 +429,78 @@ class Parser {
 
   ExprPtr expression() {
     Nest nest(*this);
-    return binary_level(kLevelOr);
+    return operators_from(kLevelOr);
   }
 
-  // The operator at the level the next token writes, or null.
-  const BinaryOperator* operator_here(Level level) const {
+  // The operator the next token writes, as an infix or as a prefix operator, or null.
+  const Operator* operator_here(bool prefix) const {
     const Token& tok = peek();
     if (tok.kind != Tok::kOp && tok.kind != Tok::kIdent) return nullptr;
-    const BinaryOperator* row = binary_operator(tok.text, level);
-    // and, or are words; every other operator is punctuation.
-    if (row && (tok.kind == Tok::kIdent) != (row->text[0] >= 'a' && row->text[0] <= 'z')) return nullptr;
+    const Operator* row = operator_written(tok.text, prefix);
+    // and, or, not are words; every other operator is punctuation.
+    if (row && (tok.kind == Tok::kIdent) != is_word_operator(*row)) return nullptr;
     return row;
   }
 
-  // What binds next tighter than the level.
-  ExprPtr tighter(Level level) {
-    switch (level) {
-      case kLevelAnd: return logical_not();
-      case kLevelConcat: return unit();
-      case kLevelMultiply: return unary();
-      default: return binary_level(static_cast<Level>(level + 1));
+  // An expression whose operators bind at the level or tighter, by precedence climbing over
+  // the operator table. A prefix operator looser than the level is no operand here (1 ==
+  // not X is an error, not X == 1 is not (X == 1)).
+  ExprPtr operators_from(Level loosest) {
+    ExprPtr left;
+    // The tightest operator that may still take what is read so far as its left operand:
+    // after A # KW, or after a range, an operator tighter than the one read stops the
+    // expression instead of reaching into it.
+    int tightest = kLevelPower;
+    const Operator* prefix = operator_here(true);
+    if (prefix && prefix->level >= loosest) {
+      left = prefixed(*prefix);
+      tightest = prefix->level;
+    } else {
+      left = primary();
     }
-  }
-
-  // The left-associative levels from or to * and /.
-  ExprPtr binary_level(Level level) {
-    ExprPtr left = tighter(level);
-    while (const BinaryOperator* row = operator_here(level)) {
+    while (const Operator* row = operator_here(false)) {
+      if (row->level < loosest || row->level > tightest) break;
+      // An operand read at a level no tighter than the operator's own nests as deep as the
+      // chain is long (2 ^ 2 ^ ...), so it counts as nesting.
+      std::optional<Nest> nest;
+      if (row->operand <= row->level) nest.emplace(*this);
       Token at = take();
-      left = binary(row->op, at, std::move(left), tighter(level));
-      if (level == kLevelRange) break;
+      ExprPtr right = row->shape == Shape::kInfixUnit ? unit_operand(at) : operators_from(row->operand);
+      left = binary(row->op, at, std::move(left), std::move(right));
+      tightest = row->shape == Shape::kInfixOnce ? row->level - 1 : row->level;
     }
     return left;
   }
 
-  ExprPtr logical_not() {
-    if (!is_word("not")) return binary_level(kLevelCompare);
-    Nest nest(*this);
-    Token at = take();
-    ExprPtr e = node(ExprKind::kUnary, at);
-    e->op = Op::kNot;
-    e->operands.push_back(logical_not());
-    return spans_to_here(measured(std::move(e)));
-  }
-
-  // # and ## take a whole sum or product on their left: A * B # KW shows the product.
-  ExprPtr unit() {
-    ExprPtr left = binary_level(kLevelAdd);
-    while (const BinaryOperator* row = operator_here(kLevelUnit)) {
-      Op op = row->op;
-      Token at = take();
-      ExprPtr right;
-      const Token& next = peek();
-      if (next.kind == Tok::kUnit) {
-        // A bare unit is an identifier value: # uses its text; ## wants a string and says so.
-        right = node(ExprKind::kLiteral, next);
-        value_assign_id(&right->constant, strdup(next.text.c_str()));
-        take();
-      } else if (next.kind == Tok::kString || is_op("(")) {
-        right = primary();
-      } else {
-        fail(cat("expected a unit after '", at.text, "'"));
-      }
-      left = binary(op, at, std::move(left), std::move(right));
-    }
-    return left;
-  }
-
-  ExprPtr unary() {
-    if (!is_op("-")) return power();
+  ExprPtr prefixed(const Operator& row) {
     Nest nest(*this);
     Token at = take();
     // A minus straight before a number literal belongs to the literal, so that -40 {C} is
     // read as the temperature it writes rather than as the negation of 40 {C} (which the
     // number service refuses for an absolute temperature). Not before ^: -2^2 is -(2^2).
-    if (peek().kind == Tok::kNumber && !is_op("^", 1)) {
+    if (row.op == Op::kNegate && peek().kind == Tok::kNumber && !is_op("^", 1)) {
       Token literal = take();
       literal.text = negated(literal.text);
       return spans_to_here(number(literal, at));
     }
     ExprPtr e = node(ExprKind::kUnary, at);
-    e->op = Op::kNegate;
-    e->operands.push_back(unary());
+    e->op = row.op;
+    e->operands.push_back(operators_from(row.operand));
     return spans_to_here(measured(std::move(e)));
   }
 
-  ExprPtr power() {
-    ExprPtr base = primary();
-    if (!is_op("^")) return base;
-    Nest nest(*this);
-    Token at = take();
-    return binary(Op::kPower, at, std::move(base), unary_power());
-  }
-
-  // The exponent: right-associative, and may carry its own minus (2 ^ -1).
-  ExprPtr unary_power() {
-    if (!is_op("-")) return power();
-    Nest nest(*this);
-    Token at = take();
-    if (peek().kind == Tok::kNumber && !is_op("^", 1)) {
-      Token literal = take();
-      literal.text = negated(literal.text);
-      return spans_to_here(number(literal, at));
+  // What # and ## take on their right. A bare unit is an identifier value: # uses its text;
+  // ## wants a string and says so.
+  ExprPtr unit_operand(const Token& at) {
+    const Token& next = peek();
+    if (next.kind == Tok::kUnit) {
+      ExprPtr unit = node(ExprKind::kLiteral, next);
+      value_assign_id(&unit->constant, strdup(next.text.c_str()));
+      take();
+      return unit;
     }
-    ExprPtr e = node(ExprKind::kUnary, at);
-    e->op = Op::kNegate;
-    e->operands.push_back(unary_power());
-    return spans_to_here(measured(std::move(e)));
+    if (next.kind == Tok::kString || is_op("(")) return primary();
+    fail(cat("expected a unit after '", at.text, "'"));
   }
 
   // The literal's text becomes a number through the library's own coercion, once.

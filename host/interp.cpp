@@ -9,6 +9,7 @@
 #include <string>
 
 #include "builtins.h"
+#include "keywords.h"
 #include "lexer.h"
 #include "operators.h"
 #include "units_cmd.h"
@@ -69,44 +70,6 @@ struct HelpRow {
   const char* example;
 };
 
-const HelpRow kStatements[] = {
-    {"=", "NAME = expr", "set a parameter, or the value of a model variable of that name",
-     "FEED.T = 10"},
-    {"local", "local NAME [= expr]", "define a parameter in the current block", "local N = 1"},
-    {"undef", "undef NAME", "remove a parameter", "undef N"},
-    {"show", "show | show local", "list the parameters with their values, global or of the block",
-     "show"},
-    {"print", "print expr, ...", "print the values, separated by a blank, and end the line",
-     "print 'Duty:', DUTY # KW"},
-    {"expr", "expr", "print the value of the expression", "2.5 {KG} # LB"},
-    {"write", "write PIPE, expr, ...", "print the values to a pipe", "write LOG, 'duty', DUTY"},
-    {"if", "if expr then ... [else ...] end", "run a block when the condition is TRUE",
-     "if T > 100 {C} then print 'hot' else print 'ok' end"},
-    {"while", "while expr do ... end", "run a block as long as the condition is TRUE",
-     "while N < 3 do N = N + 1 end"},
-    {"for", "for NAME in expr do ... end", "run a block for each item of a list or a range",
-     "for N in 1 .. 3 do print N end"},
-    {"break", "break", "leave the innermost for or while loop",
-     "for N in 1 .. 9 do if N > 2 then break end end"},
-    {"continue", "continue", "go on with the next round of the innermost loop",
-     "for N in 1 .. 3 do if N == 2 then continue end; print N end"},
-    {"do", "do ... end", "run a block with its own local parameters", "do local X = 1 end"},
-    {"function", "function NAME(A, ...) ... end", "define a function of the script",
-     "function AREA(D) return pi() * D ^ 2 / 4 end"},
-    {"return", "return [expr]", "leave a function, with a value", "return A * B"},
-    {"strict", "strict on | off", "end the script at its first runtime error, or go on",
-     "strict on"},
-    {"digits", "digits N", "show numbers with N significant digits (1 to 17; 6 at first)",
-     "digits 10"},
-    {"units", "units [PTYPE|UNIT|search TEXT]",
-     "the property types, the units of one, what a unit is, or the names holding TEXT",
-     "units PSI"},
-    {"help", "help [TOPIC]", "show this list, or the entry of a statement, operator or built-in",
-     "help round"},
-    {"quit", "quit", "leave the shell (or end the scripts)", "quit"},
-    {"exit", "exit [STATUS]", "leave the shell with an exit status", "exit 4"},
-};
-
 // Written after the operators in the listing: what they operate on.
 const HelpRow kOperands[] = {
     {"TRUE", "2.5 {KG}  'text'  TRUE  NAME  [a, b]  (x)",
@@ -152,15 +115,22 @@ const OperatorEntry* operator_entry(const std::vector<OperatorEntry>& entries, c
   return nullptr;
 }
 
-const char* find_alias(const std::string& topic) {
-  static const struct {
-    const char* alias;
-    const char* topic;
-  } kAliases[] = {{"FALSE", "TRUE"}, {"then", "if"}, {"else", "if"}, {"end", "do"}, {"in", "for"}};
-  for (const auto& a : kAliases) {
-    if (topic == a.alias) return a.topic;
+// The statement help tells of for the word: its own, or the one the word is within.
+const Keyword* statement_entry(const std::string& topic) {
+  StmtKind kind;
+  if (const Keyword* word = keyword(topic)) {
+    if (word->word == Word::kBegins) return word;
+    kind = word->kind;
+  } else {
+    for (const Keyword& row : kKeywords) {
+      if (row.word == Word::kNone && topic == row.text) return &row;
+    }
+    return nullptr;
   }
-  return topic.c_str();
+  for (const Keyword& row : kKeywords) {
+    if (row.word == Word::kBegins && row.kind == kind) return &row;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -1317,7 +1287,9 @@ Value* Interpreter::call_function(const Expr& e, Value* out) {
 void Interpreter::help(const Stmt& s) {
   if (s.name.empty()) {
     zinprintf(out_, "Statements (one a line, or separated by ';'; -- starts a comment):\n");
-    for (const auto& row : kStatements) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
+    for (const Keyword& row : kKeywords) {
+      if (row.syntax) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
+    }
     zinprintf(out_, "Operators, loosest first:\n");
     for (const OperatorEntry& entry : operator_entries()) {
       zinprintf(out_, "  %-34s %s\n", entry.syntax.c_str(), entry.first->description);
@@ -1341,13 +1313,12 @@ void Interpreter::help(const Stmt& s) {
     zinprintf(out_, "help TOPIC shows one entry with an example: help for, help #, help round.\n");
     return;
   }
-  std::string topic = find_alias(s.name);
+  // The two logicals are one entry.
+  const std::string topic = s.name == kLogicals[1] ? kLogicals[0] : s.name;
   auto entry = [&](const char* syntax, const char* description, const char* example) {
     zinprintf(out_, "%s\n  %s\n  example: %s\n", syntax, description, example);
   };
-  for (const auto& row : kStatements) {
-    if (topic == row.topic) return entry(row.syntax, row.description, row.example);
-  }
+  if (const Keyword* row = statement_entry(topic)) return entry(row->syntax, row->description, row->example);
   std::vector<OperatorEntry> operators = operator_entries();
   if (const OperatorEntry* op = operator_entry(operators, topic)) {
     return entry(op->syntax.c_str(), op->first->description, op->first->example);

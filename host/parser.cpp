@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "builtins.h"
+#include "keywords.h"
 #include "lexer.h"
 #include "operators.h"
 
@@ -18,13 +19,6 @@ struct SyntaxError {
   Token at;
   std::string message;
 };
-
-// Words that begin or end statements and blocks, and the word operators: never names.
-constexpr const char* kKeywords[] = {
-    "if",       "then",   "else", "end",  "while",  "do",     "for",   "in",
-    "break",    "continue", "function", "return", "quit", "exit",  "strict", "digits",
-    "local",    "undef",  "show", "print", "write", "help",   "units", "and",
-    "or",       "not"};
 
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -157,143 +151,10 @@ class Parser {
     const Token& first = peek();
     if (first.kind != Tok::kIdent) return expression_statement();
     const std::string& w = first.text;
-    if (w == "if" || w == "while" || w == "do") {
-      Nest nest(*this);
-      Token opener = take();
-      StmtKind kind = w == "if" ? StmtKind::kIf : w == "while" ? StmtKind::kWhile : StmtKind::kDo;
-      StmtPtr s = make(kind, opener);
-      if (kind != StmtKind::kDo) {
-        s->exprs.push_back(expression());
-        if (kind == StmtKind::kIf) {
-          expect_word("then", " after the condition of 'if'");
-        } else {
-          expect_word("do", " after the condition of 'while'");
-        }
-      }
-      if (kind == StmtKind::kIf) {
-        close_block(s->body, opener, {"else", "end"});
-        if (is_word("else")) {
-          take();
-          close_block(s->otherwise, opener, {"end"});
-        }
-      } else if (kind == StmtKind::kWhile) {
-        loop_body(s->body, opener);
-      } else {
-        close_block(s->body, opener, {"end"});
-      }
-      take();  // end
-      return s;
+    if (const Keyword* word = keyword(w)) {
+      if (word->word == Word::kContinues) fail("expected a statement");
+      return keyword_statement(*word);
     }
-    if (w == "for") {
-      Nest nest(*this);
-      Token opener = take();
-      StmtPtr s = make(StmtKind::kFor, opener);
-      s->name = name("for");
-      if (!is_parameter_name(s->name)) {
-        throw SyntaxError{t_.at(pos_ - 1), cat("expected a parameter name after 'for', found '",
-                                               printable(s->name), "'")};
-      }
-      expect_word("in", " after the name of 'for'");
-      s->exprs.push_back(expression());
-      expect_word("do", " after the list or range of 'for'");
-      loop_body(s->body, opener);
-      take();  // end
-      return s;
-    }
-    if (w == "break" || w == "continue") {
-      Token at = take();
-      if (loops_ == 0) throw SyntaxError{at, cat("'", at.text, "' outside a loop")};
-      return make(w == "break" ? StmtKind::kBreak : StmtKind::kContinue, at);
-    }
-    if (w == "function") return function();
-    if (w == "return") {
-      Token at = take();
-      if (!in_function_) throw SyntaxError{at, "'return' outside a function"};
-      StmtPtr s = make(StmtKind::kReturn, at);
-      if (!ends_statement()) s->exprs.push_back(expression());
-      return s;
-    }
-    if (w == "quit") return make(StmtKind::kQuit, take());
-    if (w == "exit") {
-      StmtPtr s = make(StmtKind::kExit, take());
-      if (!ends_statement()) s->exprs.push_back(expression());
-      return s;
-    }
-    if (w == "strict") {
-      StmtPtr s = make(StmtKind::kStrict, take());
-      if (!is_word("on") && !is_word("off")) fail("expected 'on' or 'off' after 'strict'");
-      s->local_only = take().text == "on";
-      return s;
-    }
-    if (w == "digits") {
-      StmtPtr s = make(StmtKind::kDigits, take());
-      s->exprs.push_back(expression());
-      return s;
-    }
-    if (w == "local" || w == "undef") {
-      StmtPtr s = make(w == "local" ? StmtKind::kLocal : StmtKind::kUndef, take());
-      s->name = name(w == "local" ? "local" : "undef");
-      s->has_reference = s->name.find('&') != std::string::npos;
-      if (s->kind == StmtKind::kLocal && is_op("=")) {
-        const Token& eq = take();
-        s->op_line = eq.line;
-        s->op_column = eq.column;
-        s->exprs.push_back(expression());
-      }
-      return s;
-    }
-    if (w == "show") {
-      StmtPtr s = make(StmtKind::kShow, take());
-      if (is_word("local")) {
-        take();
-        s->local_only = true;
-      }
-      return s;
-    }
-    if (w == "print" || w == "write") {
-      bool is_write = w == "write";
-      StmtPtr s = make(is_write ? StmtKind::kWrite : StmtKind::kPrint, take());
-      if (is_write || !ends_statement()) {
-        s->exprs.push_back(expression());
-        while (is_op(",")) {
-          take();
-          s->exprs.push_back(expression());
-        }
-      }
-      return s;
-    }
-    if (w == "help") {
-      StmtPtr s = make(StmtKind::kHelp, take());
-      const Token& topic = peek();
-      if (!ends_statement() && (topic.kind == Tok::kIdent || topic.kind == Tok::kOp ||
-                                topic.kind == Tok::kString || topic.kind == Tok::kUnit)) {
-        s->name = take().text;
-      }
-      return s;
-    }
-    if (w == "units") {
-      StmtPtr s = make(StmtKind::kUnits, take());
-      if (peek().kind == Tok::kIdent && !is_keyword(peek().text)) {
-        s->name = take().text;
-        // A compound written bare, KG/H or W/M2-K: the tokens that touch each other are
-        // one name.
-        for (;;) {
-          const Token& next = peek();
-          bool joins = next.kind == Tok::kIdent || next.kind == Tok::kNumber ||
-                       (next.kind == Tok::kOp && (next.text == "/" || next.text == "-" ||
-                                                  next.text == "*" || next.text == "^"));
-          if (!joins || next.begin != last_end_) break;
-          s->name += take().text;
-        }
-      }
-      // units search TEXT, and a unit's name that is no identifier: units 'KG/M2'
-      if (s->name == "search" && (peek().kind == Tok::kIdent || peek().kind == Tok::kString))
-        s->name += " " + take().text;
-      else if (s->name.empty() && peek().kind == Tok::kString)
-        s->name = take().text;
-      return s;
-    }
-    if (w == "then" || w == "else" || w == "end" || w == "in") fail("expected a statement");
     if (!is_keyword(w) && is_op("=", 1)) {
       if (w == "TRUE" || w == "FALSE") {
         throw SyntaxError{first, cat("'", w, "' is a logical and cannot be assigned")};
@@ -321,6 +182,158 @@ class Parser {
       }
     }
     return expression_statement();
+  }
+
+  // A statement that begins with a keyword.
+  StmtPtr keyword_statement(const Keyword& word) {
+    const StmtKind kind = word.kind;
+    switch (kind) {
+      case StmtKind::kIf:
+      case StmtKind::kWhile:
+      case StmtKind::kDo: {
+        Nest nest(*this);
+        Token opener = take();
+        StmtPtr s = make(kind, opener);
+        if (kind != StmtKind::kDo) {
+          s->exprs.push_back(expression());
+          if (kind == StmtKind::kIf) {
+            expect_word("then", " after the condition of 'if'");
+          } else {
+            expect_word("do", " after the condition of 'while'");
+          }
+        }
+        if (kind == StmtKind::kIf) {
+          close_block(s->body, opener, {"else", "end"});
+          if (is_word("else")) {
+            take();
+            close_block(s->otherwise, opener, {"end"});
+          }
+        } else if (kind == StmtKind::kWhile) {
+          loop_body(s->body, opener);
+        } else {
+          close_block(s->body, opener, {"end"});
+        }
+        take();  // end
+        return s;
+      }
+      case StmtKind::kFor: {
+        Nest nest(*this);
+        Token opener = take();
+        StmtPtr s = make(StmtKind::kFor, opener);
+        s->name = name("for");
+        if (!is_parameter_name(s->name)) {
+          throw SyntaxError{t_.at(pos_ - 1), cat("expected a parameter name after 'for', found '",
+                                                 printable(s->name), "'")};
+        }
+        expect_word("in", " after the name of 'for'");
+        s->exprs.push_back(expression());
+        expect_word("do", " after the list or range of 'for'");
+        loop_body(s->body, opener);
+        take();  // end
+        return s;
+      }
+      case StmtKind::kBreak:
+      case StmtKind::kContinue: {
+        Token at = take();
+        if (loops_ == 0) throw SyntaxError{at, cat("'", at.text, "' outside a loop")};
+        return make(kind, at);
+      }
+      case StmtKind::kFunction:
+        return function();
+      case StmtKind::kReturn: {
+        Token at = take();
+        if (!in_function_) throw SyntaxError{at, "'return' outside a function"};
+        StmtPtr s = make(StmtKind::kReturn, at);
+        if (!ends_statement()) s->exprs.push_back(expression());
+        return s;
+      }
+      case StmtKind::kQuit:
+        return make(kind, take());
+      case StmtKind::kExit: {
+        StmtPtr s = make(kind, take());
+        if (!ends_statement()) s->exprs.push_back(expression());
+        return s;
+      }
+      case StmtKind::kStrict: {
+        StmtPtr s = make(kind, take());
+        if (!is_word("on") && !is_word("off")) fail("expected 'on' or 'off' after 'strict'");
+        s->local_only = take().text == "on";
+        return s;
+      }
+      case StmtKind::kDigits: {
+        StmtPtr s = make(kind, take());
+        s->exprs.push_back(expression());
+        return s;
+      }
+      case StmtKind::kLocal:
+      case StmtKind::kUndef: {
+        StmtPtr s = make(kind, take());
+        s->name = name(word.text);
+        s->has_reference = s->name.find('&') != std::string::npos;
+        if (s->kind == StmtKind::kLocal && is_op("=")) {
+          const Token& eq = take();
+          s->op_line = eq.line;
+          s->op_column = eq.column;
+          s->exprs.push_back(expression());
+        }
+        return s;
+      }
+      case StmtKind::kShow: {
+        StmtPtr s = make(kind, take());
+        if (is_word("local")) {
+          take();
+          s->local_only = true;
+        }
+        return s;
+      }
+      case StmtKind::kPrint:
+      case StmtKind::kWrite: {
+        bool is_write = kind == StmtKind::kWrite;
+        StmtPtr s = make(kind, take());
+        if (is_write || !ends_statement()) {
+          s->exprs.push_back(expression());
+          while (is_op(",")) {
+            take();
+            s->exprs.push_back(expression());
+          }
+        }
+        return s;
+      }
+      case StmtKind::kHelp: {
+        StmtPtr s = make(kind, take());
+        const Token& topic = peek();
+        if (!ends_statement() && (topic.kind == Tok::kIdent || topic.kind == Tok::kOp ||
+                                  topic.kind == Tok::kString || topic.kind == Tok::kUnit)) {
+          s->name = take().text;
+        }
+        return s;
+      }
+      case StmtKind::kUnits: {
+        StmtPtr s = make(kind, take());
+        if (peek().kind == Tok::kIdent && !is_keyword(peek().text)) {
+          s->name = take().text;
+          // A compound written bare, KG/H or W/M2-K: the tokens that touch each other are
+          // one name.
+          for (;;) {
+            const Token& next = peek();
+            bool joins = next.kind == Tok::kIdent || next.kind == Tok::kNumber ||
+                         (next.kind == Tok::kOp && (next.text == "/" || next.text == "-" ||
+                                                    next.text == "*" || next.text == "^"));
+            if (!joins || next.begin != last_end_) break;
+            s->name += take().text;
+          }
+        }
+        // units search TEXT, and a unit's name that is no identifier: units 'KG/M2'
+        if (s->name == "search" && (peek().kind == Tok::kIdent || peek().kind == Tok::kString))
+          s->name += " " + take().text;
+        else if (s->name.empty() && peek().kind == Tok::kString)
+          s->name = take().text;
+        return s;
+      }
+      default:
+        break;
+    }
+    fail("expected a statement");
   }
 
   StmtPtr function() {
@@ -657,11 +670,21 @@ class Parser {
 
 }  // namespace
 
-std::span<const char* const> keywords() { return kKeywords; }
+std::vector<std::string> keywords() {
+  std::vector<std::string> out;
+  for (const Keyword& row : kKeywords) {
+    if (row.word != Word::kNone) out.emplace_back(row.text);
+  }
+  for (const Operator& row : kOperators) {
+    if (is_word_operator(row)) out.emplace_back(row.text);
+  }
+  return out;
+}
 
 bool is_keyword(const std::string& word) {
-  for (const char* k : kKeywords) {
-    if (word == k) return true;
+  if (keyword(word)) return true;
+  for (const Operator& row : kOperators) {
+    if (is_word_operator(row) && word == row.text) return true;
   }
   return false;
 }

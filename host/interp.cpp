@@ -245,7 +245,8 @@ void Interpreter::runtime_error(int line, int column, const std::string& reason)
   const char* name = source_ ? source_->name.c_str() : "zinsh";
   int first = source_ ? source_->first_line : 1;
   zinpipe to = history_ ? history_ : zinHisDev;
-  zinprintf(to, "%s:%d:%d: error: %s\n", name, first + line - 1, column, reason.c_str());
+  const std::string said = error_line(ErrorKind::kRuntime, name, first + line - 1, column, reason);
+  zinwrite(to, said.data(), said.size());
   if (!library.empty()) zinwrite(to, library.data(), library.size());
   ++errors_;
   if (strict_) throw StopScript{};

@@ -223,6 +223,14 @@ const Token& TokenStream::at(size_t index) {
   return index < tokens_.size() ? tokens_[index] : tokens_.back();
 }
 
+std::string error_line(ErrorKind kind, const std::string& source, int line, int column,
+                       const std::string& reason) {
+  // As C strings, as the reports have always been written.
+  return cat(std::string_view(source.c_str()), ":", std::to_string(line), ":", std::to_string(column),
+             kind == ErrorKind::kSyntax ? ": syntax error: " : ": error: ",
+             std::string_view(reason.c_str()), "\n");
+}
+
 std::string printable(std::string_view bytes, size_t max_bytes) {
   std::string out;
   size_t n = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "builtins.h"
+#include "lexer.h"
 #include "lifecycle.h"
 #include "parser.h"
 #include "shell.h"
@@ -229,8 +230,9 @@ void run_interactive(Interpreter& interp, const std::string& history_path) {
     if (parsed.ok) {
       interp.run(parsed, "<interactive>", first_line);
     } else {
-      std::fprintf(stderr, "<interactive>:%d:%d: syntax error: %s\n",
-                   first_line + parsed.line - 1, parsed.column, parsed.message.c_str());
+      std::fputs(error_line(ErrorKind::kSyntax, "<interactive>", first_line + parsed.line - 1,
+                            parsed.column, parsed.message).c_str(),
+                 stderr);
     }
     pending.clear();
     if (stop_requested(true) || interp.exit_requested()) break;

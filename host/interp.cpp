@@ -103,7 +103,8 @@ std::vector<OperatorEntry> operator_entries() {
 
 // The entry of an operator written so: of the row that has an entry of its own before the
 // rows that belong to another's (- is negation, and + tells of the other -).
-const OperatorEntry* operator_entry(const std::vector<OperatorEntry>& entries, const std::string& text) {
+const OperatorEntry* operator_entry(const std::vector<OperatorEntry>& entries,
+                                    const std::string& text) {
   for (const OperatorEntry& entry : entries) {
     if (text == entry.first->text) return &entry;
   }
@@ -845,7 +846,8 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
         Value* lv = resolved(left, left_named.get());
         int ptype = 0, uom = 0;
         zinuom_locate(right->text, &ptype, &uom);
-        if (lv->type == VALUE_NUMBER && lv->number.is_integer && !lv->number.is_bad && ptype != 0) {
+        if (lv->type == VALUE_NUMBER && lv->number.is_integer && !lv->number.is_bad &&
+            ptype != PTYPE_UNTYPED) {
           value_assign_double(plain.get(), lv->number.ival, PTYPE_UNTYPED, 1);
           number = plain.get();
         }
@@ -1020,11 +1022,11 @@ void Interpreter::check_binary(const Expr& e, Value* left, Value* right, Value* 
                              printable(unit, 60), " (", ptype_name(unit_kind), ")"));
       }
       bool typed = !(n->number.ptype == PTYPE_UNTYPED && !n->number.is_integer);
-      if (typed && ptype != 0) {
+      if (typed && ptype != PTYPE_UNTYPED) {
         return report(e, cat(text, ": both sides are typed (", ptype_name(n->number), " and ",
                              printable(unit, 60), ")"));
       }
-      if (!typed && ptype == 0) return report(e, cat(text, ": both sides are untyped"));
+      if (!typed && ptype == PTYPE_UNTYPED) return report(e, cat(text, ": both sides are untyped"));
       break;
     }
     case Op::kAdd:

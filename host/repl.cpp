@@ -18,6 +18,7 @@
 #include "lifecycle.h"
 #include "parser.h"
 #include "shell.h"
+#include "units_cmd.h"
 
 namespace zinsh {
 namespace {
@@ -30,7 +31,7 @@ bool g_fold_case = false;
 
 std::vector<std::string> unit_names() {
   std::vector<std::string> out;
-  for (int p = 0; p <= 152; ++p) {
+  for (int p = 0; p <= kLastPtypeCode; ++p) {
     for (int u = 1; u <= ptab_num_units[p]; ++u) {
       const char* name = zinuom_uom_name(p, u);
       if (name && *name) out.emplace_back(name);
@@ -43,7 +44,7 @@ std::vector<std::string> unit_names() {
 
 std::vector<std::string> ptype_names() {
   std::vector<std::string> out;
-  for (int p = 0; p <= 152; ++p) {
+  for (int p = 0; p <= kLastPtypeCode; ++p) {
     const char* name = zinuom_ptype_name(p);
     if (name && *name) out.emplace_back(name);
   }

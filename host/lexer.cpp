@@ -2,8 +2,26 @@
 
 #include <cstdio>
 
+#include "operators.h"
+
 namespace zinsh {
 namespace {
+
+// Punctuation read as one token: the operators' texts, brackets, the comma and '='.
+constexpr const char* kTwoByteOps[] = {"//", "##", "==", "<>", "<=", ">=", ".."};
+constexpr std::string_view kOneByteOps = "+-*/^#<>=()[],";
+
+constexpr bool lexes_every_operator() {
+  for (const Operator& row : kOperators) {
+    if (is_word_operator(row)) continue;  // read as names
+    std::string_view text = row.text;
+    bool read = text.size() == 1 && kOneByteOps.find(text[0]) != std::string_view::npos;
+    for (std::string_view two : kTwoByteOps) read = read || text == two;
+    if (!read) return false;
+  }
+  return true;
+}
+static_assert(lexes_every_operator(), "an operator of the table that the lexer does not read");
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -34,14 +52,13 @@ class Lexer {
     if (is_digit(c) || (c == '.' && is_digit(at(pos_ + 1)))) return number(line, col);
     if (c == '\'' || c == '"') return string(line, col);
     if (is_alpha(c) || c == '&') return identifier(line, col);
-    static const char* const kTwo[] = {"//", "##", "==", "<>", "<=", ">=", ".."};
-    for (const char* op : kTwo) {
+    for (const char* op : kTwoByteOps) {
       if (c == op[0] && at(pos_ + 1) == op[1]) {
         advance(2);
         return make(Tok::kOp, op, line, col);
       }
     }
-    if (std::string_view("+-*/^#<>=()[],").find(c) != std::string_view::npos) {
+    if (kOneByteOps.find(c) != std::string_view::npos) {
       if (c == '(' || c == '[') ++depth_;
       if ((c == ')' || c == ']') && depth_ > 0) --depth_;
       advance();

@@ -116,20 +116,15 @@ const OperatorEntry* operator_entry(const std::vector<OperatorEntry>& entries,
   return nullptr;
 }
 
-// The statement help tells of for the word: its own, or the one the word is within.
+// The statement help tells of for the topic: a statement's own, or for a word within
+// another's statement (then, end), that one's.
 const Keyword* statement_entry(const std::string& topic) {
-  StmtKind kind;
-  if (const Keyword* word = keyword(topic)) {
-    if (word->word == Word::kBegins) return word;
-    kind = word->kind;
-  } else {
-    for (const Keyword& row : kKeywords) {
-      if (row.word == Word::kNone && topic == row.text) return &row;
-    }
-    return nullptr;
-  }
   for (const Keyword& row : kKeywords) {
-    if (row.word == Word::kBegins && row.kind == kind) return &row;
+    if (topic != row.text) continue;
+    if (row.word != Word::kContinues) return &row;
+    for (const Keyword& begun : kKeywords) {
+      if (begun.word == Word::kBegins && begun.kind == row.kind) return &begun;
+    }
   }
   return nullptr;
 }
@@ -1321,7 +1316,9 @@ void Interpreter::help(const Stmt& s) {
   auto entry = [&](const char* syntax, const char* description, const char* example) {
     zinprintf(out_, "%s\n  %s\n  example: %s\n", syntax, description, example);
   };
-  if (const Keyword* row = statement_entry(topic)) return entry(row->syntax, row->description, row->example);
+  if (const Keyword* row = statement_entry(topic)) {
+    return entry(row->syntax, row->description, row->example);
+  }
   std::vector<OperatorEntry> operators = operator_entries();
   if (const OperatorEntry* op = operator_entry(operators, topic)) {
     return entry(op->syntax.c_str(), op->first->description, op->first->example);

@@ -72,7 +72,7 @@ struct HelpRow {
 
 // Written after the operators in the listing: what they operate on.
 const HelpRow kOperands[] = {
-    {"TRUE", "2.5 {KG}  'text'  TRUE  NAME  [a, b]  (x)",
+    {kLogicals[0], "2.5 {KG}  'text'  TRUE  NAME  [a, b]  (x)",
      "literals, logicals, identifiers, lists, grouping", "print [TRUE, 'a', 2.5 {KG}]"},
     {"&", "&NAME  &<name>", "parameter references inside an identifier", "print CASE&N"},
 };

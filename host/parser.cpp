@@ -22,6 +22,8 @@ struct SyntaxError {
 
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 
+bool is_logical(const std::string& word) { return word == kLogicals[0] || word == kLogicals[1]; }
+
 // A name a parameter can have: a capital first, then capitals, digits and _.
 bool is_parameter_name(const std::string& name) {
   if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
@@ -156,7 +158,7 @@ class Parser {
       return keyword_statement(*word);
     }
     if (!is_keyword(w) && is_op("=", 1)) {
-      if (w == "TRUE" || w == "FALSE") {
+      if (is_logical(w)) {
         throw SyntaxError{first, cat("'", w, "' is a logical and cannot be assigned")};
       }
       StmtPtr s = make(StmtKind::kAssign, first);
@@ -346,8 +348,7 @@ class Parser {
       fail("expected a name after 'function'");
     }
     Token fn = take();
-    if (fn.text.find_first_of(".&[") != std::string::npos || fn.text == "TRUE" ||
-        fn.text == "FALSE") {
+    if (fn.text.find_first_of(".&[") != std::string::npos || is_logical(fn.text)) {
       throw SyntaxError{fn, cat("'", printable(fn.text), "' cannot name a function")};
     }
     if (find_builtin(fn.text)) {
@@ -555,9 +556,9 @@ class Parser {
       case Tok::kIdent: {
         if (is_keyword(tok.text)) fail("expected an expression");
         if (is_op("(", 1)) return call();
-        if (tok.text == "TRUE" || tok.text == "FALSE") {
+        if (is_logical(tok.text)) {
           ExprPtr e = node(ExprKind::kLiteral, tok);
-          value_assign_logical(&e->constant, tok.text == "TRUE");
+          value_assign_logical(&e->constant, tok.text == kLogicals[0]);
           take();
           return e;
         }

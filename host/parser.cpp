@@ -1,6 +1,7 @@
 #include "parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -671,21 +672,39 @@ class Parser {
 
 }  // namespace
 
-std::vector<std::string> keywords() {
-  std::vector<std::string> out;
+namespace {
+
+// The keywords gathered from the two tables: the statements' words and the word operators.
+template <typename Visit>
+constexpr void for_each_keyword(Visit visit) {
   for (const Keyword& row : kKeywords) {
-    if (row.word != Word::kNone) out.emplace_back(row.text);
+    if (row.word != Word::kNone) visit(row.text);
   }
   for (const Operator& row : kOperators) {
-    if (is_word_operator(row)) out.emplace_back(row.text);
+    if (is_word_operator(row)) visit(row.text);
   }
-  return out;
 }
 
+constexpr size_t keyword_count() {
+  size_t n = 0;
+  for_each_keyword([&n](const char*) { ++n; });
+  return n;
+}
+
+constexpr std::array<const char*, keyword_count()> kWords = [] {
+  std::array<const char*, keyword_count()> words{};
+  size_t n = 0;
+  for_each_keyword([&](const char* word) { words[n++] = word; });
+  return words;
+}();
+
+}  // namespace
+
+std::span<const char* const> keywords() { return kWords; }
+
 bool is_keyword(const std::string& word) {
-  if (keyword(word)) return true;
-  for (const Operator& row : kOperators) {
-    if (is_word_operator(row) && word == row.text) return true;
+  for (const char* k : kWords) {
+    if (word == k) return true;
   }
   return false;
 }

@@ -4,9 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ast.h"
 
@@ -38,7 +38,7 @@ ParseResult parse(std::string_view text,
 // Words of the language that are never names (the statements' and the word operators'),
 // and the two logical literals.
 bool is_keyword(const std::string& word);
-std::vector<std::string> keywords();
+std::span<const char* const> keywords();
 inline constexpr const char* kLogicals[] = {"TRUE", "FALSE"};
 
 }  // namespace zinsh

@@ -104,7 +104,7 @@ char** complete(const char* text, int start, int /*end*/) {
   } else {
     g_fold_case = false;
     rl_completion_append_character = ' ';
-    for (std::string& w : keywords()) g_candidates.push_back(std::move(w));
+    for (const char* w : keywords()) g_candidates.emplace_back(w);
     for (const char* w : kLogicals) g_candidates.emplace_back(w);
     for (const Builtin& b : builtins()) g_candidates.emplace_back(b.name);
     for (std::string& p : g_interp->scopes().names()) g_candidates.push_back(std::move(p));

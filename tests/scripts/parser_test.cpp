@@ -155,7 +155,7 @@ TEST(Parser, ChainsThatNestStopAtTheBound) {
 }
 
 TEST(Parser, KeywordsAreTheStatementsWordsAndTheWordOperators) {
-  std::vector<std::string> words = zinsh::keywords();
+  std::vector<std::string> words(zinsh::keywords().begin(), zinsh::keywords().end());
   std::sort(words.begin(), words.end());
   EXPECT_EQ(words, (std::vector<std::string>{
                        "and",   "break", "continue", "digits", "do",     "else",  "end",
@@ -187,7 +187,7 @@ TEST(Parser, KeywordsAreRefusedAsNames) {
   };
   for (const NamePlace& place : places) {
     SCOPED_TRACE(std::string(place.before) + "WORD" + place.after);
-    for (const std::string& word : zinsh::keywords()) {
+    for (const std::string word : zinsh::keywords()) {
       SCOPED_TRACE(word);
       zinsh::ParseResult parsed = zinsh::parse(place.before + word + place.after);
       ASSERT_FALSE(parsed.ok);

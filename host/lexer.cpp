@@ -44,7 +44,7 @@ class Lexer {
     int line = line_, col = column();
     if (!more()) return make(Tok::kEnd, "", line, col);
     char c = cur();
-    if (last_ == "#" || last_ == "##") return unit_after_hash(line, col);
+    if (unit_for_) return unit_after_hash(line, col);
     if (c == '\n' || c == ';') {
       advance();
       return make(Tok::kNewline, c == ';' ? ";" : "\n", line, col);
@@ -85,7 +85,11 @@ class Lexer {
     // After the word help, # and ## are topics, not operators waiting for a unit.
     bool after_help = after_help_;
     after_help_ = kind == Tok::kIdent && text == "help";
-    last_ = kind == Tok::kOp && !after_help ? text : std::string();
+    unit_for_ = nullptr;
+    if (kind == Tok::kOp && !after_help) {
+      const Operator* row = operator_written(text, false);
+      if (row && row->shape == Shape::kInfixUnit) unit_for_ = row->text;
+    }
     return Token{kind, std::move(text), line, col, static_cast<uint32_t>(start_),
                  static_cast<uint32_t>(pos_)};
   }
@@ -192,7 +196,7 @@ class Lexer {
   Token unit_after_hash(int line, int col) {
     char c = cur();
     if (c == '\'' || c == '"' || c == '(') {
-      last_.clear();
+      unit_for_ = nullptr;
       return next();
     }
     if (c == '{') {
@@ -203,8 +207,8 @@ class Lexer {
     size_t start = pos_;
     while (!ends_unit(cur()) && !(cur() == '-' && at(pos_ + 1) == '-')) advance();
     if (pos_ == start) {
-      std::string op = last_;
-      last_.clear();
+      std::string op = unit_for_;
+      unit_for_ = nullptr;
       if (c == '\n' || c == ';' || !more()) return make(Tok::kError, cat("expected a unit after '", op, "'"), line, col);
       return make(Tok::kError, cat("expected a unit after '", op, "', found '",
                                    printable(std::string_view(&c, 1)), "'"),
@@ -219,7 +223,9 @@ class Lexer {
   size_t start_ = 0;  // where the token being read begins
   bool after_help_ = false;
   int depth_ = 0;     // open ( and [: line ends inside them do not end a statement
-  std::string last_;  // the previous operator, for the unit that follows # and ##
+  // The operator just read when it takes a unit on its right (# and ##), whose text a bare
+  // unit then is.
+  const char* unit_for_ = nullptr;
 };
 
 TokenStream::TokenStream(std::string_view text) : lexer_(std::make_unique<Lexer>(text)) {}

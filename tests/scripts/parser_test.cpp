@@ -22,16 +22,21 @@ std::string op_text(zinsh::Op op) {
 }
 
 // Operands as written; operations bracketed, whether or not the script bracketed them.
+// (Appended part by part: g++ 12 at -O3 mistakes "(" + text for an overlapping copy.)
 std::string grouped(const Expr& e, const std::string& text) {
-  switch (e.kind) {
-    case ExprKind::kUnary:
-      return "(" + op_text(e.op) + " " + grouped(*e.operands[0], text) + ")";
-    case ExprKind::kBinary:
-      return "(" + grouped(*e.operands[0], text) + " " + op_text(e.op) + " " +
-             grouped(*e.operands[1], text) + ")";
-    default:
-      return text.substr(e.begin, e.end - e.begin);
+  if (e.kind != ExprKind::kUnary && e.kind != ExprKind::kBinary) {
+    return text.substr(e.begin, e.end - e.begin);
   }
+  std::string out = "(";
+  if (e.kind == ExprKind::kBinary) {
+    out += grouped(*e.operands[0], text);
+    out += ' ';
+  }
+  out += op_text(e.op);
+  out += ' ';
+  out += grouped(*e.operands.back(), text);
+  out += ')';
+  return out;
 }
 
 struct Grouping {

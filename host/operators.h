@@ -111,6 +111,16 @@ constexpr bool rows_in_order() {
 }
 static_assert(rows_in_order(), "operator rows go from the loosest to the tightest");
 
+constexpr bool one_row_per_op() {
+  for (int op = 0; op <= static_cast<int>(Op::kPower); ++op) {
+    int rows = 0;
+    for (const Operator& row : kOperators) rows += static_cast<int>(row.op) == op;
+    if (rows != 1) return false;
+  }
+  return std::size(kOperators) == static_cast<size_t>(Op::kPower) + 1;
+}
+static_assert(one_row_per_op(), "every operator of the tree has its row, and one only");
+
 // Whether the text is a word, which the lexer reads as a name: and, or, not.
 constexpr bool is_word_operator(const Operator& row) { return row.text[0] >= 'a' && row.text[0] <= 'z'; }
 

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr const char* kInteger = "^\\-?[0-9]+$";
-constexpr const char* kReal = "^\\-?(([0-9]+\\.?[dDeE][+-]?[0-9]+)|([0-9]*\\.[0-9]+([dDeE][+-]?[0-9]+)?))$";
-constexpr const char* kWithUnit = "^(\\-?([0-9]+\\.?[0-9]*|\\.[0-9]+)([dDeE][+-]?[0-9]+)?) *{([^}]*)}$";
+constexpr const char* kIntegerPattern = "^\\-?[0-9]+$";
+constexpr const char* kRealPattern = "^\\-?(([0-9]+\\.?[dDeE][+-]?[0-9]+)|([0-9]*\\.[0-9]+([dDeE][+-]?[0-9]+)?))$";
+constexpr const char* kWithUnitPattern = "^(\\-?([0-9]+\\.?[0-9]*|\\.[0-9]+)([dDeE][+-]?[0-9]+)?) *{([^}]*)}$";
 
 struct Reading {
   enum Kind { kNothing, kInt, kReal } kind = kNothing;
@@ -55,9 +55,9 @@ Reading integer_reading(const std::string& text) {
 
 Reading expected_reading(const std::string& text) {
   Reading r;
-  pat_regexp* integer = pat_regcomp(kInteger);
-  pat_regexp* real = pat_regcomp(kReal);
-  pat_regexp* with_unit = pat_regcomp(kWithUnit);
+  pat_regexp* integer = pat_regcomp(kIntegerPattern);
+  pat_regexp* real = pat_regcomp(kRealPattern);
+  pat_regexp* with_unit = pat_regcomp(kWithUnitPattern);
   if (!integer || !real || !with_unit) std::abort();
   if (pat_regexec(integer, text.c_str())) {
     r = integer_reading(text);
@@ -145,11 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The pipe service formats the plain conversions itself: it must write what printf does.
   if (result.type == VALUE_NUMBER) {
     const double x = result.number.is_integer ? result.number.ival : result.number.rval;
-    char want[512];
-    std::snprintf(want, sizeof want, "%g|%i|%s|%d%%", x, result.number.ival, text.c_str(), result.number.ival);
+    char printed[512];
+    std::snprintf(printed, sizeof printed, "%g|%i|%s|%d%%", x, result.number.ival, text.c_str(), result.number.ival);
     zinpipe out = zinpipe_create_memory();
     zinprintf(out, "%g|%i|%s|%d%%", x, result.number.ival, text.c_str(), result.number.ival);
-    if (std::strcmp(zinpipe_memory_text(out), want) != 0) std::abort();
+    if (std::strcmp(zinpipe_memory_text(out), printed) != 0) std::abort();
     zindestroy(out);
   }
   value_destroy(&source);

@@ -35,9 +35,6 @@ class ShellContext final : public EvalContext {
   int link_argument() override { return line_; }
   void set_line(int line) { line_ = line; }
 
-  Model& model() { return model_; }
-  Scopes& scopes() { return scopes_; }
-
  private:
   Model& model_;
   Scopes& scopes_;

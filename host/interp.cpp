@@ -9,6 +9,7 @@
 #include <string>
 
 #include "builtins.h"
+#include "keywords.h"
 #include "lexer.h"
 #include "operators.h"
 #include "units_cmd.h"
@@ -69,75 +70,63 @@ struct HelpRow {
   const char* example;
 };
 
-const HelpRow kStatements[] = {
-    {"=", "NAME = expr", "set a parameter, or the value of a model variable of that name",
-     "FEED.T = 10"},
-    {"local", "local NAME [= expr]", "define a parameter in the current block", "local N = 1"},
-    {"undef", "undef NAME", "remove a parameter", "undef N"},
-    {"show", "show | show local", "list the parameters with their values, global or of the block",
-     "show"},
-    {"print", "print expr, ...", "print the values, separated by a blank, and end the line",
-     "print 'Duty:', DUTY # KW"},
-    {"expr", "expr", "print the value of the expression", "2.5 {KG} # LB"},
-    {"write", "write PIPE, expr, ...", "print the values to a pipe", "write LOG, 'duty', DUTY"},
-    {"if", "if expr then ... [else ...] end", "run a block when the condition is TRUE",
-     "if T > 100 {C} then print 'hot' else print 'ok' end"},
-    {"while", "while expr do ... end", "run a block as long as the condition is TRUE",
-     "while N < 3 do N = N + 1 end"},
-    {"for", "for NAME in expr do ... end", "run a block for each item of a list or a range",
-     "for N in 1 .. 3 do print N end"},
-    {"break", "break", "leave the innermost for or while loop",
-     "for N in 1 .. 9 do if N > 2 then break end end"},
-    {"continue", "continue", "go on with the next round of the innermost loop",
-     "for N in 1 .. 3 do if N == 2 then continue end; print N end"},
-    {"do", "do ... end", "run a block with its own local parameters", "do local X = 1 end"},
-    {"function", "function NAME(A, ...) ... end", "define a function of the script",
-     "function AREA(D) return pi() * D ^ 2 / 4 end"},
-    {"return", "return [expr]", "leave a function, with a value", "return A * B"},
-    {"strict", "strict on | off", "end the script at its first runtime error, or go on",
-     "strict on"},
-    {"digits", "digits N", "show numbers with N significant digits (1 to 17; 6 at first)",
-     "digits 10"},
-    {"units", "units [PTYPE|UNIT|search TEXT]",
-     "the property types, the units of one, what a unit is, or the names holding TEXT",
-     "units PSI"},
-    {"help", "help [TOPIC]", "show this list, or the entry of a statement, operator or built-in",
-     "help round"},
-    {"quit", "quit", "leave the shell (or end the scripts)", "quit"},
-    {"exit", "exit [STATUS]", "leave the shell with an exit status", "exit 4"},
-};
-
-// Loosest first: the order is the precedence.
-const HelpRow kOperators[] = {
-    {"or", "or  and  not", "logic of logicals; the right side only when it decides",
-     "print 2 > 1 and 2 < 5"},
-    {"<", "<  >  ==  <>  <=  >=", "comparisons", "print 1 {BAR} > 14 {PSI}"},
-    {"..", "low .. high", "an integer range", "for N in 1 .. 3 do print N end"},
-    {"//", "//", "concatenation of strings, or of lists", "print 'T = ' // FEED.T"},
-    {"#", "x # UNIT", "show a number in another unit (bare name, 'text', {UNIT} or (expr))",
-     "print FEED.F * FEED.CP # KW/K"},
-    {"##", "x ## 'UNIT'", "read a plain number in a unit, or a typed one as plain",
-     "print 5 ## 'BAR'"},
-    {"+", "+  -", "addition and subtraction with units", "print 20 {C} + 5"},
-    {"*", "*  /", "multiplication and division with units", "print 100 {KM} / 2 {H}"},
-    {"-", "- x", "negation", "print -(3 - 5)"},
-    {"^", "x ^ y", "power (right-associative)", "print 2 ^ 3 ^ 2"},
-    {"TRUE", "2.5 {KG}  'text'  TRUE  NAME  [a, b]  (x)",
+// Written after the operators in the listing: what they operate on.
+const HelpRow kOperands[] = {
+    {kLogicals[0], "2.5 {KG}  'text'  TRUE  NAME  [a, b]  (x)",
      "literals, logicals, identifiers, lists, grouping", "print [TRUE, 'a', 2.5 {KG}]"},
     {"&", "&NAME  &<name>", "parameter references inside an identifier", "print CASE&N"},
 };
 
-const char* find_alias(const std::string& topic) {
-  static const struct {
-    const char* alias;
-    const char* topic;
-  } kAliases[] = {{"and", "or"},   {"not", "or"},  {">", "<"},     {"==", "<"},  {"<>", "<"},
-                  {"<=", "<"},     {">=", "<"},    {"/", "*"},     {"FALSE", "TRUE"},
-                  {"then", "if"},  {"else", "if"}, {"end", "do"},  {"in", "for"}};
-  for (const auto& a : kAliases) {
-    if (topic == a.alias) return a.topic;
+// The operator rows that one help entry tells of: the entry's row and the rows after it
+// that have none of their own.
+struct OperatorEntry {
+  const Operator* first;
+  const Operator* last;  // excluded
+  std::string syntax;
+};
+
+std::vector<OperatorEntry> operator_entries() {
+  std::vector<OperatorEntry> out;
+  for (const Operator& row : kOperators) {
+    if (row.description) {
+      out.push_back({&row, &row + 1, row.syntax ? row.syntax : ""});
+    } else {
+      out.back().last = &row + 1;
+    }
+    if (!out.back().first->syntax) {
+      if (!out.back().syntax.empty()) out.back().syntax += "  ";
+      out.back().syntax += row.text;
+    }
   }
-  return topic.c_str();
+  return out;
+}
+
+// The entry of an operator written so: of the row that has an entry of its own before the
+// rows that belong to another's (- is negation, and + tells of the other -).
+const OperatorEntry* operator_entry(const std::vector<OperatorEntry>& entries,
+                                    const std::string& text) {
+  for (const OperatorEntry& entry : entries) {
+    if (text == entry.first->text) return &entry;
+  }
+  for (const OperatorEntry& entry : entries) {
+    for (const Operator* row = entry.first; row != entry.last; ++row) {
+      if (text == row->text) return &entry;
+    }
+  }
+  return nullptr;
+}
+
+// The statement help tells of for the topic: a statement's own, or for a word within
+// another's statement (then, end), that one's.
+const Keyword* statement_entry(const std::string& topic) {
+  for (const Keyword& row : kKeywords) {
+    if (topic != row.text) continue;
+    if (row.word != Word::kContinues) return &row;
+    for (const Keyword& begun : kKeywords) {
+      if (begun.word == Word::kBegins && begun.kind == row.kind) return &begun;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -252,7 +241,8 @@ void Interpreter::runtime_error(int line, int column, const std::string& reason)
   const char* name = source_ ? source_->name.c_str() : "zinsh";
   int first = source_ ? source_->first_line : 1;
   zinpipe to = history_ ? history_ : zinHisDev;
-  zinprintf(to, "%s:%d:%d: error: %s\n", name, first + line - 1, column, reason.c_str());
+  const std::string said = error_line(ErrorKind::kRuntime, name, first + line - 1, column, reason);
+  zinwrite(to, said.data(), said.size());
   if (!library.empty()) zinwrite(to, library.data(), library.size());
   ++errors_;
   if (strict_) throw StopScript{};
@@ -851,7 +841,8 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
         Value* lv = resolved(left, left_named.get());
         int ptype = 0, uom = 0;
         zinuom_locate(right->text, &ptype, &uom);
-        if (lv->type == VALUE_NUMBER && lv->number.is_integer && !lv->number.is_bad && ptype != 0) {
+        if (lv->type == VALUE_NUMBER && lv->number.is_integer && !lv->number.is_bad &&
+            ptype != PTYPE_UNTYPED) {
           value_assign_double(plain.get(), lv->number.ival, PTYPE_UNTYPED, 1);
           number = plain.get();
         }
@@ -1026,11 +1017,11 @@ void Interpreter::check_binary(const Expr& e, Value* left, Value* right, Value* 
                              printable(unit, 60), " (", ptype_name(unit_kind), ")"));
       }
       bool typed = !(n->number.ptype == PTYPE_UNTYPED && !n->number.is_integer);
-      if (typed && ptype != 0) {
+      if (typed && ptype != PTYPE_UNTYPED) {
         return report(e, cat(text, ": both sides are typed (", ptype_name(n->number), " and ",
                              printable(unit, 60), ")"));
       }
-      if (!typed && ptype == 0) return report(e, cat(text, ": both sides are untyped"));
+      if (!typed && ptype == PTYPE_UNTYPED) return report(e, cat(text, ": both sides are untyped"));
       break;
     }
     case Op::kAdd:
@@ -1294,9 +1285,14 @@ Value* Interpreter::call_function(const Expr& e, Value* out) {
 void Interpreter::help(const Stmt& s) {
   if (s.name.empty()) {
     zinprintf(out_, "Statements (one a line, or separated by ';'; -- starts a comment):\n");
-    for (const auto& row : kStatements) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
+    for (const Keyword& row : kKeywords) {
+      if (row.syntax) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
+    }
     zinprintf(out_, "Operators, loosest first:\n");
-    for (const auto& row : kOperators) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
+    for (const OperatorEntry& entry : operator_entries()) {
+      zinprintf(out_, "  %-34s %s\n", entry.syntax.c_str(), entry.first->description);
+    }
+    for (const auto& row : kOperands) zinprintf(out_, "  %-34s %s\n", row.syntax, row.description);
     zinprintf(out_, "Built-in functions (several arguments reach the library as one list):\n");
     for (const Builtin& b : builtins()) zinprintf(out_, "  %-34s %s\n", b.synopsis, b.description);
     std::vector<std::string> names = function_names();
@@ -1315,14 +1311,19 @@ void Interpreter::help(const Stmt& s) {
     zinprintf(out_, "help TOPIC shows one entry with an example: help for, help #, help round.\n");
     return;
   }
-  std::string topic = find_alias(s.name);
+  // The two logicals are one entry.
+  const std::string topic = s.name == kLogicals[1] ? kLogicals[0] : s.name;
   auto entry = [&](const char* syntax, const char* description, const char* example) {
     zinprintf(out_, "%s\n  %s\n  example: %s\n", syntax, description, example);
   };
-  for (const auto& row : kStatements) {
-    if (topic == row.topic) return entry(row.syntax, row.description, row.example);
+  if (const Keyword* row = statement_entry(topic)) {
+    return entry(row->syntax, row->description, row->example);
   }
-  for (const auto& row : kOperators) {
+  std::vector<OperatorEntry> operators = operator_entries();
+  if (const OperatorEntry* op = operator_entry(operators, topic)) {
+    return entry(op->syntax.c_str(), op->first->description, op->first->example);
+  }
+  for (const auto& row : kOperands) {
     if (topic == row.topic) return entry(row.syntax, row.description, row.example);
   }
   if (const Builtin* b = find_builtin(topic)) return entry(b->synopsis, b->description, b->example);

@@ -44,7 +44,6 @@ class Interpreter {
   void run(const ParseResult& parsed, const std::string& source, int first_line = 1);
   // The same for statements whose text is not at hand: errors quote no expressions.
   void run(const Block& statements, const std::string& source);
-  EvalContext* context() { return &context_; }
   Scopes& scopes() { return scopes_; }
   Model& model() { return model_; }
 
@@ -54,7 +53,6 @@ class Interpreter {
 
   // --strict, and the statement strict on|off: the first runtime error ends the script.
   void set_strict(bool on) { strict_ = on; }
-  bool strict() const { return strict_; }
   // Runtime errors reported so far (exit status 3 when there were any).
   int runtime_errors() const { return errors_; }
   // quit or exit ran: nothing more is to run. exit_status() is exit's status, or -1.
@@ -109,7 +107,6 @@ class Interpreter {
   void assign(const Stmt& s);
   bool assign_model(const Stmt& s, const std::string& name, Value* v);
   void print_values(zinpipe pipe, const std::vector<ExprPtr>& exprs, size_t first);
-  void define(const Block& statements);
   void help(const Stmt& s);
   void units(const std::string& ptype_name);
 

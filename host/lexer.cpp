@@ -2,8 +2,26 @@
 
 #include <cstdio>
 
+#include "operators.h"
+
 namespace zinsh {
 namespace {
+
+// Punctuation read as one token: the operators' texts, brackets, the comma and '='.
+constexpr const char* kTwoByteOps[] = {"//", "##", "==", "<>", "<=", ">=", ".."};
+constexpr std::string_view kOneByteOps = "+-*/^#<>=()[],";
+
+constexpr bool lexes_every_operator() {
+  for (const Operator& row : kOperators) {
+    if (is_word_operator(row)) continue;  // read as names
+    std::string_view text = row.text;
+    bool read = text.size() == 1 && kOneByteOps.find(text[0]) != std::string_view::npos;
+    for (std::string_view two : kTwoByteOps) read = read || text == two;
+    if (!read) return false;
+  }
+  return true;
+}
+static_assert(lexes_every_operator(), "an operator of the table that the lexer does not read");
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -26,7 +44,7 @@ class Lexer {
     int line = line_, col = column();
     if (!more()) return make(Tok::kEnd, "", line, col);
     char c = cur();
-    if (last_ == "#" || last_ == "##") return unit_after_hash(line, col);
+    if (unit_for_) return unit_after_hash(line, col);
     if (c == '\n' || c == ';') {
       advance();
       return make(Tok::kNewline, c == ';' ? ";" : "\n", line, col);
@@ -34,14 +52,13 @@ class Lexer {
     if (is_digit(c) || (c == '.' && is_digit(at(pos_ + 1)))) return number(line, col);
     if (c == '\'' || c == '"') return string(line, col);
     if (is_alpha(c) || c == '&') return identifier(line, col);
-    static const char* const kTwo[] = {"//", "##", "==", "<>", "<=", ">=", ".."};
-    for (const char* op : kTwo) {
+    for (const char* op : kTwoByteOps) {
       if (c == op[0] && at(pos_ + 1) == op[1]) {
         advance(2);
         return make(Tok::kOp, op, line, col);
       }
     }
-    if (std::string_view("+-*/^#<>=()[],").find(c) != std::string_view::npos) {
+    if (kOneByteOps.find(c) != std::string_view::npos) {
       if (c == '(' || c == '[') ++depth_;
       if ((c == ')' || c == ']') && depth_ > 0) --depth_;
       advance();
@@ -68,7 +85,11 @@ class Lexer {
     // After the word help, # and ## are topics, not operators waiting for a unit.
     bool after_help = after_help_;
     after_help_ = kind == Tok::kIdent && text == "help";
-    last_ = kind == Tok::kOp && !after_help ? text : std::string();
+    unit_for_ = nullptr;
+    if (kind == Tok::kOp && !after_help) {
+      const Operator* row = operator_written(text, false);
+      if (row && row->shape == Shape::kInfixUnit) unit_for_ = row->text;
+    }
     return Token{kind, std::move(text), line, col, static_cast<uint32_t>(start_),
                  static_cast<uint32_t>(pos_)};
   }
@@ -175,7 +196,7 @@ class Lexer {
   Token unit_after_hash(int line, int col) {
     char c = cur();
     if (c == '\'' || c == '"' || c == '(') {
-      last_.clear();
+      unit_for_ = nullptr;
       return next();
     }
     if (c == '{') {
@@ -186,8 +207,8 @@ class Lexer {
     size_t start = pos_;
     while (!ends_unit(cur()) && !(cur() == '-' && at(pos_ + 1) == '-')) advance();
     if (pos_ == start) {
-      std::string op = last_;
-      last_.clear();
+      std::string op = unit_for_;
+      unit_for_ = nullptr;
       if (c == '\n' || c == ';' || !more()) return make(Tok::kError, cat("expected a unit after '", op, "'"), line, col);
       return make(Tok::kError, cat("expected a unit after '", op, "', found '",
                                    printable(std::string_view(&c, 1)), "'"),
@@ -202,7 +223,9 @@ class Lexer {
   size_t start_ = 0;  // where the token being read begins
   bool after_help_ = false;
   int depth_ = 0;     // open ( and [: line ends inside them do not end a statement
-  std::string last_;  // the previous operator, for the unit that follows # and ##
+  // The operator just read when it takes a unit on its right (# and ##), whose text a bare
+  // unit then is.
+  const char* unit_for_ = nullptr;
 };
 
 TokenStream::TokenStream(std::string_view text) : lexer_(std::make_unique<Lexer>(text)) {}
@@ -221,6 +244,14 @@ const Token& TokenStream::at(size_t index) {
   if (index < first_index_) return tokens_.front();
   index -= first_index_;
   return index < tokens_.size() ? tokens_[index] : tokens_.back();
+}
+
+std::string error_line(ErrorKind kind, const std::string& source, int line, int column,
+                       const std::string& reason) {
+  // As C strings, as the reports have always been written.
+  return cat(std::string_view(source.c_str()), ":", std::to_string(line), ":", std::to_string(column),
+             kind == ErrorKind::kSyntax ? ": syntax error: " : ": error: ",
+             std::string_view(reason.c_str()), "\n");
 }
 
 std::string printable(std::string_view bytes, size_t max_bytes) {

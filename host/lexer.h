@@ -68,6 +68,12 @@ std::string cat(const Parts&... parts) {
   return out;
 }
 
+// The one form of a report on a script, whether the parser or the run found it:
+// "FILE:LINE:COLUMN: error: REASON" and its line end, "syntax error" for the parser's.
+enum class ErrorKind { kSyntax, kRuntime };
+std::string error_line(ErrorKind kind, const std::string& source, int line, int column,
+                       const std::string& reason);
+
 // Bytes as a message shows them: printable ASCII as it stands, others as \xNN, cut after
 // max_bytes with "...".
 std::string printable(std::string_view bytes, size_t max_bytes = 24);

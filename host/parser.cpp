@@ -1,12 +1,15 @@
 #include "parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <unordered_set>
 
 #include "builtins.h"
+#include "keywords.h"
 #include "lexer.h"
 #include "operators.h"
 
@@ -18,14 +21,9 @@ struct SyntaxError {
   std::string message;
 };
 
-// Words that begin or end statements and blocks, and the word operators: never names.
-constexpr const char* kKeywords[] = {
-    "if",       "then",   "else", "end",  "while",  "do",     "for",   "in",
-    "break",    "continue", "function", "return", "quit", "exit",  "strict", "digits",
-    "local",    "undef",  "show", "print", "write", "help",   "units", "and",
-    "or",       "not"};
-
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+
+bool is_logical(const std::string& word) { return word == kLogicals[0] || word == kLogicals[1]; }
 
 // A name a parameter can have: a capital first, then capitals, digits and _.
 bool is_parameter_name(const std::string& name) {
@@ -156,145 +154,12 @@ class Parser {
     const Token& first = peek();
     if (first.kind != Tok::kIdent) return expression_statement();
     const std::string& w = first.text;
-    if (w == "if" || w == "while" || w == "do") {
-      Nest nest(*this);
-      Token opener = take();
-      StmtKind kind = w == "if" ? StmtKind::kIf : w == "while" ? StmtKind::kWhile : StmtKind::kDo;
-      StmtPtr s = make(kind, opener);
-      if (kind != StmtKind::kDo) {
-        s->exprs.push_back(expression());
-        if (kind == StmtKind::kIf) {
-          expect_word("then", " after the condition of 'if'");
-        } else {
-          expect_word("do", " after the condition of 'while'");
-        }
-      }
-      if (kind == StmtKind::kIf) {
-        close_block(s->body, opener, {"else", "end"});
-        if (is_word("else")) {
-          take();
-          close_block(s->otherwise, opener, {"end"});
-        }
-      } else if (kind == StmtKind::kWhile) {
-        loop_body(s->body, opener);
-      } else {
-        close_block(s->body, opener, {"end"});
-      }
-      take();  // end
-      return s;
+    if (const Keyword* word = keyword(w)) {
+      if (word->word == Word::kContinues) fail("expected a statement");
+      return keyword_statement(*word);
     }
-    if (w == "for") {
-      Nest nest(*this);
-      Token opener = take();
-      StmtPtr s = make(StmtKind::kFor, opener);
-      s->name = name("for");
-      if (!is_parameter_name(s->name)) {
-        throw SyntaxError{t_.at(pos_ - 1), cat("expected a parameter name after 'for', found '",
-                                               printable(s->name), "'")};
-      }
-      expect_word("in", " after the name of 'for'");
-      s->exprs.push_back(expression());
-      expect_word("do", " after the list or range of 'for'");
-      loop_body(s->body, opener);
-      take();  // end
-      return s;
-    }
-    if (w == "break" || w == "continue") {
-      Token at = take();
-      if (loops_ == 0) throw SyntaxError{at, cat("'", at.text, "' outside a loop")};
-      return make(w == "break" ? StmtKind::kBreak : StmtKind::kContinue, at);
-    }
-    if (w == "function") return function();
-    if (w == "return") {
-      Token at = take();
-      if (!in_function_) throw SyntaxError{at, "'return' outside a function"};
-      StmtPtr s = make(StmtKind::kReturn, at);
-      if (!ends_statement()) s->exprs.push_back(expression());
-      return s;
-    }
-    if (w == "quit") return make(StmtKind::kQuit, take());
-    if (w == "exit") {
-      StmtPtr s = make(StmtKind::kExit, take());
-      if (!ends_statement()) s->exprs.push_back(expression());
-      return s;
-    }
-    if (w == "strict") {
-      StmtPtr s = make(StmtKind::kStrict, take());
-      if (!is_word("on") && !is_word("off")) fail("expected 'on' or 'off' after 'strict'");
-      s->local_only = take().text == "on";
-      return s;
-    }
-    if (w == "digits") {
-      StmtPtr s = make(StmtKind::kDigits, take());
-      s->exprs.push_back(expression());
-      return s;
-    }
-    if (w == "local" || w == "undef") {
-      StmtPtr s = make(w == "local" ? StmtKind::kLocal : StmtKind::kUndef, take());
-      s->name = name(w == "local" ? "local" : "undef");
-      s->has_reference = s->name.find('&') != std::string::npos;
-      if (s->kind == StmtKind::kLocal && is_op("=")) {
-        const Token& eq = take();
-        s->op_line = eq.line;
-        s->op_column = eq.column;
-        s->exprs.push_back(expression());
-      }
-      return s;
-    }
-    if (w == "show") {
-      StmtPtr s = make(StmtKind::kShow, take());
-      if (is_word("local")) {
-        take();
-        s->local_only = true;
-      }
-      return s;
-    }
-    if (w == "print" || w == "write") {
-      bool is_write = w == "write";
-      StmtPtr s = make(is_write ? StmtKind::kWrite : StmtKind::kPrint, take());
-      if (is_write || !ends_statement()) {
-        s->exprs.push_back(expression());
-        while (is_op(",")) {
-          take();
-          s->exprs.push_back(expression());
-        }
-      }
-      return s;
-    }
-    if (w == "help") {
-      StmtPtr s = make(StmtKind::kHelp, take());
-      const Token& topic = peek();
-      if (!ends_statement() && (topic.kind == Tok::kIdent || topic.kind == Tok::kOp ||
-                                topic.kind == Tok::kString || topic.kind == Tok::kUnit)) {
-        s->name = take().text;
-      }
-      return s;
-    }
-    if (w == "units") {
-      StmtPtr s = make(StmtKind::kUnits, take());
-      if (peek().kind == Tok::kIdent && !is_keyword(peek().text)) {
-        s->name = take().text;
-        // A compound written bare, KG/H or W/M2-K: the tokens that touch each other are
-        // one name.
-        for (;;) {
-          const Token& next = peek();
-          bool joins = next.kind == Tok::kIdent || next.kind == Tok::kNumber ||
-                       (next.kind == Tok::kOp && (next.text == "/" || next.text == "-" ||
-                                                  next.text == "*" || next.text == "^"));
-          if (!joins || next.begin != last_end_) break;
-          s->name += take().text;
-        }
-      }
-      // units search TEXT, and a unit's name that is no identifier: units 'KG/M2'
-      if (s->name == "search" && (peek().kind == Tok::kIdent || peek().kind == Tok::kString))
-        s->name += " " + take().text;
-      else if (s->name.empty() && peek().kind == Tok::kString)
-        s->name = take().text;
-      return s;
-    }
-    if (w == "then" || w == "else" || w == "end" || w == "in") fail("expected a statement");
     if (!is_keyword(w) && is_op("=", 1)) {
-      if (w == "TRUE" || w == "FALSE") {
+      if (is_logical(w)) {
         throw SyntaxError{first, cat("'", w, "' is a logical and cannot be assigned")};
       }
       StmtPtr s = make(StmtKind::kAssign, first);
@@ -322,6 +187,158 @@ class Parser {
     return expression_statement();
   }
 
+  // A statement that begins with a keyword.
+  StmtPtr keyword_statement(const Keyword& word) {
+    const StmtKind kind = word.kind;
+    switch (kind) {
+      case StmtKind::kIf:
+      case StmtKind::kWhile:
+      case StmtKind::kDo: {
+        Nest nest(*this);
+        Token opener = take();
+        StmtPtr s = make(kind, opener);
+        if (kind != StmtKind::kDo) {
+          s->exprs.push_back(expression());
+          if (kind == StmtKind::kIf) {
+            expect_word("then", " after the condition of 'if'");
+          } else {
+            expect_word("do", " after the condition of 'while'");
+          }
+        }
+        if (kind == StmtKind::kIf) {
+          close_block(s->body, opener, {"else", "end"});
+          if (is_word("else")) {
+            take();
+            close_block(s->otherwise, opener, {"end"});
+          }
+        } else if (kind == StmtKind::kWhile) {
+          loop_body(s->body, opener);
+        } else {
+          close_block(s->body, opener, {"end"});
+        }
+        take();  // end
+        return s;
+      }
+      case StmtKind::kFor: {
+        Nest nest(*this);
+        Token opener = take();
+        StmtPtr s = make(StmtKind::kFor, opener);
+        s->name = name("for");
+        if (!is_parameter_name(s->name)) {
+          throw SyntaxError{t_.at(pos_ - 1), cat("expected a parameter name after 'for', found '",
+                                                 printable(s->name), "'")};
+        }
+        expect_word("in", " after the name of 'for'");
+        s->exprs.push_back(expression());
+        expect_word("do", " after the list or range of 'for'");
+        loop_body(s->body, opener);
+        take();  // end
+        return s;
+      }
+      case StmtKind::kBreak:
+      case StmtKind::kContinue: {
+        Token at = take();
+        if (loops_ == 0) throw SyntaxError{at, cat("'", at.text, "' outside a loop")};
+        return make(kind, at);
+      }
+      case StmtKind::kFunction:
+        return function();
+      case StmtKind::kReturn: {
+        Token at = take();
+        if (!in_function_) throw SyntaxError{at, "'return' outside a function"};
+        StmtPtr s = make(StmtKind::kReturn, at);
+        if (!ends_statement()) s->exprs.push_back(expression());
+        return s;
+      }
+      case StmtKind::kQuit:
+        return make(kind, take());
+      case StmtKind::kExit: {
+        StmtPtr s = make(kind, take());
+        if (!ends_statement()) s->exprs.push_back(expression());
+        return s;
+      }
+      case StmtKind::kStrict: {
+        StmtPtr s = make(kind, take());
+        if (!is_word("on") && !is_word("off")) fail("expected 'on' or 'off' after 'strict'");
+        s->local_only = take().text == "on";
+        return s;
+      }
+      case StmtKind::kDigits: {
+        StmtPtr s = make(kind, take());
+        s->exprs.push_back(expression());
+        return s;
+      }
+      case StmtKind::kLocal:
+      case StmtKind::kUndef: {
+        StmtPtr s = make(kind, take());
+        s->name = name(word.text);
+        s->has_reference = s->name.find('&') != std::string::npos;
+        if (s->kind == StmtKind::kLocal && is_op("=")) {
+          const Token& eq = take();
+          s->op_line = eq.line;
+          s->op_column = eq.column;
+          s->exprs.push_back(expression());
+        }
+        return s;
+      }
+      case StmtKind::kShow: {
+        StmtPtr s = make(kind, take());
+        if (is_word("local")) {
+          take();
+          s->local_only = true;
+        }
+        return s;
+      }
+      case StmtKind::kPrint:
+      case StmtKind::kWrite: {
+        bool is_write = kind == StmtKind::kWrite;
+        StmtPtr s = make(kind, take());
+        if (is_write || !ends_statement()) {
+          s->exprs.push_back(expression());
+          while (is_op(",")) {
+            take();
+            s->exprs.push_back(expression());
+          }
+        }
+        return s;
+      }
+      case StmtKind::kHelp: {
+        StmtPtr s = make(kind, take());
+        const Token& topic = peek();
+        if (!ends_statement() && (topic.kind == Tok::kIdent || topic.kind == Tok::kOp ||
+                                  topic.kind == Tok::kString || topic.kind == Tok::kUnit)) {
+          s->name = take().text;
+        }
+        return s;
+      }
+      case StmtKind::kUnits: {
+        StmtPtr s = make(kind, take());
+        if (peek().kind == Tok::kIdent && !is_keyword(peek().text)) {
+          s->name = take().text;
+          // A compound written bare, KG/H or W/M2-K: the tokens that touch each other are
+          // one name.
+          for (;;) {
+            const Token& next = peek();
+            bool joins = next.kind == Tok::kIdent || next.kind == Tok::kNumber ||
+                         (next.kind == Tok::kOp && (next.text == "/" || next.text == "-" ||
+                                                    next.text == "*" || next.text == "^"));
+            if (!joins || next.begin != last_end_) break;
+            s->name += take().text;
+          }
+        }
+        // units search TEXT, and a unit's name that is no identifier: units 'KG/M2'
+        if (s->name == "search" && (peek().kind == Tok::kIdent || peek().kind == Tok::kString))
+          s->name += " " + take().text;
+        else if (s->name.empty() && peek().kind == Tok::kString)
+          s->name = take().text;
+        return s;
+      }
+      default:
+        break;
+    }
+    fail("expected a statement");
+  }
+
   StmtPtr function() {
     Token opener = take();
     if (blocks_ > 0 || in_function_) {
@@ -332,8 +349,7 @@ class Parser {
       fail("expected a name after 'function'");
     }
     Token fn = take();
-    if (fn.text.find_first_of(".&[") != std::string::npos || fn.text == "TRUE" ||
-        fn.text == "FALSE") {
+    if (fn.text.find_first_of(".&[") != std::string::npos || is_logical(fn.text)) {
       throw SyntaxError{fn, cat("'", printable(fn.text), "' cannot name a function")};
     }
     if (find_builtin(fn.text)) {
@@ -428,113 +444,78 @@ class Parser {
 
   ExprPtr expression() {
     Nest nest(*this);
-    return binary_level(kLevelOr);
+    return operators_from(kLevelOr);
   }
 
-  // The operator at the level the next token writes, or null.
-  const BinaryOperator* operator_here(Level level) const {
+  // The operator the next token writes, as an infix or as a prefix operator, or null.
+  const Operator* operator_here(bool prefix) const {
     const Token& tok = peek();
     if (tok.kind != Tok::kOp && tok.kind != Tok::kIdent) return nullptr;
-    const BinaryOperator* row = binary_operator(tok.text, level);
-    // and, or are words; every other operator is punctuation.
-    if (row && (tok.kind == Tok::kIdent) != (row->text[0] >= 'a' && row->text[0] <= 'z')) return nullptr;
+    const Operator* row = operator_written(tok.text, prefix);
+    // and, or, not are words; every other operator is punctuation.
+    if (row && (tok.kind == Tok::kIdent) != is_word_operator(*row)) return nullptr;
     return row;
   }
 
-  // What binds next tighter than the level.
-  ExprPtr tighter(Level level) {
-    switch (level) {
-      case kLevelAnd: return logical_not();
-      case kLevelConcat: return unit();
-      case kLevelMultiply: return unary();
-      default: return binary_level(static_cast<Level>(level + 1));
+  // An expression whose operators bind at the level or tighter, by precedence climbing over
+  // the operator table. A prefix operator looser than the level is no operand here (1 ==
+  // not X is an error, not X == 1 is not (X == 1)).
+  ExprPtr operators_from(Level loosest) {
+    ExprPtr left;
+    // The tightest operator that may still take what is read so far as its left operand:
+    // after A # KW, or after a range, an operator tighter than the one read stops the
+    // expression instead of reaching into it.
+    int tightest = kLevelPower;
+    const Operator* prefix = operator_here(true);
+    if (prefix && prefix->level >= loosest) {
+      left = prefixed(*prefix);
+      tightest = prefix->level;
+    } else {
+      left = primary();
     }
-  }
-
-  // The left-associative levels from or to * and /.
-  ExprPtr binary_level(Level level) {
-    ExprPtr left = tighter(level);
-    while (const BinaryOperator* row = operator_here(level)) {
+    while (const Operator* row = operator_here(false)) {
+      if (row->level < loosest || row->level > tightest) break;
+      // An operand read at a level no tighter than the operator's own nests as deep as the
+      // chain is long (2 ^ 2 ^ ...), so it counts as nesting.
+      std::optional<Nest> nest;
+      if (row->operand <= row->level) nest.emplace(*this);
       Token at = take();
-      left = binary(row->op, at, std::move(left), tighter(level));
-      if (level == kLevelRange) break;
+      ExprPtr right = row->shape == Shape::kInfixUnit ? unit_operand(at) : operators_from(row->operand);
+      left = binary(row->op, at, std::move(left), std::move(right));
+      tightest = row->shape == Shape::kInfixOnce ? row->level - 1 : row->level;
     }
     return left;
   }
 
-  ExprPtr logical_not() {
-    if (!is_word("not")) return binary_level(kLevelCompare);
-    Nest nest(*this);
-    Token at = take();
-    ExprPtr e = node(ExprKind::kUnary, at);
-    e->op = Op::kNot;
-    e->operands.push_back(logical_not());
-    return spans_to_here(measured(std::move(e)));
-  }
-
-  // # and ## take a whole sum or product on their left: A * B # KW shows the product.
-  ExprPtr unit() {
-    ExprPtr left = binary_level(kLevelAdd);
-    while (const BinaryOperator* row = operator_here(kLevelUnit)) {
-      Op op = row->op;
-      Token at = take();
-      ExprPtr right;
-      const Token& next = peek();
-      if (next.kind == Tok::kUnit) {
-        // A bare unit is an identifier value: # uses its text; ## wants a string and says so.
-        right = node(ExprKind::kLiteral, next);
-        value_assign_id(&right->constant, strdup(next.text.c_str()));
-        take();
-      } else if (next.kind == Tok::kString || is_op("(")) {
-        right = primary();
-      } else {
-        fail(cat("expected a unit after '", at.text, "'"));
-      }
-      left = binary(op, at, std::move(left), std::move(right));
-    }
-    return left;
-  }
-
-  ExprPtr unary() {
-    if (!is_op("-")) return power();
+  ExprPtr prefixed(const Operator& row) {
     Nest nest(*this);
     Token at = take();
     // A minus straight before a number literal belongs to the literal, so that -40 {C} is
     // read as the temperature it writes rather than as the negation of 40 {C} (which the
     // number service refuses for an absolute temperature). Not before ^: -2^2 is -(2^2).
-    if (peek().kind == Tok::kNumber && !is_op("^", 1)) {
+    if (row.op == Op::kNegate && peek().kind == Tok::kNumber && !is_op("^", 1)) {
       Token literal = take();
       literal.text = negated(literal.text);
       return spans_to_here(number(literal, at));
     }
     ExprPtr e = node(ExprKind::kUnary, at);
-    e->op = Op::kNegate;
-    e->operands.push_back(unary());
+    e->op = row.op;
+    e->operands.push_back(operators_from(row.operand));
     return spans_to_here(measured(std::move(e)));
   }
 
-  ExprPtr power() {
-    ExprPtr base = primary();
-    if (!is_op("^")) return base;
-    Nest nest(*this);
-    Token at = take();
-    return binary(Op::kPower, at, std::move(base), unary_power());
-  }
-
-  // The exponent: right-associative, and may carry its own minus (2 ^ -1).
-  ExprPtr unary_power() {
-    if (!is_op("-")) return power();
-    Nest nest(*this);
-    Token at = take();
-    if (peek().kind == Tok::kNumber && !is_op("^", 1)) {
-      Token literal = take();
-      literal.text = negated(literal.text);
-      return spans_to_here(number(literal, at));
+  // What # and ## take on their right. A bare unit is an identifier value: # uses its text;
+  // ## wants a string and says so.
+  ExprPtr unit_operand(const Token& at) {
+    const Token& next = peek();
+    if (next.kind == Tok::kUnit) {
+      ExprPtr unit = node(ExprKind::kLiteral, next);
+      value_assign_id(&unit->constant, strdup(next.text.c_str()));
+      take();
+      return unit;
     }
-    ExprPtr e = node(ExprKind::kUnary, at);
-    e->op = Op::kNegate;
-    e->operands.push_back(unary_power());
-    return spans_to_here(measured(std::move(e)));
+    if (next.kind == Tok::kString || is_op("(")) return primary();
+    fail(cat("expected a unit after '", at.text, "'"));
   }
 
   // The literal's text becomes a number through the library's own coercion, once.
@@ -576,9 +557,9 @@ class Parser {
       case Tok::kIdent: {
         if (is_keyword(tok.text)) fail("expected an expression");
         if (is_op("(", 1)) return call();
-        if (tok.text == "TRUE" || tok.text == "FALSE") {
+        if (is_logical(tok.text)) {
           ExprPtr e = node(ExprKind::kLiteral, tok);
-          value_assign_logical(&e->constant, tok.text == "TRUE");
+          value_assign_logical(&e->constant, tok.text == kLogicals[0]);
           take();
           return e;
         }
@@ -691,10 +672,38 @@ class Parser {
 
 }  // namespace
 
-std::span<const char* const> keywords() { return kKeywords; }
+namespace {
+
+// The keywords gathered from the two tables: the statements' words and the word operators.
+template <typename Visit>
+constexpr void for_each_keyword(Visit visit) {
+  for (const Keyword& row : kKeywords) {
+    if (row.word != Word::kNone) visit(row.text);
+  }
+  for (const Operator& row : kOperators) {
+    if (is_word_operator(row)) visit(row.text);
+  }
+}
+
+constexpr size_t keyword_count() {
+  size_t n = 0;
+  for_each_keyword([&n](const char*) { ++n; });
+  return n;
+}
+
+constexpr std::array<const char*, keyword_count()> kWords = [] {
+  std::array<const char*, keyword_count()> words{};
+  size_t n = 0;
+  for_each_keyword([&](const char* word) { words[n++] = word; });
+  return words;
+}();
+
+}  // namespace
+
+std::span<const char* const> keywords() { return kWords; }
 
 bool is_keyword(const std::string& word) {
-  for (const char* k : kKeywords) {
+  for (const char* k : kWords) {
     if (word == k) return true;
   }
   return false;

@@ -35,7 +35,8 @@ struct ParseResult {
 ParseResult parse(std::string_view text,
                   const std::function<bool(const std::string&)>& known_function = {});
 
-// Words of the language that are never names, and the two logical literals.
+// Words of the language that are never names (the statements' and the word operators'),
+// and the two logical literals.
 bool is_keyword(const std::string& word);
 std::span<const char* const> keywords();
 inline constexpr const char* kLogicals[] = {"TRUE", "FALSE"};

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "builtins.h"
+#include "lexer.h"
 #include "lifecycle.h"
 #include "parser.h"
 #include "shell.h"
+#include "units_cmd.h"
 
 namespace zinsh {
 namespace {
@@ -29,7 +31,7 @@ bool g_fold_case = false;
 
 std::vector<std::string> unit_names() {
   std::vector<std::string> out;
-  for (int p = 0; p <= 152; ++p) {
+  for (int p = 0; p <= kLastPtypeCode; ++p) {
     for (int u = 1; u <= ptab_num_units[p]; ++u) {
       const char* name = zinuom_uom_name(p, u);
       if (name && *name) out.emplace_back(name);
@@ -42,7 +44,7 @@ std::vector<std::string> unit_names() {
 
 std::vector<std::string> ptype_names() {
   std::vector<std::string> out;
-  for (int p = 0; p <= 152; ++p) {
+  for (int p = 0; p <= kLastPtypeCode; ++p) {
     const char* name = zinuom_ptype_name(p);
     if (name && *name) out.emplace_back(name);
   }
@@ -229,8 +231,9 @@ void run_interactive(Interpreter& interp, const std::string& history_path) {
     if (parsed.ok) {
       interp.run(parsed, "<interactive>", first_line);
     } else {
-      std::fprintf(stderr, "<interactive>:%d:%d: syntax error: %s\n",
-                   first_line + parsed.line - 1, parsed.column, parsed.message.c_str());
+      std::fputs(error_line(ErrorKind::kSyntax, "<interactive>", first_line + parsed.line - 1,
+                            parsed.column, parsed.message).c_str(),
+                 stderr);
     }
     pending.clear();
     if (stop_requested(true) || interp.exit_requested()) break;

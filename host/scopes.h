@@ -43,7 +43,6 @@ class Scopes {
   // call begins with enter(true): lookups stop at that block.
   void enter(bool function_call = false);
   void leave();
-  size_t depth() const { return frames_.size(); }
 
   bool is_parameter(const char* name);
   // Copies the parameter's value into out; false (out untouched) when no table holds it.

@@ -23,7 +23,7 @@ void report_out_of_memory(const std::string& name) {
 bool run_text(Interpreter& interp, std::string_view text, const std::string& name) {
   ParseResult parsed;
   try {
-    parsed = parse(text, [&interp](const std::string& name) { return interp.has_function(name); });
+    parsed = parse(text, [&interp](const std::string& function) { return interp.has_function(function); });
   } catch (const std::bad_alloc&) {
     // What was built of the tree is released on the way out; the script runs nothing, as
     // with a syntax error.
@@ -31,8 +31,8 @@ bool run_text(Interpreter& interp, std::string_view text, const std::string& nam
     return false;
   }
   if (!parsed.ok) {
-    std::fprintf(stderr, "%s:%d:%d: syntax error: %s\n", name.c_str(), parsed.line, parsed.column,
-                 parsed.message.c_str());
+    std::fputs(error_line(ErrorKind::kSyntax, name, parsed.line, parsed.column, parsed.message).c_str(),
+               stderr);
     return false;
   }
   interp.run(parsed, name);

@@ -14,8 +14,6 @@ namespace {
 
 #include "unit_info.inc"
 
-constexpr int kLastPtype = 152;  // ptab_num_units runs to the markers' codes
-
 const UnitInfo* info_of(int ptype, const char* name) {
   for (const UnitInfo& info : kUnitInfo)
     if (info.ptype == ptype && std::strcmp(info.name, name) == 0) return &info;
@@ -23,7 +21,7 @@ const UnitInfo* info_of(int ptype, const char* name) {
 }
 
 const char* ptype_named(const std::string& text, int* code) {
-  for (int p = 0; p <= kLastPtype; ++p) {
+  for (int p = 0; p <= kLastPtypeCode; ++p) {
     const char* name = zinuom_ptype_name(p);
     if (name && strcasecmp(text.c_str(), name) == 0) {
       *code = p;
@@ -39,7 +37,7 @@ std::string upper(std::string text) {
 }
 
 void list_ptypes(zinpipe out) {
-  for (int p = 0; p <= kLastPtype; ++p) {
+  for (int p = 0; p <= kLastPtypeCode; ++p) {
     const char* name = zinuom_ptype_name(p);
     int n = ptab_num_units[p];
     if (name && n > 0) zinprintf(out, "%-28s %d unit%s\n", name, n, n == 1 ? "" : "s");
@@ -95,7 +93,7 @@ bool holds(const char* name, const std::string& text) {
 void search(zinpipe out, const std::string& text) {
   const std::string wanted = upper(text);
   int found = 0;
-  for (int p = 0; p <= kLastPtype; ++p) {
+  for (int p = 0; p <= kLastPtypeCode; ++p) {
     const char* name = zinuom_ptype_name(p);
     if (name && ptab_num_units[p] > 0 && holds(name, wanted)) {
       zinprintf(out, "%s (property type)\n", name);

@@ -962,9 +962,9 @@ bool run_bit_state(const pat_program& prog, const char* subject, size_t len, con
           case kOpSave:
             alive = room();
             if (alive) {
-              Job& job = jobs[top++];
-              job.pc = ~in.x;
-              job.saved = cur[in.x];
+              Job& restore = jobs[top++];
+              restore.pc = ~in.x;
+              restore.saved = cur[in.x];
               cur[in.x] = subject + pos;
             }
             ++pc;

@@ -129,7 +129,6 @@ void compare_order(Order order, Value* left, Value* right, Value* result, EvalCo
 // equal to nothing, not even to another null item.
 bool lists_equal(chain a, chain b, EvalContext* context) {
   if (ch_length(a) != ch_length(b)) return false;
-  zv::TempValue pair;
   ch_top(a);
   ch_top(b);
   for (; !ch_end(a); ch_next(a), ch_next(b)) {

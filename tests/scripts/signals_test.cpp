@@ -155,6 +155,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, ScriptSignal,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM, 143},
                                            SignalCase{"SIGHUP", SIGHUP, 129},
                                            SignalCase{"SIGINT", SIGINT, 130}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SignalCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -322,9 +322,9 @@ std::vector<Case> cases() {
       binary("value_equal of lists", value_equal, nested_list, nested_list),
       // Joining texts is the one call that reports a failed allocation.
       [] {
-        Case c = binary("value_concat of texts", value_concat, kg, three);
-        c.heap_line = "!!! value_concat: string concat failed in malloc";
-        return c;
+        Case texts = binary("value_concat of texts", value_concat, kg, three);
+        texts.heap_line = "!!! value_concat: string concat failed in malloc";
+        return texts;
       }(),
       binary("value_concat of lists", value_concat, nested_list, nested_list),
       binary("value_change_uom", value_change_uom, kg, unit_g),

@@ -130,7 +130,7 @@ Row arithmetic(const char* name, Binary f) {
   const std::string n = name;
   return {name,
           {make_int, make_int, make_int},
-          [f](Value** r) { f(r[0], r[1], r[2], nullptr); },
+          [f](Value** v) { f(v[0], v[1], v[2], nullptr); },
           {{{"!!! " + n + ": bad left hand side", kCoerceArg}},
            {{"!!! " + n + ": bad right hand side", kCoerceArg}},
            {{"!!! " + n + ": bad result", kDestroy}}}};
@@ -140,7 +140,7 @@ Row one_argument(const char* name, Unary f) {
   const std::string n = name;
   return {name,
           {make_int},
-          [f](Value** r) { f(r[0], nullptr); },
+          [f](Value** v) { f(v[0], nullptr); },
           {{{"!!! " + n + ": bad argument", kCoerceArg, kDestroy},
             {{kListBadItem, {"!!! " + n + ": bad argument", kCoerceArg, kDestroy, kDestroy}}}}}};
 }
@@ -283,7 +283,7 @@ std::vector<Row> rows() {
   auto three = [&add](const char* name, Binary f, std::array<Role, 3> roles) {
     add({name,
          {make_int, make_int, make_int},
-         [f](Value** r) { f(r[0], r[1], r[2], nullptr); },
+         [f](Value** v) { f(v[0], v[1], v[2], nullptr); },
          {roles[0], roles[1], roles[2]}});
   };
   auto bad = [](const char* name, const char* role) {
@@ -329,7 +329,7 @@ std::vector<Row> rows() {
   }
   add({"value_not",
        {make_int, make_int},
-       [](Value** r) { value_not(r[0], r[1], nullptr); },
+       [](Value** v) { value_not(v[0], v[1], nullptr); },
        {{{"!!! value_not: argument is a bad value", kCoerceArg},
          {{kLogicalTwo, {"!!! value_not: argument is a bad value", kCoerceArg, copied}}}},
         {{"!!! value_not: result is a bad value", kDestroy}}}});
@@ -337,11 +337,11 @@ std::vector<Row> rows() {
   // to a string, that of ## only looked at.
   add({"value_change_uom",
        {make_text, make_unit, make_int},
-       [](Value** r) { value_change_uom(r[0], r[1], r[2], nullptr); },
+       [](Value** v) { value_change_uom(v[0], v[1], v[2], nullptr); },
        {{{kCoerceArg}}, {{kCoerceArg}, {{kNullText, {kCoerceArg, copied}}}}, {{kDestroy}}}});
   add({"value_coerce_uom",
        {make_text, make_unit, make_int},
-       [](Value** r) { value_coerce_uom(r[0], r[1], r[2], nullptr); },
+       [](Value** v) { value_coerce_uom(v[0], v[1], v[2], nullptr); },
        {{{kCoerceArg}}, {none}, {{kDestroy}}}});
   // One-record built-ins, model queries and files: the record is the argument and receives
   // the result.

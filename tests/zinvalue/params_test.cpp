@@ -924,12 +924,12 @@ int iterate_beyond_the_address_space() {
   getrlimit(RLIMIT_AS, &limit);
   limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + (size_t{16} << 20);
   if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
-  int calls = 0;
-  int result = param_iterate(&calls, local, [](void* user_data, const char*) {
+  int visits = 0;
+  int result = param_iterate(&visits, local, [](void* user_data, const char*) {
     ++*static_cast<int*>(user_data);
     return 5;
   });
-  if (result != 0 || calls != 0) return 5;
+  if (result != 0 || visits != 0) return 5;
   return param_num_defined(local) == kNames ? 0 : 6;
 }
 

@@ -51,13 +51,13 @@ Make args(std::vector<Make> items) {
 // What the record must hold afterwards: a string of exactly these bytes, an integer, or
 // nothing (every byte zero).
 struct Outcome {
-  enum Kind { kText, kInt, kUndefined } kind;
+  enum Kind { kText, kInt, kCleared } kind;
   std::string text;
   int n = 0;
 };
 Outcome text(std::string t) { return {Outcome::kText, std::move(t)}; }
 Outcome integer(int n) { return {Outcome::kInt, "", n}; }
-const Outcome kNothing{Outcome::kUndefined, ""};
+const Outcome kNothing{Outcome::kCleared, ""};
 
 void expect_outcome(const Value& v, const Outcome& want) {
   switch (want.kind) {
@@ -74,7 +74,7 @@ void expect_outcome(const Value& v, const Outcome& want) {
       EXPECT_EQ(zvtest::bytes(v), zvtest::bytes(assigned));
       return;
     }
-    case Outcome::kUndefined:
+    case Outcome::kCleared:
       EXPECT_EQ(zvtest::bytes(v), zvtest::bytes(zvtest::fresh()));
       return;
   }

@@ -589,7 +589,9 @@ void Interpreter::assign(const Stmt& s) {
   // A parameter's own record takes the new value where it stands, when param_set would do
   // no more than that: no list for the shell to keep, nothing said about the value so far.
   if (v->type != VALUE_LIST && !has_messages()) {
-    if (Value* record = scopes_.record_of(name.c_str())) {
+    Value* record = s.has_reference ? scopes_.record_of(name.c_str())
+                                    : scopes_.record_of(name.c_str(), s.target);
+    if (record) {
       value_destroy(record);
       *record = v.take();
       return;
@@ -720,6 +722,11 @@ void Interpreter::eval_into(const Expr& e, Value* out) {
 }
 
 void Interpreter::eval_resolved(const Expr& e, Value* out) {
+  // What resolving the name would copy, copied from where it stands.
+  if (Value* record = resolved_record(e)) {
+    value_copy(record, out);
+    return;
+  }
   eval_into(e, out);
   if (out->type != VALUE_IDENTIFIER) return;
   std::string name = out->text ? out->text : "";
@@ -875,8 +882,20 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
 // are evaluated first, so that nothing the right one runs can move the record of the left.
 Value* Interpreter::number_in_place(const Expr& x, Value* v) {
   if (x.kind != ExprKind::kIdentifier || x.has_reference || v != &x.constant) return v;
-  Value* record = scopes_.record_of(x.text.c_str());
+  Value* record = scopes_.record_of(x.text.c_str(), x.name);
   return record && record->type == VALUE_NUMBER ? record : v;
+}
+
+Value* Interpreter::parameter_record(const Expr& x) {
+  if (x.kind != ExprKind::kIdentifier || x.has_reference) return nullptr;
+  return scopes_.record_of(x.text.c_str(), x.name);
+}
+
+// The library resolves a name that holds nothing to the name itself, so only a record with a
+// value stands for what the name resolves to.
+Value* Interpreter::resolved_record(const Expr& x) {
+  Value* record = parameter_record(x);
+  return record && record->type != VALUE_UNDEFINED ? record : nullptr;
 }
 
 // The library joins an identifier as its own name; an operand that names a parameter or a
@@ -884,8 +903,11 @@ Value* Interpreter::number_in_place(const Expr& x, Value* v) {
 // 'Duty: ' // Q shows the duty.
 Value* Interpreter::concat(const Expr& e, Value* left, Value* right, Value* out) {
   Slot named_left, named_right;
-  Value* l = named_value(left, named_left.get());
-  Value* r = named_value(right, named_right.get());
+  // The library only reads its operands: a parameter's value joins from its own record.
+  Value* l = left == &e.operands[0]->constant ? resolved_record(*e.operands[0]) : nullptr;
+  Value* r = right == &e.operands[1]->constant ? resolved_record(*e.operands[1]) : nullptr;
+  if (!l) l = named_value(left, named_left.get());
+  if (!r) r = named_value(right, named_right.get());
   bool too_big = false;
   if (l->type == VALUE_STRING && r->type == VALUE_STRING) {
     too_big = std::strlen(l->text) + std::strlen(r->text) > kMaxTextBytes;
@@ -1142,6 +1164,12 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   bool wrong_count = count < fn.min_args || (fn.max_args != kAnyCount && count > fn.max_args);
   if (!wrong_count && list_in_place(e, out)) return out;
   auto argument = [&](const Expr& arg, Value* into) {
+    if (fn.args != Args::kAsWritten) {
+      if (Value* record = resolved_record(arg)) {
+        value_copy(record, into);
+        return;
+      }
+    }
     eval_into(arg, into);
     if (into->type != VALUE_IDENTIFIER || fn.args == Args::kAsWritten) return;
     if (fn.args == Args::kResolved || names_value(into)) value_deref(into, &context_);

@@ -99,6 +99,11 @@ class Interpreter {
   // The operand v of an arithmetic or comparison, evaluated from x; for a plain name of a
   // parameter holding a number, that number where it stands.
   Value* number_in_place(const Expr& x, Value* v);
+  // For a plain name of an ordinary parameter that holds no list, its table entry's record
+  // where it stands; null for any other expression.
+  Value* parameter_record(const Expr& x);
+  // The same when the record holds a value: what resolving the name gives.
+  Value* resolved_record(const Expr& x);
   Value* concat(const Expr& e, Value* left, Value* right, Value* out);
   Value* call(const Expr& e, Value* out);
   Value* call_builtin(const Expr& e, Value* out);

@@ -105,6 +105,15 @@ Value* Scopes::record_of(const char* name) {
   return place->record;
 }
 
+Value* Scopes::fill(const char* name, const NameCache& cache) {
+  Value* record = record_of(name);
+  if (record) {
+    cache.record = record;
+    cache.generation = generation_;
+  }
+  return record;
+}
+
 ParamTable Scopes::innermost_table() {
   Frame& f = frames_.back();
   if (!f.table) f.table = param_init(1);

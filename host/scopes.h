@@ -10,6 +10,8 @@
 
 #include <zinvalue/zinvalue.h>
 
+#include "ast.h"
+
 namespace zinsh {
 
 // A list a parameter holds, indexed by the shell so that appending an item and reading one
@@ -60,6 +62,15 @@ class Scopes {
   // place; null when no table holds the name, when it is linked, read-only or typed, and when
   // it holds a list (which the shell keeps).
   Value* record_of(const char* name);
+  // The same, answered by the use's own cache while it is current: a name used again costs
+  // one comparison. Only records are kept, so a name that has none is asked for each time.
+  Value* record_of(const char* name, const NameCache& cache) {
+    if (cache.generation == generation_) return cache.record;
+    return fill(name, cache);
+  }
+  // Bumped whenever a table visible from somewhere may have gained or lost a name, or a
+  // name's record may have moved.
+  unsigned long generation() const { return generation_; }
   // The list the parameter holds, where it stands; null when it holds none.
   StoredList* list_of(const char* name);
   // Every parameter of the global table, or of the innermost block, with its value.
@@ -91,6 +102,7 @@ class Scopes {
   // again costs one comparison, not a lookup in every table on the way out.
   bool locate(const char* name, ParamTable& table, Frame*& frame, Place** place = nullptr);
   void forget_places() { ++generation_; }
+  Value* fill(const char* name, const NameCache& cache);
   // The local table that holds the name, null for none; frame receives its frame.
   ParamTable owner(const char* name, Frame** frame = nullptr);
   Lists& lists_of(Frame* frame) { return frame ? frame->lists : global_lists_; }

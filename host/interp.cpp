@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,90 @@ bool failed(const Value* v) {
 }
 
 double magnitude(const Number& n) { return n.is_integer ? n.ival : n.rval; }
+
+// A record that owns nothing needs no release before it is written whole: a number, or the
+// cleared record of no value. Anything else goes through value_destroy.
+bool owns_nothing(const Value* v) {
+  if (v->type == VALUE_NUMBER) return true;
+  if (v->type != VALUE_UNDEFINED) return false;
+  uint64_t words[sizeof(Value) / sizeof(uint64_t)];
+  std::memcpy(words, v, sizeof *v);
+  uint64_t any = 0;
+  for (uint64_t w : words) any |= w;
+  return any == 0;
+}
+
+// The record as value_assign_number and value_assign_logical leave it: what it held
+// released, the payload written field by field into a cleared record.
+void store_number(Value* v, const Number& n) {
+  if (!owns_nothing(v)) value_destroy(v);
+  std::memset(static_cast<void*>(v), 0, sizeof *v);
+  v->number.ival = n.ival;
+  v->number.rval = n.rval;
+  v->number.ptype = n.ptype;
+  v->number.uom = n.uom;
+  v->number.is_integer = n.is_integer;
+  v->number.is_bad = n.is_bad;
+  v->type = VALUE_NUMBER;
+}
+
+void store_logical(Value* v, bool flag) {
+  if (!owns_nothing(v)) value_destroy(v);
+  std::memset(static_cast<void*>(v), 0, sizeof *v);
+  v->logical = flag ? 1 : 0;
+  v->type = VALUE_LOGICAL;
+}
+
+bool arithmetic(Op op) {
+  return op == Op::kAdd || op == Op::kSubtract || op == Op::kMultiply || op == Op::kDivide ||
+         op == Op::kPower;
+}
+
+bool comparison(Op op) {
+  return op == Op::kLess || op == Op::kGreater || op == Op::kEqual || op == Op::kNotEqual ||
+         op == Op::kLessEqual || op == Op::kGreaterEqual;
+}
+
+// What the library's operator gives for two numbers, computed by the number service as the
+// operator computes it: written to out, or false (out untouched) for a bad number or a pair
+// that does not compare, which the operator itself and the diagnosis after it then take.
+bool numbers(Op op, const Number& a, const Number& b, Value* out) {
+  Number r;
+  switch (op) {
+    case Op::kAdd:
+      if (!qtAdd(&a, &b, &r)) return false;
+      break;
+    case Op::kSubtract:
+      if (!qtSub(&a, &b, &r)) return false;
+      break;
+    case Op::kMultiply:
+      if (!qtMult(&a, &b, &r)) return false;
+      break;
+    case Op::kDivide:
+      if (!qtDiv(&a, &b, &r)) return false;
+      break;
+    case Op::kPower:
+      if (!qtPow(&a, &b, &r)) return false;
+      break;
+    default: {
+      // <>, <= and >= are the negations of ==, > and <; numbers that are neither less,
+      // greater nor equal do not compare.
+      bool less = qtLess(&a, &b) != 0, greater = !less && qtGreater(&a, &b) != 0;
+      bool equal = !less && !greater && qtEqual(&a, &b) != 0;
+      if (!less && !greater && !equal) return false;
+      bool holds = op == Op::kLess           ? less
+                   : op == Op::kGreater      ? greater
+                   : op == Op::kEqual        ? equal
+                   : op == Op::kNotEqual     ? !equal
+                   : op == Op::kLessEqual    ? !greater
+                                             : !less;
+      store_logical(out, holds);
+      return true;
+    }
+  }
+  store_number(out, r);
+  return true;
+}
 
 // Leaves a block's scope on every way out.
 class BlockScope {
@@ -560,6 +645,18 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
 }
 
 void Interpreter::assign(const Stmt& s) {
+  // X = a op b of two numbers that need no evaluation: the parameter's record takes the
+  // result where it stands, as the move below would leave it.
+  const Expr& e = *s.exprs[0];
+  if (!s.has_reference && e.kind == ExprKind::kBinary && arithmetic(e.op)) {
+    Value* l = number_operand(*e.operands[0]);
+    Value* r = l ? number_operand(*e.operands[1]) : nullptr;
+    if (r && !has_messages()) {
+      if (Value* record = scopes_.record_of(s.name.c_str(), s.target)) {
+        if (numbers(e.op, l->number, r->number, record)) return;
+      }
+    }
+  }
   // The tree's own text when there is nothing to expand: the scopes know a name again by
   // where its text lies.
   std::string expanded = s.has_reference ? target_name(s) : std::string();
@@ -765,6 +862,13 @@ bool Interpreter::truth(const Expr& e, bool& ok) {
 }
 
 Value* Interpreter::binary(const Expr& e, Value* out) {
+  // Two numbers that need no evaluation, a literal's or a parameter's where it stands.
+  if (arithmetic(e.op) || comparison(e.op)) {
+    if (Value* l = number_operand(*e.operands[0])) {
+      Value* r = number_operand(*e.operands[1]);
+      if (r && !has_messages() && numbers(e.op, l->number, r->number, out)) return out;
+    }
+  }
   Slot left_slot, right_slot;
   Value* left = eval(*e.operands[0], left_slot.get());
   switch (e.op) {
@@ -789,6 +893,10 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
       Value* right = eval(*e.operands[1], right_slot.get());
       left = number_in_place(*e.operands[0], left);
       right = number_in_place(*e.operands[1], right);
+      if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
+          numbers(e.op, left->number, right->number, out)) {
+        return out;
+      }
       // Pairs the library cannot compare for equality are refused here, before it writes
       // past the history pipe.
       if (e.op == Op::kEqual || e.op == Op::kNotEqual) {
@@ -871,6 +979,10 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
       Value* right = eval(*e.operands[1], right_slot.get());
       left = number_in_place(*e.operands[0], left);
       right = number_in_place(*e.operands[1], right);
+      if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
+          numbers(e.op, left->number, right->number, out)) {
+        return out;
+      }
       binary_fn(e.op)(left, right, out, &context_);
       if (failed(out) || has_messages()) check_binary(e, left, right, out);
       return out;
@@ -884,6 +996,15 @@ Value* Interpreter::number_in_place(const Expr& x, Value* v) {
   if (x.kind != ExprKind::kIdentifier || x.has_reference || v != &x.constant) return v;
   Value* record = scopes_.record_of(x.text.c_str(), x.name);
   return record && record->type == VALUE_NUMBER ? record : v;
+}
+
+Value* Interpreter::number_operand(const Expr& x) {
+  if (x.kind == ExprKind::kLiteral) {
+    if (!x.unit_literal.empty() && x.read_at_ambient != ptab_ambient_pressure) reread(x);
+    return x.constant.type == VALUE_NUMBER ? &x.constant : nullptr;
+  }
+  Value* record = parameter_record(x);
+  return record && record->type == VALUE_NUMBER ? record : nullptr;
 }
 
 Value* Interpreter::parameter_record(const Expr& x) {

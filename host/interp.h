@@ -104,6 +104,9 @@ class Interpreter {
   Value* parameter_record(const Expr& x);
   // The same when the record holds a value: what resolving the name gives.
   Value* resolved_record(const Expr& x);
+  // A number literal, or a plain name of a parameter holding a number: the number where it
+  // stands, with nothing to evaluate; null for anything else.
+  Value* number_operand(const Expr& x);
   Value* concat(const Expr& e, Value* left, Value* right, Value* out);
   Value* call(const Expr& e, Value* out);
   Value* call_builtin(const Expr& e, Value* out);

@@ -1,0 +1,87 @@
+-- Numbers combined and assigned where they stand give what the library's operators give,
+-- reports included: every operator on pairs that combine, pairs that do not, and targets
+-- that are no plain number parameter.
+A = 7
+B = 2
+R = 2.5 {KG}
+S = 1.5 {KG}
+F = 10 {%}
+for P in [[A, B], [B, A], [R, S], [A, R], [1, F], [2147483647, 1], [-8, 0], [0, 0.5]] do
+  X = elem(P, 1)
+  Y = elem(P, 2)
+  print X, Y, ':', X + Y, X - Y, X * Y, X / Y, X ^ Y
+  print '  ', X < Y, X > Y, X == Y, X <> Y, X <= Y, X >= Y
+end
+
+-- The same through X = X op Y, where the result takes X's record.
+X = 7
+X = X + 2
+print X
+X = X * 2.5
+print X
+X = X / 0
+print X
+X = 1 {M}
+X = X + 1 {S}
+print X
+X = 1 {M}
+X = X - 2 {S}
+X = X * 2 {S}
+print X
+X = X ^ 0.5
+print X
+X = 2147483647
+X = X + 1
+print X
+X = 3 {C}
+X = X - 1 {C}
+print X, ptype(X)
+
+-- Comparisons that do not compare, and a name that names nothing.
+print 1 {M} < 1 {S}, 1 {M} >= 1 {S}, 1 {M} == 1 {S}, 1 {M} <> 1 {S}
+print NOTHING + 1, 1 < NOTHING
+
+-- A target holding a text, a local holding nothing, a linked parameter and a model
+-- variable: each is assigned as before.
+T = 'text'
+T = A + B
+print T, typeof(T)
+do
+  local U
+  U = U + 1
+  print U
+end
+print 1 {BARG} + 0
+P_AMB = P_AMB + 100000
+print P_AMB, 1 {BARG} + 0
+P_AMB = 101325
+FEED.T = FEED.T + 5
+print FEED.T
+LINE = LINE + 1
+
+-- The loop's name assigned by each round where the body left it: a text, a list, undefined,
+-- hidden by a local, and the same name in a loop inside.
+for I in 1 .. 4 do
+  if I == 1 then I = 'one' end
+  if I == 2 then I = [I, I] end
+  if I == 3 then undef I end
+  print I
+end
+for I in 1 .. 3 do
+  local I = I * 10
+  print I
+end
+for I in 1 .. 2 do
+  for I in 5 .. 6 do print I end
+  print I
+end
+for I in [1, [2, 3], 'four', 5 {KG}] do
+  print I
+  I = I // ''
+end
+for I in 1 .. 5 do
+  if I == 2 then continue end
+  if I == 4 then break end
+  print I
+end
+print I

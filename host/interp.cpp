@@ -541,6 +541,11 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
       // hands the table on to the next one, which assigns the name again.
       BlockScope scope(scopes_);
       bool fresh = true;
+      // The name's record once a round has set it. While no table has gained or lost a name
+      // since, the round's table still holds that name alone, and the next round assigns
+      // the record where it stands, as param_set would.
+      Value* kept = nullptr;
+      unsigned long kept_at = 0;
       auto round = [&](Value* item) {
         if (g_interrupted) throw StopScript{};
         if (!fresh && !scopes_.holds_only(s.name.c_str())) {
@@ -551,13 +556,23 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
         if (fresh) scopes_.define_local(s.name.c_str());
         fresh = false;
         scopes_.set(s.name.c_str(), item);
+        kept = scopes_.record_of(s.name.c_str(), s.target);
+        kept_at = scopes_.generation();
         return exec_statements(s.body);
       };
+      auto again = [&] { return kept && kept_at == scopes_.generation(); };
       if (items->type == VALUE_RANGE) {
         for (long long n = items->range.low; n <= items->range.high; ++n) {
-          Slot item;
-          value_assign_int(item.get(), static_cast<int>(n));
-          Flow flow = round(item.get());
+          Flow flow;
+          if (again()) {
+            if (g_interrupted) throw StopScript{};
+            value_assign_int(kept, static_cast<int>(n));
+            flow = exec_statements(s.body);
+          } else {
+            Slot item;
+            value_assign_int(item.get(), static_cast<int>(n));
+            flow = round(item.get());
+          }
           if (flow == Flow::kBreak) break;
           if (flow == Flow::kReturn) return flow;
         }
@@ -566,7 +581,15 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
       if (items->type == VALUE_LIST) {
         // The list is the loop's own copy: nothing the body does can change it.
         for (ch_top(items->list); !ch_end(items->list); ch_next(items->list)) {
-          Flow flow = round(static_cast<Value*>(ch_get(items->list)));
+          auto* item = static_cast<Value*>(ch_get(items->list));
+          Flow flow;
+          if (item && item->type != VALUE_LIST && again()) {
+            if (g_interrupted) throw StopScript{};
+            value_copy(item, kept);
+            flow = exec_statements(s.body);
+          } else {
+            flow = round(item);
+          }
           if (flow == Flow::kBreak) break;
           if (flow == Flow::kReturn) return flow;
         }

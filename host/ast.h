@@ -62,6 +62,9 @@ struct Expr {
   mutable double read_at_ambient = 0;
   const Builtin* builtin = nullptr;  // for calls
   NameCache name;                    // a plain identifier's parameter record
+  // A unit written after # or ## as a constant, located once: the located ptype and unit
+  // (unit 0: not located yet, or the text names no unit and is read each time).
+  mutable int unit_ptype = 0, unit_uom = 0;
   std::vector<std::unique_ptr<Expr>> operands;
   std::unique_ptr<PackedItems> packed;  // a list's items, when all are constants; else null
 

@@ -668,16 +668,12 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
 }
 
 void Interpreter::assign(const Stmt& s) {
-  // X = a op b of two numbers that need no evaluation: the parameter's record takes the
-  // result where it stands, as the move below would leave it.
+  // X = a op b that needs no evaluation: the parameter's record takes the result where it
+  // stands, as the move below would leave it.
   const Expr& e = *s.exprs[0];
-  if (!s.has_reference && e.kind == ExprKind::kBinary && arithmetic(e.op)) {
-    Value* l = number_operand(*e.operands[0]);
-    Value* r = l ? number_operand(*e.operands[1]) : nullptr;
-    if (r && !has_messages()) {
-      if (Value* record = scopes_.record_of(s.name.c_str(), s.target)) {
-        if (numbers(e.op, l->number, r->number, record)) return;
-      }
+  if (!s.has_reference && e.kind == ExprKind::kBinary) {
+    if (Value* record = scopes_.record_of(s.name.c_str(), s.target)) {
+      if (in_place(e, record)) return;
     }
   }
   // The tree's own text when there is nothing to expand: the scopes know a name again by
@@ -885,13 +881,7 @@ bool Interpreter::truth(const Expr& e, bool& ok) {
 }
 
 Value* Interpreter::binary(const Expr& e, Value* out) {
-  // Two numbers that need no evaluation, a literal's or a parameter's where it stands.
-  if (arithmetic(e.op) || comparison(e.op)) {
-    if (Value* l = number_operand(*e.operands[0])) {
-      Value* r = number_operand(*e.operands[1]);
-      if (r && !has_messages() && numbers(e.op, l->number, r->number, out)) return out;
-    }
-  }
+  if (in_place(e, out)) return out;
   Slot left_slot, right_slot;
   Value* left = eval(*e.operands[0], left_slot.get());
   switch (e.op) {
@@ -1019,6 +1009,65 @@ Value* Interpreter::number_in_place(const Expr& x, Value* v) {
   if (x.kind != ExprKind::kIdentifier || x.has_reference || v != &x.constant) return v;
   Value* record = scopes_.record_of(x.text.c_str(), x.name);
   return record && record->type == VALUE_NUMBER ? record : v;
+}
+
+bool Interpreter::in_place(const Expr& e, Value* out) {
+  bool unit_op = e.op == Op::kChangeUom || e.op == Op::kCoerceUom;
+  if (!unit_op && !arithmetic(e.op) && !comparison(e.op)) return false;
+  Value* l = number_operand(*e.operands[0]);
+  if (!l || has_messages()) return false;
+  if (!unit_op) {
+    Value* r = number_operand(*e.operands[1]);
+    return r && numbers(e.op, l->number, r->number, out);
+  }
+  int lp = 0, lu = 0;
+  if (!constant_unit(e, lp, lu)) return false;
+  Number num = l->number;
+  if (num.is_bad) return false;
+  Number result{};
+  if (e.op == Op::kChangeUom) {
+    // The number shown in a unit of its own ptype; every other pairing (a relabelling, a
+    // unit of the difference, a dimension to check) is the library's.
+    if (num.ptype != lp || (lp == PTYPE_SI && !num.is_integer)) return false;
+    result = num;
+    result.uom = static_cast<int16_t>(lu);
+  } else {
+    // ## reads an integer as the plain number it is; one side must be typed, the other not.
+    if (num.is_integer && lp != 0) num = Number{0, static_cast<double>(num.ival), 0, 1, 0, 0};
+    double x = num.is_integer ? num.ival : num.rval;
+    if ((num.ptype == 0) == (lp == 0)) return false;
+    if (num.ptype == 0) {
+      result.rval = zinuom_pair2si(x, lp, lu);
+      result.ptype = static_cast<int16_t>(lp);
+      result.uom = static_cast<int16_t>(lu);
+    } else {
+      result.rval = zinuom_si2pair(x, num.ptype, num.uom);
+      result.uom = 1;
+    }
+  }
+  store_number(out, result);
+  return true;
+}
+
+// The unit of # or ## when it is written as a constant: located once, then known by its node.
+bool Interpreter::constant_unit(const Expr& e, int& ptype, int& uom) {
+  const Expr& unit = *e.operands[1];
+  if (unit.unit_uom == 0) {
+    const Value& c = unit.constant;
+    bool text = c.type == VALUE_STRING || (c.type == VALUE_IDENTIFIER && e.op == Op::kChangeUom);
+    if (unit.kind != ExprKind::kLiteral || unit.bracketed || !text || !c.text) return false;
+    int p = 0, u = 0;
+    zinuom_locate(c.text, &p, &u);
+    if (u == 0) {
+      drop_messages();  // the operator says it again, in its own words
+      return false;
+    }
+    unit.unit_ptype = p;
+    unit.unit_uom = u;
+  }
+  ptype = unit.unit_ptype;
+  uom = unit.unit_uom;
+  return true;
 }
 
 Value* Interpreter::number_operand(const Expr& x) {

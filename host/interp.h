@@ -107,6 +107,11 @@ class Interpreter {
   // A number literal, or a plain name of a parameter holding a number: the number where it
   // stands, with nothing to evaluate; null for anything else.
   Value* number_operand(const Expr& x);
+  // The binary operation e on operands that need no evaluation (numbers and constant units),
+  // computed as the library's operator computes it and written to out: false, with out
+  // untouched, when it needs the operator itself (or its diagnosis).
+  bool in_place(const Expr& e, Value* out);
+  bool constant_unit(const Expr& e, int& ptype, int& uom);
   Value* concat(const Expr& e, Value* left, Value* right, Value* out);
   Value* call(const Expr& e, Value* out);
   Value* call_builtin(const Expr& e, Value* out);

@@ -85,3 +85,17 @@ for I in 1 .. 5 do
   print I
 end
 print I
+
+-- Units after # and ## are located once a node; what they give follows the ambient
+-- pressure of each moment, and every pairing the operators refuse is still reported.
+for N in [3, 2.5, 2.5 {BAR}, 100 {%}] do
+  print N ## 'BARG', N ## 'NONE', N # PSI, N # 'KPAG', N # C
+end
+for A in [101325, 50000, 101325] do
+  P_AMB = A
+  P = 1 ## 'BARG'
+  print P, P # PSI, P # PSIG, P # 'BAR', 14.7 {PSIG} # BARG
+end
+D = 30 {C} - 20 {C}
+print D # DELTAF, D # C, D # 'DELTAC', 2 {KG} * 3 {M} # LB-FT, 2 {KG} * 3 {M} # KG-M
+print 5 ## BAR, 5 ## 'NOUNIT', 5 # NOUNIT, 5 {KG} # M, 1e999 # PSI

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 #include <string>
 
@@ -431,6 +432,8 @@ Interpreter::Flow Interpreter::exec_statements(const Block& block) {
 }
 
 Interpreter::Flow Interpreter::exec_block(const Block& block) {
+  // An empty block would open and close a scope that nothing can see.
+  if (block.empty()) return Flow::kNext;
   BlockScope scope(scopes_);
   return exec_statements(block);
 }
@@ -687,7 +690,8 @@ void Interpreter::assign(const Stmt& s) {
     // NAME = NAME // [x]: the list NAME holds grows where it stands.
     Slot right_slot, named;
     Value* right = named_value(eval(*value.operands[1], right_slot.get()), named.get());
-    StoredList* list = scopes_.list_of(name.c_str());
+    // A name with a record of its own holds no list the shell keeps.
+    StoredList* list = scopes_.record_of(name.c_str(), s.target) ? nullptr : scopes_.list_of(name.c_str());
     if (list && right->type == VALUE_LIST) {
       // A list built for this statement alone gives its items up rather than copies.
       bool own = right == right_slot.get() || right == named.get();
@@ -1310,8 +1314,10 @@ Value* Interpreter::call(const Expr& e, Value* out) {
 // elem(L, n) and list_num(L) read a parameter's list where it stands.
 bool Interpreter::list_in_place(const Expr& e, Value* out) {
   const Builtin& fn = *e.builtin;
-  bool candidate = (std::strcmp(fn.name, "elem") == 0 && e.operands.size() == 2) ||
-                   (std::strcmp(fn.name, "list_num") == 0 && e.operands.size() == 1);
+  static const Builtin* const elem = find_builtin("elem");
+  static const Builtin* const list_num = find_builtin("list_num");
+  bool candidate = (&fn == elem && e.operands.size() == 2) ||
+                   (&fn == list_num && e.operands.size() == 1);
   if (!candidate) return false;
   const Expr& list_expr = *e.operands[0];
   if (list_expr.kind != ExprKind::kIdentifier || list_expr.has_reference) return false;
@@ -1339,14 +1345,15 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
   if (index) value_copy(index_slot.get(), index);
   if (copy) ch_addtoend(items, copy);
   if (index) ch_addtoend(items, index);
-  std::vector<ArgFacts> args;
-  if (copy) args.push_back(facts_of(copy, false));
-  args.push_back(facts_of(index_slot.get(), false));
+  ArgFacts args[2];
+  size_t known = 0;
+  if (copy) args[known++] = facts_of(copy, false);
+  args[known++] = facts_of(index_slot.get(), false);
   value_destroy(out);
   value_assign_list(out, items);
   std::string why;
   fn.call(out, &context_, why);
-  if (failed(out) || has_messages() || !why.empty()) check_call(e, args, out, why);
+  if (failed(out) || has_messages() || !why.empty()) check_call(e, {args, known}, out, why);
   return true;
 }
 
@@ -1369,12 +1376,15 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   };
   // What each argument was, for the report when the call fails: the library consumes them.
   bool numeric = fn.gives == Gives::kNumber;
-  std::vector<ArgFacts> args;
-  args.reserve(e.operands.size());
+  // A call's few arguments keep theirs on the stack.
+  ArgFacts few[3];
+  std::vector<ArgFacts> many(e.operands.size() > std::size(few) ? e.operands.size() : 0);
+  ArgFacts* args = many.empty() ? few : many.data();
+  size_t known = 0;
   value_destroy(out);
   if (e.operands.size() == 1) {
     argument(*e.operands[0], out);
-    args.push_back(facts_of(out, numeric));
+    args[known++] = facts_of(out, numeric);
   } else if (e.operands.size() > 1) {
     // Each argument joins the list before it is evaluated, so that nothing is unowned when a
     // strict stop leaves from inside one.
@@ -1390,7 +1400,7 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
         break;
       }
       argument(*arg, v);
-      args.push_back(facts_of(v, numeric));
+      args[known++] = facts_of(v, numeric);
     }
   }
   std::string why;
@@ -1398,7 +1408,7 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   if (wrong_count) {
     report(e, cat(arity_text(fn), ", got ", std::to_string(count)));
   } else if (failed(out) || has_messages() || !why.empty()) {
-    check_call(e, args, out, why);
+    check_call(e, {args, known}, out, why);
   }
   return out;
 }
@@ -1417,7 +1427,7 @@ Interpreter::ArgFacts Interpreter::facts_of(Value* v, bool numeric) {
   return f;
 }
 
-void Interpreter::check_call(const Expr& e, const std::vector<ArgFacts>& args, Value* out,
+void Interpreter::check_call(const Expr& e, std::span<const ArgFacts> args, Value* out,
                              const std::string& why) {
   const Builtin* fn = e.builtin;
   for (const ArgFacts& arg : args) {

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -137,7 +138,7 @@ class Interpreter {
     bool converts = true;  // converts to a number (asked of the functions of numbers only)
   };
   ArgFacts facts_of(Value* v, bool numeric);
-  void check_call(const Expr& e, const std::vector<ArgFacts>& args, Value* out, const std::string& why);
+  void check_call(const Expr& e, std::span<const ArgFacts> args, Value* out, const std::string& why);
   // True (after reporting it) when v is an identifier naming nothing.
   bool names_nothing(const Expr& at, const Value* v);
   bool names_nothing(const Expr& at, const std::string& name);

@@ -3,6 +3,9 @@
 #ifndef ZINSH_VALUE_SLOT_H
 #define ZINSH_VALUE_SLOT_H
 
+#include <cstdint>
+#include <cstring>
+
 #include <zinvalue/zinvalue.h>
 
 namespace zinsh {
@@ -10,7 +13,11 @@ namespace zinsh {
 class Slot {
  public:
   Slot() noexcept { value_init(&v_); }
-  ~Slot() { value_destroy(&v_); }
+  // A number and the cleared record of no value own nothing, and value_destroy would find
+  // nothing wrong with them: most slots end so, and skip the call.
+  ~Slot() {
+    if (!owns_nothing()) value_destroy(&v_);
+  }
   Slot(const Slot&) = delete;
   Slot& operator=(const Slot&) = delete;
   Value* get() noexcept { return &v_; }
@@ -23,6 +30,16 @@ class Slot {
   }
 
  private:
+  bool owns_nothing() const noexcept {
+    if (v_.type == VALUE_NUMBER) return true;
+    if (v_.type != VALUE_UNDEFINED) return false;
+    uint64_t words[sizeof(Value) / sizeof(uint64_t)];
+    std::memcpy(words, &v_, sizeof v_);
+    uint64_t any = 0;
+    for (uint64_t w : words) any |= w;
+    return any == 0;
+  }
+
   Value v_;
 };
 

@@ -71,6 +71,9 @@ void store_logical(Value* v, bool flag) {
   v->type = VALUE_LOGICAL;
 }
 
+// An integer as value_assign_int stores it.
+Number whole_number(int n) { return Number{n, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0}; }
+
 bool arithmetic(Op op) {
   return op == Op::kAdd || op == Op::kSubtract || op == Op::kMultiply || op == Op::kDivide ||
          op == Op::kPower;
@@ -425,6 +428,10 @@ Value* Interpreter::resolved(Value* v, Value* scratch) {
 Interpreter::Flow Interpreter::exec_statements(const Block& block) {
   for (const StmtPtr& s : block) {
     if (g_interrupted) throw StopScript{};
+    if (s->kind == StmtKind::kAssign) {
+      exec_assign(*s);
+      continue;
+    }
     Flow flow = exec(*s);
     if (flow != Flow::kNext) return flow;
   }
@@ -458,13 +465,24 @@ void Interpreter::reread(const Expr& literal) {
   literal.read_at_ambient = ptab_ambient_pressure;
 }
 
+void Interpreter::nested_too_deep(const Stmt& s) {
+  runtime_error(s.line, s.column, cat("blocks and calls nested deeper than ",
+                                      std::to_string(kMaxNestingInAll)));
+  throw StopStatement{};
+}
+
+// An assignment, the statement a loop's body repeats most, without the frame that exec's
+// other statements need.
+void Interpreter::exec_assign(const Stmt& s) {
+  Deeper deeper(nesting_);
+  if (nesting_ > kMaxNestingInAll) nested_too_deep(s);
+  context_.set_line(s.line);
+  assign(s);
+}
+
 Interpreter::Flow Interpreter::exec(const Stmt& s) {
   Deeper deeper(nesting_);
-  if (nesting_ > kMaxNestingInAll) {
-    runtime_error(s.line, s.column, cat("blocks and calls nested deeper than ",
-                                        std::to_string(kMaxNestingInAll)));
-    throw StopStatement{};
-  }
+  if (nesting_ > kMaxNestingInAll) nested_too_deep(s);
   context_.set_line(s.line);
   switch (s.kind) {
     case StmtKind::kAssign:
@@ -569,7 +587,7 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
           Flow flow;
           if (again()) {
             if (g_interrupted) throw StopScript{};
-            value_assign_int(kept, static_cast<int>(n));
+            store_number(kept, whole_number(static_cast<int>(n)));
             flow = exec_statements(s.body);
           } else {
             Slot item;

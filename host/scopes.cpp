@@ -1,5 +1,6 @@
 #include "scopes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -44,6 +45,11 @@ bool StoredList::take(Value* more) {
     items.push_back(item);
   }
   return true;
+}
+
+unsigned long Scopes::fresh_generation() {
+  static std::atomic<unsigned long> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Scopes::~Scopes() {

@@ -101,7 +101,10 @@ class Scopes {
   // undefined, a block with a table left, a function's call begun or ended), so a name used
   // again costs one comparison, not a lookup in every table on the way out.
   bool locate(const char* name, ParamTable& table, Frame*& frame, Place** place = nullptr);
-  void forget_places() { ++generation_; }
+  void forget_places() { generation_ = fresh_generation(); }
+  // Generations are drawn from one count for every Scopes of the process: a tree run by one
+  // interpreter and then by another never takes the first one's records for its own.
+  static unsigned long fresh_generation();
   Value* fill(const char* name, const NameCache& cache);
   // The local table that holds the name, null for none; frame receives its frame.
   ParamTable owner(const char* name, Frame** frame = nullptr);
@@ -113,7 +116,7 @@ class Scopes {
   EvalContext* context_ = nullptr;
   std::vector<Frame> frames_;
   Place places_[kPlaces];
-  unsigned long generation_ = 1;
+  unsigned long generation_ = fresh_generation();
   Lists global_lists_;
 };
 

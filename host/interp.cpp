@@ -74,15 +74,14 @@ void store_logical(Value* v, bool flag) {
 // An integer as value_assign_int stores it.
 Number whole_number(int n) { return Number{n, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0}; }
 
-bool arithmetic(Op op) {
-  return op == Op::kAdd || op == Op::kSubtract || op == Op::kMultiply || op == Op::kDivide ||
-         op == Op::kPower;
-}
+constexpr unsigned bit(Op op) { return 1u << static_cast<unsigned>(op); }
 
-bool comparison(Op op) {
-  return op == Op::kLess || op == Op::kGreater || op == Op::kEqual || op == Op::kNotEqual ||
-         op == Op::kLessEqual || op == Op::kGreaterEqual;
-}
+constexpr unsigned kArithmetic =
+    bit(Op::kAdd) | bit(Op::kSubtract) | bit(Op::kMultiply) | bit(Op::kDivide) | bit(Op::kPower);
+constexpr unsigned kComparisons = bit(Op::kLess) | bit(Op::kGreater) | bit(Op::kEqual) |
+                                  bit(Op::kNotEqual) | bit(Op::kLessEqual) | bit(Op::kGreaterEqual);
+constexpr unsigned kUnitOps = bit(Op::kChangeUom) | bit(Op::kCoerceUom);
+
 
 // What the library's operator gives for two numbers, computed by the number service as the
 // operator computes it: written to out, or false (out untouched) for a bad number or a pair
@@ -1034,8 +1033,8 @@ Value* Interpreter::number_in_place(const Expr& x, Value* v) {
 }
 
 bool Interpreter::in_place(const Expr& e, Value* out) {
-  bool unit_op = e.op == Op::kChangeUom || e.op == Op::kCoerceUom;
-  if (!unit_op && !arithmetic(e.op) && !comparison(e.op)) return false;
+  if ((bit(e.op) & (kArithmetic | kComparisons | kUnitOps)) == 0) return false;
+  bool unit_op = (bit(e.op) & kUnitOps) != 0;
   Value* l = number_operand(*e.operands[0]);
   if (!l || has_messages()) return false;
   if (!unit_op) {

@@ -720,6 +720,21 @@ void Interpreter::assign(const Stmt& s) {
     }
     Value* result = concat(value, &value.operands[0]->constant, right, v.get());
     if (result != v.get()) value_copy(result, v.get());
+  } else if (!s.has_reference && value.kind == ExprKind::kBinary && (bit(value.op) & kArithmetic) &&
+             stands_for_itself(*value.operands[0]) && !stands_for_itself(*value.operands[1])) {
+    // X = a op expr, evaluated as binary evaluates it: a number the name's record takes
+    // where it stands, found once the right side has run (which may move it).
+    Deeper deeper(nesting_);
+    Slot right_slot;
+    Value* left = eval(*value.operands[0], nullptr);
+    Value* right = eval(*value.operands[1], right_slot.get());
+    Value* l = number_in_place(*value.operands[0], left);
+    Value* r = number_in_place(*value.operands[1], right);
+    if (l->type == VALUE_NUMBER && r->type == VALUE_NUMBER && !has_messages()) {
+      Value* record = scopes_.record_of(name.c_str(), s.target);
+      if (record && numbers(value.op, l->number, r->number, record)) return;
+    }
+    arithmetic_of(value, left, right, v.get());
   } else {
     eval_resolved(value, v.get());
   }
@@ -1009,19 +1024,21 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
       if (failed(out) || has_messages()) check_binary(e, left, right, out);
       return out;
     }
-    default: {
-      Value* right = eval(*e.operands[1], right_slot.get());
-      left = number_in_place(*e.operands[0], left);
-      right = number_in_place(*e.operands[1], right);
-      if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
-          numbers(e.op, left->number, right->number, out)) {
-        return out;
-      }
-      binary_fn(e.op)(left, right, out, &context_);
-      if (failed(out) || has_messages()) check_binary(e, left, right, out);
-      return out;
-    }
+    default:
+      return arithmetic_of(e, left, eval(*e.operands[1], right_slot.get()), out);
   }
+}
+
+Value* Interpreter::arithmetic_of(const Expr& e, Value* left, Value* right, Value* out) {
+  left = number_in_place(*e.operands[0], left);
+  right = number_in_place(*e.operands[1], right);
+  if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
+      numbers(e.op, left->number, right->number, out)) {
+    return out;
+  }
+  binary_fn(e.op)(left, right, out, &context_);
+  if (failed(out) || has_messages()) check_binary(e, left, right, out);
+  return out;
 }
 
 // The library would resolve the name into a copy of the number and read that; both operands
@@ -1089,6 +1106,10 @@ bool Interpreter::constant_unit(const Expr& e, int& ptype, int& uom) {
   ptype = unit.unit_ptype;
   uom = unit.unit_uom;
   return true;
+}
+
+bool Interpreter::stands_for_itself(const Expr& x) {
+  return x.kind == ExprKind::kLiteral || (x.kind == ExprKind::kIdentifier && !x.has_reference);
 }
 
 Value* Interpreter::number_operand(const Expr& x) {

@@ -114,6 +114,11 @@ class Interpreter {
   // computed as the library's operator computes it and written to out: false, with out
   // untouched, when it needs the operator itself (or its diagnosis).
   bool in_place(const Expr& e, Value* out);
+  // A literal, or a plain name: its value is the tree's own record, with nothing to run.
+  static bool stands_for_itself(const Expr& x);
+  // left op right of the arithmetic node e, both evaluated, into out (or where the library
+  // leaves it), with its diagnosis.
+  Value* arithmetic_of(const Expr& e, Value* left, Value* right, Value* out);
   bool constant_unit(const Expr& e, int& ptype, int& uom);
   Value* concat(const Expr& e, Value* left, Value* right, Value* out);
   Value* call(const Expr& e, Value* out);

@@ -99,3 +99,47 @@ end
 D = 30 {C} - 20 {C}
 print D # DELTAF, D # C, D # 'DELTAC', 2 {KG} * 3 {M} # LB-FT, 2 {KG} * 3 {M} # KG-M
 print 5 ## BAR, 5 ## 'NOUNIT', 5 # NOUNIT, 5 {KG} # M, 1e999 # PSI
+
+-- X = X op expr: the right side runs first, and what it does to X is what the left reads.
+function BUMP()
+  X = X * 10
+  return 1
+end
+function DROP()
+  undef X
+  return 1
+end
+function TEXT()
+  X = 'a'
+  return 1
+end
+function HIDE()
+  local X = 100
+  return X
+end
+X = 2
+X = X + BUMP()
+print X
+X = X - (X * 2 + 1)
+print X
+X = 3 {KG}
+X = X * (2 + 1)
+print X
+X = 1 {M} + length('abc')
+print X
+X = X + DROP()
+print X
+X = 5
+X = X + TEXT()
+print X
+X = 5
+X = X + HIDE()
+print X
+do
+  local X = 1
+  X = X + HIDE()
+  print X
+end
+N = 0
+for I in 1 .. 3 do N = N + index('abcabc', 'bc') * I end
+print N

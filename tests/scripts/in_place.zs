@@ -143,3 +143,16 @@ end
 N = 0
 for I in 1 .. 3 do N = N + index('abcabc', 'bc') * I end
 print N
+
+-- The tables hold what the writes in place left: the round's name as show local lists it,
+-- and a global a call adds to.
+Z = 0
+for K in 1 .. 2 do
+  Z = Z + K
+  show local
+end
+function ADD(D)
+  Z = Z + D
+  return Z
+end
+print ADD(5), Z, ADD(0.5), Z

@@ -38,22 +38,10 @@ bool failed(const Value* v) {
 
 double magnitude(const Number& n) { return n.is_integer ? n.ival : n.rval; }
 
-// A record that owns nothing needs no release before it is written whole: a number, or the
-// cleared record of no value. Anything else goes through value_destroy.
-bool owns_nothing(const Value* v) {
-  if (v->type == VALUE_NUMBER) return true;
-  if (v->type != VALUE_UNDEFINED) return false;
-  uint64_t words[sizeof(Value) / sizeof(uint64_t)];
-  std::memcpy(words, v, sizeof *v);
-  uint64_t any = 0;
-  for (uint64_t w : words) any |= w;
-  return any == 0;
-}
-
 // The record as value_assign_number and value_assign_logical leave it: what it held
 // released, the payload written field by field into a cleared record.
 void store_number(Value* v, const Number& n) {
-  if (!owns_nothing(v)) value_destroy(v);
+  if (!owns_nothing(*v)) value_destroy(v);
   std::memset(static_cast<void*>(v), 0, sizeof *v);
   v->number.ival = n.ival;
   v->number.rval = n.rval;
@@ -65,7 +53,7 @@ void store_number(Value* v, const Number& n) {
 }
 
 void store_logical(Value* v, bool flag) {
-  if (!owns_nothing(v)) value_destroy(v);
+  if (!owns_nothing(*v)) value_destroy(v);
   std::memset(static_cast<void*>(v), 0, sizeof *v);
   v->logical = flag ? 1 : 0;
   v->type = VALUE_LOGICAL;

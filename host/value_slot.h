@@ -10,13 +10,24 @@
 
 namespace zinsh {
 
+// A number and the cleared record of no value own nothing, and value_destroy would find
+// nothing wrong with them: such a record may be written whole, or left, without the call.
+inline bool owns_nothing(const Value& v) noexcept {
+  if (v.type == VALUE_NUMBER) return true;
+  if (v.type != VALUE_UNDEFINED) return false;
+  uint64_t words[sizeof(Value) / sizeof(uint64_t)];
+  std::memcpy(words, &v, sizeof v);
+  uint64_t any = 0;
+  for (uint64_t w : words) any |= w;
+  return any == 0;
+}
+
 class Slot {
  public:
   Slot() noexcept { value_init(&v_); }
-  // A number and the cleared record of no value own nothing, and value_destroy would find
-  // nothing wrong with them: most slots end so, and skip the call.
+  // Most slots end holding a number or nothing, and skip the call.
   ~Slot() {
-    if (!owns_nothing()) value_destroy(&v_);
+    if (!owns_nothing(v_)) value_destroy(&v_);
   }
   Slot(const Slot&) = delete;
   Slot& operator=(const Slot&) = delete;
@@ -30,15 +41,6 @@ class Slot {
   }
 
  private:
-  bool owns_nothing() const noexcept {
-    if (v_.type == VALUE_NUMBER) return true;
-    if (v_.type != VALUE_UNDEFINED) return false;
-    uint64_t words[sizeof(Value) / sizeof(uint64_t)];
-    std::memcpy(words, &v_, sizeof v_);
-    uint64_t any = 0;
-    for (uint64_t w : words) any |= w;
-    return any == 0;
-  }
 
   Value v_;
 };

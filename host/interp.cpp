@@ -40,9 +40,16 @@ double magnitude(const Number& n) { return n.is_integer ? n.ival : n.rval; }
 
 // The record as value_assign_number and value_assign_logical leave it: what it held
 // released, the payload written field by field into a cleared record.
+// The record as value_destroy leaves one that is valid: released and cleared.
+[[gnu::always_inline]] inline void clear(Value* v) {
+  if (owns_nothing(*v))
+    std::memset(static_cast<void*>(v), 0, sizeof *v);
+  else
+    value_destroy(v);
+}
+
 void store_number(Value* v, const Number& n) {
-  if (!owns_nothing(*v)) value_destroy(v);
-  std::memset(static_cast<void*>(v), 0, sizeof *v);
+  clear(v);
   v->number.ival = n.ival;
   v->number.rval = n.rval;
   v->number.ptype = n.ptype;
@@ -53,8 +60,7 @@ void store_number(Value* v, const Number& n) {
 }
 
 void store_logical(Value* v, bool flag) {
-  if (!owns_nothing(*v)) value_destroy(v);
-  std::memset(static_cast<void*>(v), 0, sizeof *v);
+  clear(v);
   v->logical = flag ? 1 : 0;
   v->type = VALUE_LOGICAL;
 }
@@ -221,6 +227,8 @@ const char* find_alias(const std::string& topic) {
 Interpreter::Interpreter(Model& model, zinpipe out)
     : model_(model), context_(model, scopes_), out_(out), caught_(zinpipe_create_memory()) {
   value_init(&return_value_);
+  elem_ = find_builtin("elem");
+  list_num_ = find_builtin("list_num");
   scopes_.set_context(&context_);
   scopes_.enter();  // the scripts' own scope, for local at the top level
   // Two read-only parameters of the shell's own, read through their getters: the script
@@ -1340,10 +1348,8 @@ Value* Interpreter::call(const Expr& e, Value* out) {
 // elem(L, n) and list_num(L) read a parameter's list where it stands.
 bool Interpreter::list_in_place(const Expr& e, Value* out) {
   const Builtin& fn = *e.builtin;
-  static const Builtin* const elem = find_builtin("elem");
-  static const Builtin* const list_num = find_builtin("list_num");
-  bool candidate = (&fn == elem && e.operands.size() == 2) ||
-                   (&fn == list_num && e.operands.size() == 1);
+  bool candidate = (&fn == elem_ && e.operands.size() == 2) ||
+                   (&fn == list_num_ && e.operands.size() == 1);
   if (!candidate) return false;
   const Expr& list_expr = *e.operands[0];
   if (list_expr.kind != ExprKind::kIdentifier || list_expr.has_reference) return false;
@@ -1373,8 +1379,8 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
   if (index) ch_addtoend(items, index);
   ArgFacts args[2];
   size_t known = 0;
-  if (copy) args[known++] = facts_of(copy, false);
-  args[known++] = facts_of(index_slot.get(), false);
+  if (copy) facts_of(copy, false, args[known++]);
+  facts_of(index_slot.get(), false, args[known++]);
   value_destroy(out);
   value_assign_list(out, items);
   std::string why;
@@ -1388,7 +1394,7 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   int count = static_cast<int>(e.operands.size());
   // A wrong count still reaches the library, which may say so in its own words too.
   bool wrong_count = count < fn.min_args || (fn.max_args != kAnyCount && count > fn.max_args);
-  if (!wrong_count && list_in_place(e, out)) return out;
+  if (!wrong_count && (&fn == elem_ || &fn == list_num_) && list_in_place(e, out)) return out;
   auto argument = [&](const Expr& arg, Value* into) {
     if (fn.args != Args::kAsWritten) {
       if (Value* record = resolved_record(arg)) {
@@ -1404,13 +1410,14 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   bool numeric = fn.gives == Gives::kNumber;
   // A call's few arguments keep theirs on the stack.
   ArgFacts few[3];
-  std::vector<ArgFacts> many(e.operands.size() > std::size(few) ? e.operands.size() : 0);
+  std::vector<ArgFacts> many;
+  if (e.operands.size() > std::size(few)) many.resize(e.operands.size());
   ArgFacts* args = many.empty() ? few : many.data();
   size_t known = 0;
-  value_destroy(out);
+  clear(out);
   if (e.operands.size() == 1) {
     argument(*e.operands[0], out);
-    args[known++] = facts_of(out, numeric);
+    facts_of(out, numeric, args[known++]);
   } else if (e.operands.size() > 1) {
     // Each argument joins the list before it is evaluated, so that nothing is unowned when a
     // strict stop leaves from inside one.
@@ -1426,7 +1433,7 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
         break;
       }
       argument(*arg, v);
-      args[known++] = facts_of(v, numeric);
+      facts_of(v, numeric, args[known++]);
     }
   }
   std::string why;
@@ -1439,8 +1446,7 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   return out;
 }
 
-Interpreter::ArgFacts Interpreter::facts_of(Value* v, bool numeric) {
-  ArgFacts f;
+void Interpreter::facts_of(Value* v, bool numeric, ArgFacts& f) {
   f.type = v->type;
   if (v->type == VALUE_NUMBER) f.number = v->number;
   if (v->type == VALUE_IDENTIFIER && v->text) f.name = v->text;
@@ -1450,7 +1456,6 @@ Interpreter::ArgFacts Interpreter::facts_of(Value* v, bool numeric) {
     value_coerce(v, n.get(), VALUE_NUMBER, &context_);
     f.converts = n->type == VALUE_NUMBER;
   }
-  return f;
 }
 
 void Interpreter::check_call(const Expr& e, std::span<const ArgFacts> args, Value* out,

@@ -144,7 +144,7 @@ class Interpreter {
     int items = 0;      // a list's length
     bool converts = true;  // converts to a number (asked of the functions of numbers only)
   };
-  ArgFacts facts_of(Value* v, bool numeric);
+  void facts_of(Value* v, bool numeric, ArgFacts& into);
   void check_call(const Expr& e, std::span<const ArgFacts> args, Value* out, const std::string& why);
   // True (after reporting it) when v is an identifier naming nothing.
   bool names_nothing(const Expr& at, const Value* v);
@@ -175,6 +175,9 @@ class Interpreter {
   int nesting_ = 0;
   bool strict_ = false;
   bool exit_requested_ = false;
+  // The built-ins that read a parameter's kept list where it stands.
+  const Builtin* elem_ = nullptr;
+  const Builtin* list_num_ = nullptr;
   int exit_status_ = -1;
 };
 

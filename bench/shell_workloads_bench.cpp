@@ -4,6 +4,10 @@
 // identifier operand resolved through a context that reads the parameter table, built-ins'
 // argument lists built as the shell builds them. The ratio printed last for each workload is
 // the interpreter's own overhead: its tree walk, scopes and records (goal 1.5x or less).
+// S1 and S2 also run beside the least their loops can do once each name is found: the
+// number service's calls on records held in place, the loop's integer stored in its record
+// (what the interpreter does when every use of a name costs nothing), the ratio to which
+// is the interpreter's cost of walking the tree.
 #include <zinvalue/zinvalue.h>
 
 #include <benchmark/benchmark.h>
@@ -110,6 +114,44 @@ void S1_direct(benchmark::State& state) {
   }
 }
 
+// An integer as value_assign_int stores it, into a record that holds a number.
+void store_int(Value* v, int n) {
+  v->number = Number{n, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0};
+  v->type = VALUE_NUMBER;
+}
+
+void S1_records(benchmark::State& state) {
+  Rec x("0 {KG}"), step("1.5 {KG}"), i;
+  for (auto _ : state) {
+    Rec start("0 {KG}");
+    x.v.number = start.v.number;
+    for (int n = 1; n <= 1000000; ++n) {
+      store_int(&i, n);
+      Number sum;
+      qtAdd(&x.v.number, &step.v.number, &sum);
+      x.v.number = sum;
+    }
+    benchmark::DoNotOptimize(x.v.number.rval);
+  }
+}
+
+void S2_records(benchmark::State& state) {
+  Rec i, p, q;
+  int barg_ptype = 0, barg = 0, psi_ptype = 0, psi = 0;
+  zinuom_locate("BARG", &barg_ptype, &barg);
+  zinuom_locate("PSI", &psi_ptype, &psi);
+  for (auto _ : state) {
+    for (int n = 1; n <= 200000; ++n) {
+      store_int(&i, n);
+      value_assign_double(&p, zinuom_pair2si(i.v.number.ival, barg_ptype, barg), barg_ptype, barg);
+      q.v.number = p.v.number;
+      q.v.number.uom = static_cast<int16_t>(psi);
+      q.v.type = VALUE_NUMBER;
+    }
+    benchmark::DoNotOptimize(q.v.number.rval);
+  }
+}
+
 void S2_direct(benchmark::State& state) {
   ParamContext context;
   Rec i, barg, psi, p_id, p, q;
@@ -207,8 +249,10 @@ void S4_script(benchmark::State& state) { run_script(state, "s4.zs"); }
 #define ZV_WORKLOAD(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
 ZV_WORKLOAD(S1_script);
 ZV_WORKLOAD(S1_direct);
+ZV_WORKLOAD(S1_records);
 ZV_WORKLOAD(S2_script);
 ZV_WORKLOAD(S2_direct);
+ZV_WORKLOAD(S2_records);
 ZV_WORKLOAD(S3_script);
 ZV_WORKLOAD(S3_direct);
 ZV_WORKLOAD(S4_script);
@@ -221,24 +265,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       double t = r.GetAdjustedRealTime();
-      auto [it, fresh] = fastest_.try_emplace(r.benchmark_name().substr(0, 2), std::map<bool, double>{});
-      bool script = r.benchmark_name().find("_script") != std::string::npos;
-      auto [slot, first] = it->second.try_emplace(script, t);
+      const std::string name = r.benchmark_name();
+      auto [it, fresh] = fastest_.try_emplace(name.substr(0, 2), std::map<std::string, double>{});
+      std::string kind = name.substr(3, name.find('/') == std::string::npos ? std::string::npos : name.find('/') - 3);
+      auto [slot, first] = it->second.try_emplace(kind, t);
       if (!first && t < slot->second) slot->second = t;
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void print_ratios() const {
     for (const auto& [workload, times] : fastest_) {
-      if (times.size() != 2) continue;
-      double script = times.at(true), direct = times.at(false);
-      std::printf("%s fastest of 5: script %.2f ms, library calls %.2f ms, overhead %.2fx (goal 1.5x)\n",
+      if (!times.count("script") || !times.count("direct")) continue;
+      double script = times.at("script"), direct = times.at("direct");
+      std::printf("%s fastest of 5: script %.2f ms, library calls %.2f ms, overhead %.2fx (goal 1.5x)",
                   workload.c_str(), script, direct, script / direct);
+      if (times.count("records")) {
+        double records = times.at("records");
+        std::printf("; records in place %.2f ms, %.2fx", records, script / records);
+      }
+      std::printf("\n");
     }
   }
 
  private:
-  std::map<std::string, std::map<bool, double>> fastest_;
+  std::map<std::string, std::map<std::string, double>> fastest_;
 };
 
 }  // namespace

@@ -17,6 +17,14 @@ namespace zinsh {
 
 struct Builtin;
 
+// Where a plain name was last found: the record its parameter's table entry holds, good as
+// long as the scopes' generation is still the one noted (no table visible from the use has
+// gained or lost a name since). A generation of 0 is never current.
+struct NameCache {
+  mutable unsigned long generation = 0;
+  mutable Value* record = nullptr;
+};
+
 enum class Op {
   kOr, kAnd, kNot,
   kLess, kGreater, kEqual, kNotEqual, kLessEqual, kGreaterEqual,
@@ -53,6 +61,10 @@ struct Expr {
   std::string unit_literal;          // its text, for a number with a unit
   mutable double read_at_ambient = 0;
   const Builtin* builtin = nullptr;  // for calls
+  NameCache name;                    // a plain identifier's parameter record
+  // A unit written after # or ## as a constant, located once: the located ptype and unit
+  // (unit 0: not located yet, or the text names no unit and is read each time).
+  mutable int unit_ptype = 0, unit_uom = 0;
   std::vector<std::unique_ptr<Expr>> operands;
   std::unique_ptr<PackedItems> packed;  // a list's items, when all are constants; else null
 
@@ -111,6 +123,7 @@ struct Stmt {
   bool has_reference = false;       // name holds '&'
   bool local_only = false;          // show local; strict on
   bool appends = false;             // NAME = NAME // expr: may grow NAME's list in place
+  NameCache target;                 // the record of the assigned name, or of the loop's
   std::vector<ExprPtr> exprs;       // value, condition, print list (pipe first for write)
   Block body, otherwise;
   std::shared_ptr<Function> function;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 #include <string>
 
@@ -36,6 +38,86 @@ bool failed(const Value* v) {
 }
 
 double magnitude(const Number& n) { return n.is_integer ? n.ival : n.rval; }
+
+// The record as value_assign_number and value_assign_logical leave it: what it held
+// released, the payload written field by field into a cleared record.
+// The record as value_destroy leaves one that is valid: released and cleared.
+[[gnu::always_inline]] inline void clear(Value* v) {
+  if (owns_nothing(*v))
+    std::memset(static_cast<void*>(v), 0, sizeof *v);
+  else
+    value_destroy(v);
+}
+
+void store_number(Value* v, const Number& n) {
+  clear(v);
+  v->number.ival = n.ival;
+  v->number.rval = n.rval;
+  v->number.ptype = n.ptype;
+  v->number.uom = n.uom;
+  v->number.is_integer = n.is_integer;
+  v->number.is_bad = n.is_bad;
+  v->type = VALUE_NUMBER;
+}
+
+void store_logical(Value* v, bool flag) {
+  clear(v);
+  v->logical = flag ? 1 : 0;
+  v->type = VALUE_LOGICAL;
+}
+
+// An integer as value_assign_int stores it.
+Number whole_number(int n) { return Number{n, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0}; }
+
+constexpr unsigned bit(Op op) { return 1u << static_cast<unsigned>(op); }
+
+constexpr unsigned kArithmetic =
+    bit(Op::kAdd) | bit(Op::kSubtract) | bit(Op::kMultiply) | bit(Op::kDivide) | bit(Op::kPower);
+constexpr unsigned kComparisons = bit(Op::kLess) | bit(Op::kGreater) | bit(Op::kEqual) |
+                                  bit(Op::kNotEqual) | bit(Op::kLessEqual) | bit(Op::kGreaterEqual);
+constexpr unsigned kUnitOps = bit(Op::kChangeUom) | bit(Op::kCoerceUom);
+
+
+// What the library's operator gives for two numbers, computed by the number service as the
+// operator computes it: written to out, or false (out untouched) for a bad number or a pair
+// that does not compare, which the operator itself and the diagnosis after it then take.
+bool numbers(Op op, const Number& a, const Number& b, Value* out) {
+  Number r;
+  switch (op) {
+    case Op::kAdd:
+      if (!qtAdd(&a, &b, &r)) return false;
+      break;
+    case Op::kSubtract:
+      if (!qtSub(&a, &b, &r)) return false;
+      break;
+    case Op::kMultiply:
+      if (!qtMult(&a, &b, &r)) return false;
+      break;
+    case Op::kDivide:
+      if (!qtDiv(&a, &b, &r)) return false;
+      break;
+    case Op::kPower:
+      if (!qtPow(&a, &b, &r)) return false;
+      break;
+    default: {
+      // <>, <= and >= are the negations of ==, > and <; numbers that are neither less,
+      // greater nor equal do not compare.
+      bool less = qtLess(&a, &b) != 0, greater = !less && qtGreater(&a, &b) != 0;
+      bool equal = !less && !greater && qtEqual(&a, &b) != 0;
+      if (!less && !greater && !equal) return false;
+      bool holds = op == Op::kLess           ? less
+                   : op == Op::kGreater      ? greater
+                   : op == Op::kEqual        ? equal
+                   : op == Op::kNotEqual     ? !equal
+                   : op == Op::kLessEqual    ? !greater
+                                             : !less;
+      store_logical(out, holds);
+      return true;
+    }
+  }
+  store_number(out, r);
+  return true;
+}
 
 // Leaves a block's scope on every way out.
 class BlockScope {
@@ -134,6 +216,8 @@ const Keyword* statement_entry(const std::string& topic) {
 Interpreter::Interpreter(Model& model, zinpipe out)
     : model_(model), context_(model, scopes_), out_(out), caught_(zinpipe_create_memory()) {
   value_init(&return_value_);
+  elem_ = find_builtin("elem");
+  list_num_ = find_builtin("list_num");
   scopes_.set_context(&context_);
   scopes_.enter();  // the scripts' own scope, for local at the top level
   // Two read-only parameters of the shell's own, read through their getters: the script
@@ -329,6 +413,10 @@ Value* Interpreter::resolved(Value* v, Value* scratch) {
 Interpreter::Flow Interpreter::exec_statements(const Block& block) {
   for (const StmtPtr& s : block) {
     if (g_interrupted) throw StopScript{};
+    if (s->kind == StmtKind::kAssign) {
+      exec_assign(*s);
+      continue;
+    }
     Flow flow = exec(*s);
     if (flow != Flow::kNext) return flow;
   }
@@ -336,6 +424,8 @@ Interpreter::Flow Interpreter::exec_statements(const Block& block) {
 }
 
 Interpreter::Flow Interpreter::exec_block(const Block& block) {
+  // An empty block would open and close a scope that nothing can see.
+  if (block.empty()) return Flow::kNext;
   BlockScope scope(scopes_);
   return exec_statements(block);
 }
@@ -360,13 +450,24 @@ void Interpreter::reread(const Expr& literal) {
   literal.read_at_ambient = ptab_ambient_pressure;
 }
 
+void Interpreter::nested_too_deep(const Stmt& s) {
+  runtime_error(s.line, s.column, cat("blocks and calls nested deeper than ",
+                                      std::to_string(kMaxNestingInAll)));
+  throw StopStatement{};
+}
+
+// An assignment, the statement a loop's body repeats most, without the frame that exec's
+// other statements need.
+void Interpreter::exec_assign(const Stmt& s) {
+  Deeper deeper(nesting_);
+  if (nesting_ > kMaxNestingInAll) nested_too_deep(s);
+  context_.set_line(s.line);
+  assign(s);
+}
+
 Interpreter::Flow Interpreter::exec(const Stmt& s) {
   Deeper deeper(nesting_);
-  if (nesting_ > kMaxNestingInAll) {
-    runtime_error(s.line, s.column, cat("blocks and calls nested deeper than ",
-                                        std::to_string(kMaxNestingInAll)));
-    throw StopStatement{};
-  }
+  if (nesting_ > kMaxNestingInAll) nested_too_deep(s);
   context_.set_line(s.line);
   switch (s.kind) {
     case StmtKind::kAssign:
@@ -446,6 +547,11 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
       // hands the table on to the next one, which assigns the name again.
       BlockScope scope(scopes_);
       bool fresh = true;
+      // The name's record once a round has set it. While no table has gained or lost a name
+      // since, the round's table still holds that name alone, and the next round assigns
+      // the record where it stands, as param_set would.
+      Value* kept = nullptr;
+      unsigned long kept_at = 0;
       auto round = [&](Value* item) {
         if (g_interrupted) throw StopScript{};
         if (!fresh && !scopes_.holds_only(s.name.c_str())) {
@@ -456,13 +562,23 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
         if (fresh) scopes_.define_local(s.name.c_str());
         fresh = false;
         scopes_.set(s.name.c_str(), item);
+        kept = scopes_.record_of(s.name.c_str(), s.target);
+        kept_at = scopes_.generation();
         return exec_statements(s.body);
       };
+      auto again = [&] { return kept && kept_at == scopes_.generation(); };
       if (items->type == VALUE_RANGE) {
         for (long long n = items->range.low; n <= items->range.high; ++n) {
-          Slot item;
-          value_assign_int(item.get(), static_cast<int>(n));
-          Flow flow = round(item.get());
+          Flow flow;
+          if (again()) {
+            if (g_interrupted) throw StopScript{};
+            store_number(kept, whole_number(static_cast<int>(n)));
+            flow = exec_statements(s.body);
+          } else {
+            Slot item;
+            value_assign_int(item.get(), static_cast<int>(n));
+            flow = round(item.get());
+          }
           if (flow == Flow::kBreak) break;
           if (flow == Flow::kReturn) return flow;
         }
@@ -471,7 +587,15 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
       if (items->type == VALUE_LIST) {
         // The list is the loop's own copy: nothing the body does can change it.
         for (ch_top(items->list); !ch_end(items->list); ch_next(items->list)) {
-          Flow flow = round(static_cast<Value*>(ch_get(items->list)));
+          auto* item = static_cast<Value*>(ch_get(items->list));
+          Flow flow;
+          if (item && item->type != VALUE_LIST && again()) {
+            if (g_interrupted) throw StopScript{};
+            value_copy(item, kept);
+            flow = exec_statements(s.body);
+          } else {
+            flow = round(item);
+          }
           if (flow == Flow::kBreak) break;
           if (flow == Flow::kReturn) return flow;
         }
@@ -550,6 +674,14 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
 }
 
 void Interpreter::assign(const Stmt& s) {
+  // X = a op b that needs no evaluation: the parameter's record takes the result where it
+  // stands, as the move below would leave it.
+  const Expr& e = *s.exprs[0];
+  if (!s.has_reference && e.kind == ExprKind::kBinary) {
+    if (Value* record = scopes_.record_of(s.name.c_str(), s.target)) {
+      if (in_place(e, record)) return;
+    }
+  }
   // The tree's own text when there is nothing to expand: the scopes know a name again by
   // where its text lies.
   std::string expanded = s.has_reference ? target_name(s) : std::string();
@@ -561,7 +693,8 @@ void Interpreter::assign(const Stmt& s) {
     // NAME = NAME // [x]: the list NAME holds grows where it stands.
     Slot right_slot, named;
     Value* right = named_value(eval(*value.operands[1], right_slot.get()), named.get());
-    StoredList* list = scopes_.list_of(name.c_str());
+    // A name with a record of its own holds no list the shell keeps.
+    StoredList* list = scopes_.record_of(name.c_str(), s.target) ? nullptr : scopes_.list_of(name.c_str());
     if (list && right->type == VALUE_LIST) {
       // A list built for this statement alone gives its items up rather than copies.
       bool own = right == right_slot.get() || right == named.get();
@@ -573,13 +706,30 @@ void Interpreter::assign(const Stmt& s) {
     }
     Value* result = concat(value, &value.operands[0]->constant, right, v.get());
     if (result != v.get()) value_copy(result, v.get());
+  } else if (!s.has_reference && value.kind == ExprKind::kBinary && (bit(value.op) & kArithmetic) &&
+             stands_for_itself(*value.operands[0]) && !stands_for_itself(*value.operands[1])) {
+    // X = a op expr, evaluated as binary evaluates it: a number the name's record takes
+    // where it stands, found once the right side has run (which may move it).
+    Deeper deeper(nesting_);
+    Slot right_slot;
+    Value* left = eval(*value.operands[0], nullptr);
+    Value* right = eval(*value.operands[1], right_slot.get());
+    Value* l = number_in_place(*value.operands[0], left);
+    Value* r = number_in_place(*value.operands[1], right);
+    if (l->type == VALUE_NUMBER && r->type == VALUE_NUMBER && !has_messages()) {
+      Value* record = scopes_.record_of(name.c_str(), s.target);
+      if (record && numbers(value.op, l->number, r->number, record)) return;
+    }
+    arithmetic_of(value, left, right, v.get());
   } else {
     eval_resolved(value, v.get());
   }
   // A parameter's own record takes the new value where it stands, when param_set would do
   // no more than that: no list for the shell to keep, nothing said about the value so far.
   if (v->type != VALUE_LIST && !has_messages()) {
-    if (Value* record = scopes_.record_of(name.c_str())) {
+    Value* record = s.has_reference ? scopes_.record_of(name.c_str())
+                                    : scopes_.record_of(name.c_str(), s.target);
+    if (record) {
       value_destroy(record);
       *record = v.take();
       return;
@@ -710,6 +860,11 @@ void Interpreter::eval_into(const Expr& e, Value* out) {
 }
 
 void Interpreter::eval_resolved(const Expr& e, Value* out) {
+  // What resolving the name would copy, copied from where it stands.
+  if (Value* record = resolved_record(e)) {
+    value_copy(record, out);
+    return;
+  }
   eval_into(e, out);
   if (out->type != VALUE_IDENTIFIER) return;
   std::string name = out->text ? out->text : "";
@@ -748,6 +903,7 @@ bool Interpreter::truth(const Expr& e, bool& ok) {
 }
 
 Value* Interpreter::binary(const Expr& e, Value* out) {
+  if (in_place(e, out)) return out;
   Slot left_slot, right_slot;
   Value* left = eval(*e.operands[0], left_slot.get());
   switch (e.op) {
@@ -772,6 +928,10 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
       Value* right = eval(*e.operands[1], right_slot.get());
       left = number_in_place(*e.operands[0], left);
       right = number_in_place(*e.operands[1], right);
+      if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
+          numbers(e.op, left->number, right->number, out)) {
+        return out;
+      }
       // Pairs the library cannot compare for equality are refused here, before it writes
       // past the history pipe.
       if (e.op == Op::kEqual || e.op == Op::kNotEqual) {
@@ -851,23 +1011,113 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
       if (failed(out) || has_messages()) check_binary(e, left, right, out);
       return out;
     }
-    default: {
-      Value* right = eval(*e.operands[1], right_slot.get());
-      left = number_in_place(*e.operands[0], left);
-      right = number_in_place(*e.operands[1], right);
-      binary_fn(e.op)(left, right, out, &context_);
-      if (failed(out) || has_messages()) check_binary(e, left, right, out);
-      return out;
-    }
+    default:
+      return arithmetic_of(e, left, eval(*e.operands[1], right_slot.get()), out);
   }
+}
+
+Value* Interpreter::arithmetic_of(const Expr& e, Value* left, Value* right, Value* out) {
+  left = number_in_place(*e.operands[0], left);
+  right = number_in_place(*e.operands[1], right);
+  if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
+      numbers(e.op, left->number, right->number, out)) {
+    return out;
+  }
+  binary_fn(e.op)(left, right, out, &context_);
+  if (failed(out) || has_messages()) check_binary(e, left, right, out);
+  return out;
 }
 
 // The library would resolve the name into a copy of the number and read that; both operands
 // are evaluated first, so that nothing the right one runs can move the record of the left.
 Value* Interpreter::number_in_place(const Expr& x, Value* v) {
   if (x.kind != ExprKind::kIdentifier || x.has_reference || v != &x.constant) return v;
-  Value* record = scopes_.record_of(x.text.c_str());
+  Value* record = scopes_.record_of(x.text.c_str(), x.name);
   return record && record->type == VALUE_NUMBER ? record : v;
+}
+
+bool Interpreter::in_place(const Expr& e, Value* out) {
+  if ((bit(e.op) & (kArithmetic | kComparisons | kUnitOps)) == 0) return false;
+  bool unit_op = (bit(e.op) & kUnitOps) != 0;
+  Value* l = number_operand(*e.operands[0]);
+  if (!l || has_messages()) return false;
+  if (!unit_op) {
+    Value* r = number_operand(*e.operands[1]);
+    return r && numbers(e.op, l->number, r->number, out);
+  }
+  int lp = 0, lu = 0;
+  if (!constant_unit(e, lp, lu)) return false;
+  Number num = l->number;
+  if (num.is_bad) return false;
+  Number result{};
+  if (e.op == Op::kChangeUom) {
+    // The number shown in a unit of its own ptype; every other pairing (a relabelling, a
+    // unit of the difference, a dimension to check) is the library's.
+    if (num.ptype != lp || (lp == PTYPE_SI && !num.is_integer)) return false;
+    result = num;
+    result.uom = static_cast<int16_t>(lu);
+  } else {
+    // ## reads an integer as the plain number it is; one side must be typed, the other not.
+    if (num.is_integer && lp != 0) num = Number{0, static_cast<double>(num.ival), 0, 1, 0, 0};
+    double x = num.is_integer ? num.ival : num.rval;
+    if ((num.ptype == 0) == (lp == 0)) return false;
+    if (num.ptype == 0) {
+      result.rval = zinuom_pair2si(x, lp, lu);
+      result.ptype = static_cast<int16_t>(lp);
+      result.uom = static_cast<int16_t>(lu);
+    } else {
+      result.rval = zinuom_si2pair(x, num.ptype, num.uom);
+      result.uom = 1;
+    }
+  }
+  store_number(out, result);
+  return true;
+}
+
+// The unit of # or ## when it is written as a constant: located once, then known by its node.
+bool Interpreter::constant_unit(const Expr& e, int& ptype, int& uom) {
+  const Expr& unit = *e.operands[1];
+  if (unit.unit_uom == 0) {
+    const Value& c = unit.constant;
+    bool text = c.type == VALUE_STRING || (c.type == VALUE_IDENTIFIER && e.op == Op::kChangeUom);
+    if (unit.kind != ExprKind::kLiteral || unit.bracketed || !text || !c.text) return false;
+    int p = 0, u = 0;
+    zinuom_locate(c.text, &p, &u);
+    if (u == 0) {
+      drop_messages();  // the operator says it again, in its own words
+      return false;
+    }
+    unit.unit_ptype = p;
+    unit.unit_uom = u;
+  }
+  ptype = unit.unit_ptype;
+  uom = unit.unit_uom;
+  return true;
+}
+
+bool Interpreter::stands_for_itself(const Expr& x) {
+  return x.kind == ExprKind::kLiteral || (x.kind == ExprKind::kIdentifier && !x.has_reference);
+}
+
+Value* Interpreter::number_operand(const Expr& x) {
+  if (x.kind == ExprKind::kLiteral) {
+    if (!x.unit_literal.empty() && x.read_at_ambient != ptab_ambient_pressure) reread(x);
+    return x.constant.type == VALUE_NUMBER ? &x.constant : nullptr;
+  }
+  Value* record = parameter_record(x);
+  return record && record->type == VALUE_NUMBER ? record : nullptr;
+}
+
+Value* Interpreter::parameter_record(const Expr& x) {
+  if (x.kind != ExprKind::kIdentifier || x.has_reference) return nullptr;
+  return scopes_.record_of(x.text.c_str(), x.name);
+}
+
+// The library resolves a name that holds nothing to the name itself, so only a record with a
+// value stands for what the name resolves to.
+Value* Interpreter::resolved_record(const Expr& x) {
+  Value* record = parameter_record(x);
+  return record && record->type != VALUE_UNDEFINED ? record : nullptr;
 }
 
 // The library joins an identifier as its own name; an operand that names a parameter or a
@@ -875,8 +1125,11 @@ Value* Interpreter::number_in_place(const Expr& x, Value* v) {
 // 'Duty: ' // Q shows the duty.
 Value* Interpreter::concat(const Expr& e, Value* left, Value* right, Value* out) {
   Slot named_left, named_right;
-  Value* l = named_value(left, named_left.get());
-  Value* r = named_value(right, named_right.get());
+  // The library only reads its operands: a parameter's value joins from its own record.
+  Value* l = left == &e.operands[0]->constant ? resolved_record(*e.operands[0]) : nullptr;
+  Value* r = right == &e.operands[1]->constant ? resolved_record(*e.operands[1]) : nullptr;
+  if (!l) l = named_value(left, named_left.get());
+  if (!r) r = named_value(right, named_right.get());
   bool too_big = false;
   if (l->type == VALUE_STRING && r->type == VALUE_STRING) {
     too_big = std::strlen(l->text) + std::strlen(r->text) > kMaxTextBytes;
@@ -1086,8 +1339,8 @@ Value* Interpreter::call(const Expr& e, Value* out) {
 // elem(L, n) and list_num(L) read a parameter's list where it stands.
 bool Interpreter::list_in_place(const Expr& e, Value* out) {
   const Builtin& fn = *e.builtin;
-  bool candidate = (std::strcmp(fn.name, "elem") == 0 && e.operands.size() == 2) ||
-                   (std::strcmp(fn.name, "list_num") == 0 && e.operands.size() == 1);
+  bool candidate = (&fn == elem_ && e.operands.size() == 2) ||
+                   (&fn == list_num_ && e.operands.size() == 1);
   if (!candidate) return false;
   const Expr& list_expr = *e.operands[0];
   if (list_expr.kind != ExprKind::kIdentifier || list_expr.has_reference) return false;
@@ -1115,14 +1368,15 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
   if (index) value_copy(index_slot.get(), index);
   if (copy) ch_addtoend(items, copy);
   if (index) ch_addtoend(items, index);
-  std::vector<ArgFacts> args;
-  if (copy) args.push_back(facts_of(copy, false));
-  args.push_back(facts_of(index_slot.get(), false));
+  ArgFacts args[2];
+  size_t known = 0;
+  if (copy) facts_of(copy, false, args[known++]);
+  facts_of(index_slot.get(), false, args[known++]);
   value_destroy(out);
   value_assign_list(out, items);
   std::string why;
   fn.call(out, &context_, why);
-  if (failed(out) || has_messages() || !why.empty()) check_call(e, args, out, why);
+  if (failed(out) || has_messages() || !why.empty()) check_call(e, {args, known}, out, why);
   return true;
 }
 
@@ -1131,20 +1385,30 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   int count = static_cast<int>(e.operands.size());
   // A wrong count still reaches the library, which may say so in its own words too.
   bool wrong_count = count < fn.min_args || (fn.max_args != kAnyCount && count > fn.max_args);
-  if (!wrong_count && list_in_place(e, out)) return out;
+  if (!wrong_count && (&fn == elem_ || &fn == list_num_) && list_in_place(e, out)) return out;
   auto argument = [&](const Expr& arg, Value* into) {
+    if (fn.args != Args::kAsWritten) {
+      if (Value* record = resolved_record(arg)) {
+        value_copy(record, into);
+        return;
+      }
+    }
     eval_into(arg, into);
     if (into->type != VALUE_IDENTIFIER || fn.args == Args::kAsWritten) return;
     if (fn.args == Args::kResolved || names_value(into)) value_deref(into, &context_);
   };
   // What each argument was, for the report when the call fails: the library consumes them.
   bool numeric = fn.gives == Gives::kNumber;
-  std::vector<ArgFacts> args;
-  args.reserve(e.operands.size());
-  value_destroy(out);
+  // A call's few arguments keep theirs on the stack.
+  ArgFacts few[3];
+  std::vector<ArgFacts> many;
+  if (e.operands.size() > std::size(few)) many.resize(e.operands.size());
+  ArgFacts* args = many.empty() ? few : many.data();
+  size_t known = 0;
+  clear(out);
   if (e.operands.size() == 1) {
     argument(*e.operands[0], out);
-    args.push_back(facts_of(out, numeric));
+    facts_of(out, numeric, args[known++]);
   } else if (e.operands.size() > 1) {
     // Each argument joins the list before it is evaluated, so that nothing is unowned when a
     // strict stop leaves from inside one.
@@ -1160,7 +1424,7 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
         break;
       }
       argument(*arg, v);
-      args.push_back(facts_of(v, numeric));
+      facts_of(v, numeric, args[known++]);
     }
   }
   std::string why;
@@ -1168,13 +1432,12 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   if (wrong_count) {
     report(e, cat(arity_text(fn), ", got ", std::to_string(count)));
   } else if (failed(out) || has_messages() || !why.empty()) {
-    check_call(e, args, out, why);
+    check_call(e, {args, known}, out, why);
   }
   return out;
 }
 
-Interpreter::ArgFacts Interpreter::facts_of(Value* v, bool numeric) {
-  ArgFacts f;
+void Interpreter::facts_of(Value* v, bool numeric, ArgFacts& f) {
   f.type = v->type;
   if (v->type == VALUE_NUMBER) f.number = v->number;
   if (v->type == VALUE_IDENTIFIER && v->text) f.name = v->text;
@@ -1184,10 +1447,9 @@ Interpreter::ArgFacts Interpreter::facts_of(Value* v, bool numeric) {
     value_coerce(v, n.get(), VALUE_NUMBER, &context_);
     f.converts = n->type == VALUE_NUMBER;
   }
-  return f;
 }
 
-void Interpreter::check_call(const Expr& e, const std::vector<ArgFacts>& args, Value* out,
+void Interpreter::check_call(const Expr& e, std::span<const ArgFacts> args, Value* out,
                              const std::string& why) {
   const Builtin* fn = e.builtin;
   for (const ArgFacts& arg : args) {

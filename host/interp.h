@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,8 @@ class Interpreter {
 
   void run_statements(const Block& statements, const Source& source);
   Flow exec(const Stmt& s);
+  void exec_assign(const Stmt& s);
+  [[noreturn, gnu::cold]] void nested_too_deep(const Stmt& s);
   Flow exec_block(const Block& block);
   Flow exec_statements(const Block& block);
   // An owned copy of the expression's value in out.
@@ -97,6 +100,24 @@ class Interpreter {
   // The operand v of an arithmetic or comparison, evaluated from x; for a plain name of a
   // parameter holding a number, that number where it stands.
   Value* number_in_place(const Expr& x, Value* v);
+  // For a plain name of an ordinary parameter that holds no list, its table entry's record
+  // where it stands; null for any other expression.
+  Value* parameter_record(const Expr& x);
+  // The same when the record holds a value: what resolving the name gives.
+  Value* resolved_record(const Expr& x);
+  // A number literal, or a plain name of a parameter holding a number: the number where it
+  // stands, with nothing to evaluate; null for anything else.
+  Value* number_operand(const Expr& x);
+  // The binary operation e on operands that need no evaluation (numbers and constant units),
+  // computed as the library's operator computes it and written to out: false, with out
+  // untouched, when it needs the operator itself (or its diagnosis).
+  bool in_place(const Expr& e, Value* out);
+  // A literal, or a plain name: its value is the tree's own record, with nothing to run.
+  static bool stands_for_itself(const Expr& x);
+  // left op right of the arithmetic node e, both evaluated, into out (or where the library
+  // leaves it), with its diagnosis.
+  Value* arithmetic_of(const Expr& e, Value* left, Value* right, Value* out);
+  bool constant_unit(const Expr& e, int& ptype, int& uom);
   Value* concat(const Expr& e, Value* left, Value* right, Value* out);
   Value* call(const Expr& e, Value* out);
   Value* call_builtin(const Expr& e, Value* out);
@@ -120,8 +141,8 @@ class Interpreter {
     int items = 0;      // a list's length
     bool converts = true;  // converts to a number (asked of the functions of numbers only)
   };
-  ArgFacts facts_of(Value* v, bool numeric);
-  void check_call(const Expr& e, const std::vector<ArgFacts>& args, Value* out, const std::string& why);
+  void facts_of(Value* v, bool numeric, ArgFacts& into);
+  void check_call(const Expr& e, std::span<const ArgFacts> args, Value* out, const std::string& why);
   // True (after reporting it) when v is an identifier naming nothing.
   bool names_nothing(const Expr& at, const Value* v);
   bool names_nothing(const Expr& at, const std::string& name);
@@ -151,6 +172,9 @@ class Interpreter {
   int nesting_ = 0;
   bool strict_ = false;
   bool exit_requested_ = false;
+  // The built-ins that read a parameter's kept list where it stands.
+  const Builtin* elem_ = nullptr;
+  const Builtin* list_num_ = nullptr;
   int exit_status_ = -1;
 };
 

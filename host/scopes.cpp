@@ -1,5 +1,6 @@
 #include "scopes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -44,6 +45,11 @@ bool StoredList::take(Value* more) {
     items.push_back(item);
   }
   return true;
+}
+
+unsigned long Scopes::fresh_generation() {
+  static std::atomic<unsigned long> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Scopes::~Scopes() {
@@ -103,6 +109,15 @@ Value* Scopes::record_of(const char* name) {
     place->record_known = true;
   }
   return place->record;
+}
+
+Value* Scopes::fill(const char* name, const NameCache& cache) {
+  Value* record = record_of(name);
+  if (record) {
+    cache.record = record;
+    cache.generation = generation_;
+  }
+  return record;
 }
 
 ParamTable Scopes::innermost_table() {

@@ -10,6 +10,8 @@
 
 #include <zinvalue/zinvalue.h>
 
+#include "ast.h"
+
 namespace zinsh {
 
 // A list a parameter holds, indexed by the shell so that appending an item and reading one
@@ -59,6 +61,15 @@ class Scopes {
   // place; null when no table holds the name, when it is linked, read-only or typed, and when
   // it holds a list (which the shell keeps).
   Value* record_of(const char* name);
+  // The same, answered by the use's own cache while it is current: a name used again costs
+  // one comparison. Only records are kept, so a name that has none is asked for each time.
+  Value* record_of(const char* name, const NameCache& cache) {
+    if (cache.generation == generation_) return cache.record;
+    return fill(name, cache);
+  }
+  // Bumped whenever a table visible from somewhere may have gained or lost a name, or a
+  // name's record may have moved.
+  unsigned long generation() const { return generation_; }
   // The list the parameter holds, where it stands; null when it holds none.
   StoredList* list_of(const char* name);
   // Every parameter of the global table, or of the innermost block, with its value.
@@ -89,7 +100,11 @@ class Scopes {
   // undefined, a block with a table left, a function's call begun or ended), so a name used
   // again costs one comparison, not a lookup in every table on the way out.
   bool locate(const char* name, ParamTable& table, Frame*& frame, Place** place = nullptr);
-  void forget_places() { ++generation_; }
+  void forget_places() { generation_ = fresh_generation(); }
+  // Generations are drawn from one count for every Scopes of the process: a tree run by one
+  // interpreter and then by another never takes the first one's records for its own.
+  static unsigned long fresh_generation();
+  Value* fill(const char* name, const NameCache& cache);
   // The local table that holds the name, null for none; frame receives its frame.
   ParamTable owner(const char* name, Frame** frame = nullptr);
   Lists& lists_of(Frame* frame) { return frame ? frame->lists : global_lists_; }
@@ -100,7 +115,7 @@ class Scopes {
   EvalContext* context_ = nullptr;
   std::vector<Frame> frames_;
   Place places_[kPlaces];
-  unsigned long generation_ = 1;
+  unsigned long generation_ = fresh_generation();
   Lists global_lists_;
 };
 

@@ -3,14 +3,32 @@
 #ifndef ZINSH_VALUE_SLOT_H
 #define ZINSH_VALUE_SLOT_H
 
+#include <cstdint>
+#include <cstring>
+
 #include <zinvalue/zinvalue.h>
 
 namespace zinsh {
 
+// A number and the cleared record of no value own nothing, and value_destroy would find
+// nothing wrong with them: such a record may be written whole, or left, without the call.
+inline bool owns_nothing(const Value& v) noexcept {
+  if (v.type == VALUE_NUMBER) return true;
+  if (v.type != VALUE_UNDEFINED) return false;
+  uint64_t words[sizeof(Value) / sizeof(uint64_t)];
+  std::memcpy(words, &v, sizeof v);
+  uint64_t any = 0;
+  for (uint64_t w : words) any |= w;
+  return any == 0;
+}
+
 class Slot {
  public:
   Slot() noexcept { value_init(&v_); }
-  ~Slot() { value_destroy(&v_); }
+  // Most slots end holding a number or nothing, and skip the call.
+  ~Slot() {
+    if (!owns_nothing(v_)) value_destroy(&v_);
+  }
   Slot(const Slot&) = delete;
   Slot& operator=(const Slot&) = delete;
   Value* get() noexcept { return &v_; }
@@ -23,6 +41,7 @@ class Slot {
   }
 
  private:
+
   Value v_;
 };
 

@@ -143,6 +143,14 @@ TEST(Interactive, ContinuationPromptBlocksAndPropertyTypes) {
     t.type("print N > 0\r");
     EXPECT_TRUE(t.expect("TRUE\r\n")) << t.seen();
     EXPECT_EQ(t.count("not reached\r\n"), 0u) << t.seen();
+    // So does Ctrl-C a for loop whose rounds run nothing but the loop's own assignment.
+    ASSERT_TRUE(at_prompt()) << t.seen();
+    t.type("for I in 1 .. 2000000000 do end; print 'never reached'\r");
+    ASSERT_TRUE(t.expect("print 'never reached'")) << t.seen();
+    usleep(100000);
+    t.type("\x03");
+    EXPECT_TRUE(t.expect("interrupted\r\n")) << t.seen();
+    EXPECT_EQ(t.count("never reached\r\n"), 0u) << t.seen();
 
     // A block is one history entry: one up arrow brings all of it back, and it runs again.
     ASSERT_TRUE(at_prompt()) << t.seen();

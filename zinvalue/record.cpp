@@ -583,6 +583,79 @@ void release_valid(Value* v) noexcept {
   }
 }
 
+// One item of a list copied over an item of the list it replaces, both valid: a text goes
+// into the old item's buffer where it fits without leaving more than about half of it
+// unused; anything else is released and copied into the same record. False when the heap
+// gave out: the item is then undefined.
+bool refill_item(const Value& from, Value& to) noexcept {
+  if (zv::text_type(from.type) && zv::text_type(to.type)) {
+    const size_t need = std::strlen(from.text), have = std::strlen(to.text);
+    if (need <= have && have <= 2 * need + 16) {
+      std::memcpy(to.text, from.text, need + 1);
+      to.type = from.type;
+      return true;
+    }
+  }
+  release_valid(&to);
+  to.type = from.type;
+  if (copy_valid_payload(from, to)) return true;
+  zv::release(&to);  // what was built, so that the list holds only valid items
+  return false;
+}
+
+// The copy of a valid list into a record that holds a valid list of its own, neither of
+// them inside the other. Copying into a record that holds an earlier copy is what hosts do
+// most (a list assigned to the same name again and again), and freeing the old items only
+// to allocate as many new ones was two thirds of such a copy: the old list's record, nodes,
+// item records and text buffers are used again, item for item, and only what the new list
+// holds beyond the old is allocated. The result is as a fresh copy's: the same items in
+// order, cursor past the end. False when the heap gave out; the caller releases `to`.
+bool refill_list(const Value& from, Value& to) noexcept {
+  const chain source = from.list, target = to.list;
+  zin_chain::Node* prev = &source->head;
+  zin_chain::Node* node = zin_chain::first(source);
+  zin_chain::Node* last = &target->head;  // the last node of target filled so far
+  int filled = 0;
+  bool ok = true;
+  for (; node != nullptr && last->next != nullptr; prev = node, node = node->next) {
+    last = last->next;
+    ++filled;
+    if (!refill_item(*static_cast<const Value*>(node->item), *static_cast<Value*>(last->item))) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok && last->next != nullptr) {
+    for (zin_chain::Node* rest = last->next; rest != nullptr; rest = rest->next) {
+      auto* item = static_cast<Value*>(rest->item);
+      release_valid(item);
+      std::free(item);
+    }
+    zin_chain::keep_first(target, last, filled);
+  }
+  for (; ok && node != nullptr; prev = node, node = node->next) {
+    const auto* item_from = static_cast<const Value*>(node->item);
+    Value* item = zv::new_cleared_record();
+    if (item == nullptr) {
+      ok = false;
+      break;
+    }
+    item->type = item_from->type;
+    if (!copy_valid_payload(*item_from, *item) || !zin_chain::append(target, item)) {
+      zv::release(item);
+      std::free(item);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    zin_chain::leave_cursor(source, prev, node);
+    return false;
+  }
+  zin_chain::leave_cursor_at_end(source);
+  zin_chain::leave_cursor(target, &target->head, nullptr);  // where a new list has it
+  return true;
+}
+
 // value_destroy's line, also for each invalid item that releasing a list meets.
 void report_bad_destroy() noexcept { ZV_CHECK(false, "!!! value_destroy: bad value type"); }
 // value_copy's line for its source, also for each invalid item that copying a list meets.
@@ -865,7 +938,11 @@ void value_copy(Value* source, Value* destination) noexcept {
     if (!kTypeRules[source->type].copy(*source, *destination)) value_init(destination);  // no heap for the text
     return;
   }
-  const bool source_ok = zv::okay(source);
+  // A source list is tested and searched for the destination in one walk.
+  bool destination_inside = false;
+  const bool source_ok = source != nullptr && source->type == VALUE_LIST
+                             ? zv::valid_holding(*source, destination, &destination_inside)
+                             : zv::okay(source);
   if (!source_ok) report_bad_copy_source();
   // A destination list is tested and searched for the source in one walk.
   bool inside = false;
@@ -881,6 +958,11 @@ void value_copy(Value* source, Value* destination) noexcept {
     const Number number = source->number;
     value_init(destination);
     zv::set_number(destination, number);
+    return;
+  }
+  if (source_ok && destination_ok && !inside && !destination_inside && source->type == VALUE_LIST &&
+      destination->type == VALUE_LIST) {
+    if (!refill_list(*source, *destination)) zv::release(destination);  // undone, as a copy is
     return;
   }
   if (!destination_ok) inside = zv::lies_within(*destination, source);

@@ -811,7 +811,12 @@ void value_init(Value* v) noexcept {
 
 int value_okay(Value* v) noexcept {
   if (v == nullptr) return 0;
-  const TypeRule* rule = rule_of(v->type);
+  // The records asked about most, answered as release_if_plain reads them.
+  const int32_t type = v->type;
+  if (zv::always_valid_plain(type)) return 1;
+  if (type == VALUE_UNDEFINED) return all_bytes_zero(*v) ? 1 : 0;
+  if (zv::text_type(type)) return v->text != nullptr ? 1 : 0;
+  const TypeRule* rule = rule_of(type);
   return rule != nullptr && rule->valid(*v) ? 1 : 0;
 }
 

@@ -11,7 +11,6 @@
 // Nothing is shared between lists, so two lists may be used from two threads.
 #include <zinvalue/services/chain_nodes.h>
 
-#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -60,28 +59,13 @@ void give_back(chain_s* list, Node* node) noexcept {
   list->spare = node;
 }
 
-// The record of the list destroyed last, kept for the next ch_create. A host builds and its
-// built-ins consume an argument list for every call, and the malloc and free of its record
-// were a fifth of such a call's heap work. One record, taken and put back with an atomic
-// exchange, so that lists made and destroyed in two threads at once never share a record.
-std::atomic<chain_s*> g_kept_record{nullptr};
-
-chain_s* new_record() noexcept {
-  if (g_kept_record.load(std::memory_order_relaxed) != nullptr) {
-    if (chain_s* kept = g_kept_record.exchange(nullptr, std::memory_order_acquire)) return kept;
-  }
-  return static_cast<chain_s*>(std::malloc(sizeof(chain_s)));
-}
-
-void free_record(chain_s* list) noexcept { std::free(g_kept_record.exchange(list, std::memory_order_acq_rel)); }
-
 }  // namespace
 
 extern "C" {
 
 chain ch_create(void) noexcept {
   // From the C heap directly, as blocks are: the record needs no construction.
-  chain list = new_record();
+  auto* list = static_cast<chain>(std::malloc(sizeof(chain_s)));
   if (list == nullptr) return nullptr;
   list->head.next = nullptr;
   list->head.item = nullptr;
@@ -156,7 +140,7 @@ void ch_destroy(chain list, ch_release_fn release) noexcept {
     std::free(block);
     block = next;
   }
-  free_record(list);
+  std::free(list);
 }
 
 void ch_destroylist(chain list) noexcept { ch_destroy(list, nullptr); }

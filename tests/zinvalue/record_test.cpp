@@ -960,3 +960,45 @@ TEST(Copy, ListIntoAListItemOfItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// An undefined record with any one byte set, payload, type or alignment bytes, is invalid
+// to every operation that tests its record: the release, an assignment and a copy into it
+// each report it (the latter two twice: their own line, then the release's) and end with the
+// record holding what they were to write.
+TEST(Destroy, UndefinedWithAnyOneByteSetReportsEverywhere) {
+  struct Operation {
+    const char* label;
+    std::function<void(Value*)> run;
+    std::vector<std::string> lines;
+    std::string holds;  // describe() of the record afterwards
+  };
+  const Operation operations[] = {
+      {"value_destroy", [](Value* v) { value_destroy(v); }, {kDestroyLine}, "type 0 "},
+      {"value_assign_int", [](Value* v) { value_assign_int(v, 5); },
+       {"!!! value_assign_int: bad value type", kDestroyLine}, "type 1 (5,0x0p+0,44,0,1,0)"},
+      {"value_copy of a text",
+       [](Value* v) {
+         Value source = take(heap_string("copied"));
+         value_copy(&source, v);
+         value_destroy(&source);
+       },
+       {"!!! value_copy: dest is bad value", kDestroyLine}, "type 2 'copied'"},
+  };
+  for (const Operation& op : operations) {
+    for (size_t at = 0; at < sizeof(Value); ++at) {
+      if (at >= offsetof(Value, type) && at < offsetof(Value, type) + sizeof(int32_t)) continue;  // a type
+      SCOPED_TRACE(std::string(op.label) + ", byte " + std::to_string(at));
+      Value v = fresh();
+      reinterpret_cast<unsigned char*>(&v)[at] = 0x80;
+      zvtest::StderrCapture err;
+      op.run(&v);
+      EXPECT_TRUE(lines_are(err.text(), op.lines)) << err.text();
+      EXPECT_EQ(describe(v), op.holds);
+      value_destroy(&v);
+    }
+  }
+}
+
+}  // namespace

@@ -21,7 +21,9 @@ void head(Value* v) noexcept {
     value_destroy(v);
     return;
   }
-  value_copy(first, v);  // releases the rest of the list first: first is no longer in it
+  // Releases the rest of the list first: first is no longer in it, and being nobody else's,
+  // its contents move into v instead of being copied (the record is then freed undefined).
+  zv::copy_by_moving(first, v);
   value_destroy_list_item(first);
 }
 
@@ -75,7 +77,8 @@ bool read_indexed(Value* args, int want, Indexed& out) noexcept {
   return true;
 }
 
-// The chosen item is copied out through a scratch record, then into args, which owns it.
+// The chosen item is copied out into a scratch record, since args owns it, and the copy
+// then moves into args: a second copy would be the same value.
 void elem(Value* args) noexcept {
   Indexed a;
   if (!read_indexed(args, 2, a) || ch_get(a.target) == nullptr) {
@@ -84,7 +87,7 @@ void elem(Value* args) noexcept {
   }
   zv::LazyTempValue chosen;
   value_copy(static_cast<Value*>(ch_get(a.target)), chosen.get());
-  value_copy(chosen.get(), args);
+  zv::copy_by_moving(chosen.get(), args);
 }
 
 // Item 3's record itself goes into item 1's list, and that list becomes the result: the

@@ -660,6 +660,8 @@ bool refill_list(const Value& from, Value& to) noexcept {
 void report_bad_destroy() noexcept { ZV_CHECK(false, "!!! value_destroy: bad value type"); }
 // value_copy's line for its source, also for each invalid item that copying a list meets.
 void report_bad_copy_source() noexcept { ZV_CHECK(false, "!!! value_copy: src is bad value"); }
+// value_copy's line for its destination, also where a copy is made by moving.
+void report_bad_copy_destination() noexcept { ZV_CHECK(false, "!!! value_copy: dest is bad value"); }
 
 }  // namespace
 
@@ -793,6 +795,24 @@ bool lies_within(const Value& outer, const Value* inner) noexcept {
   if (outer.type != VALUE_LIST || outer.list == nullptr) return false;
   SearchWalk walk{inner};
   return !walk_nested(outer.list, walk);
+}
+
+void copy_by_moving(Value* from, Value* to) noexcept {
+  if (from == to || !okay(from)) {
+    value_copy(from, to);
+    return;
+  }
+  bool inside = false;  // from lies in no list, so in none of to's either
+  const bool to_ok = to != nullptr && to->type == VALUE_LIST ? valid_holding(*to, from, &inside) : okay(to);
+  if (!to_ok) report_bad_copy_destination();
+  if (to == nullptr) return;
+  if (to_ok) {
+    release_valid(to);
+  } else {
+    value_destroy(to);
+  }
+  std::memcpy(static_cast<void*>(to), from, sizeof(Value));
+  std::memset(static_cast<void*>(from), 0, sizeof(Value));
 }
 
 void release(Value* v) noexcept {
@@ -954,7 +974,7 @@ void value_copy(Value* source, Value* destination) noexcept {
   const bool destination_ok = destination != nullptr && destination->type == VALUE_LIST
                                   ? zv::valid_holding(*destination, source, &inside)
                                   : zv::okay(destination);
-  ZV_CHECK(destination_ok, "!!! value_copy: dest is bad value");
+  if (!destination_ok) report_bad_copy_destination();
   if (source == nullptr || destination == nullptr) return;
   if (source == destination) return;  // releasing the destination would lose the source
   // A number into a valid record that owns nothing (which holds no source either): cleared

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <zinvalue/fastpath.h>
 #include <zinvalue/internal.h>
+#include <zinvalue/services/chain_nodes.h>
 
 namespace {
 
@@ -30,6 +32,16 @@ void head(Value* v) noexcept {
 void tail(Value* v) noexcept {
   if (v == nullptr || v->type != VALUE_LIST) {
     value_destroy(v);
+    return;
+  }
+  // A valid list's tail is the list itself without its first item: copying the later items
+  // into a new list and releasing the old one with all its items gives the same value, and
+  // neither would report anything. Only the first item is released; no heap is needed.
+  if (zv::okay(v)) {
+    const chain list = v->list;
+    ch_top(list);
+    if (!ch_end(list)) value_destroy_list_item(ch_unlinkcur(list));
+    zin_chain::leave_cursor(list, &list->head, nullptr);  // where a new list has it
     return;
   }
   // A tail the heap cannot finish is no tail: the record is left undefined, never short.

@@ -3,8 +3,13 @@
 //                record that holds the previous copy, at 10, 1000 and 100000 items, against
 //                copying an array of records with a malloc/memcpy per string
 //   list_okay    value_okay of such a list, against a loop over the record array's types
+//   churn_numbers  what an interpreter does to its records at every step: a number assigned
+//                to a record, copied into a second, both released and a scratch record that
+//                was never filled released too, against the same on plain records
+//   churn_texts  the same with an 8-byte text (a malloc/memcpy per text on the records' side)
 #include <zinvalue/zinvalue.h>
 
+#include <cstdlib>
 
 #include <cstring>
 
@@ -79,6 +84,57 @@ void list_okay_zinvalue(benchmark::State& state) {
 }
 BENCHMARK(list_okay_records)->Name("list_okay/records")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
 BENCHMARK(list_okay_zinvalue)->Name("list_okay/zinvalue")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+
+// Numbers alone: no heap on either side, so this is the records' own cost.
+void churn_numbers_records(benchmark::State& state) {
+  Rec a{}, b{}, scratch{};
+  for (auto _ : state) {
+    records::rec_real(&a, 2.5, 5, 1);
+    records::rec_copy(&a, &b);
+    benchmark::DoNotOptimize(b);
+    records::rec_release(&scratch);
+    records::rec_release(&a);
+    records::rec_release(&b);
+  }
+}
+void churn_numbers_zinvalue(benchmark::State& state) {
+  Operands ops;
+  for (auto _ : state) {
+    value_assign_double(&ops.left, 2.5, 5, 1);
+    value_copy(&ops.left, &ops.result);
+    benchmark::DoNotOptimize(ops.result);
+    value_destroy(&ops.right);  // a scratch record never filled, as results often are
+    value_destroy(&ops.left);
+    value_destroy(&ops.result);
+  }
+  if (ops.result.type != VALUE_UNDEFINED) state.SkipWithError("not released");
+}
+BENCHMARK(churn_numbers_records)->Name("churn_numbers/records")->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(churn_numbers_zinvalue)->Name("churn_numbers/zinvalue")->ComputeStatistics("min", zvbench::minimum);
+
+void churn_texts_records(benchmark::State& state) {
+  Rec a{}, b{};
+  for (auto _ : state) {
+    records::rec_string(&a, "item0001");
+    records::rec_copy(&a, &b);
+    benchmark::DoNotOptimize(b);
+    records::rec_release(&a);
+    records::rec_release(&b);
+  }
+}
+void churn_texts_zinvalue(benchmark::State& state) {
+  Operands ops;
+  for (auto _ : state) {
+    value_assign_string(&ops.left, strdup("item0001"));
+    value_copy(&ops.left, &ops.result);
+    benchmark::DoNotOptimize(ops.result);
+    value_destroy(&ops.left);
+    value_destroy(&ops.result);
+  }
+  if (ops.result.type != VALUE_UNDEFINED) state.SkipWithError("not released");
+}
+BENCHMARK(churn_texts_records)->Name("churn_texts/records")->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(churn_texts_zinvalue)->Name("churn_texts/zinvalue")->ComputeStatistics("min", zvbench::minimum);
 
 const bool goals_set = [] {
   zvbench::set_goal("W4_list_copy", 2);

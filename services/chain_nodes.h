@@ -76,6 +76,22 @@ inline bool append(chain list, void* item) noexcept {
   return true;
 }
 
+// Keeps the first length nodes of the list, the last of them last (the head for none), and
+// gives every node after it back to the list's free nodes. The items those nodes held are
+// the caller's.
+inline void keep_first(chain list, Node* last, int length) noexcept {
+  Node* rest = last->next;
+  last->next = nullptr;
+  list->tail = last;
+  list->length = length;
+  while (rest != nullptr) {
+    Node* next = rest->next;
+    rest->next = list->spare;
+    list->spare = rest;
+    rest = next;
+  }
+}
+
 }  // namespace zin_chain
 
 #endif

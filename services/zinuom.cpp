@@ -371,6 +371,51 @@ bool locate(const char* text, Located* out) noexcept {
   return true;
 }
 
+// Scripts name the same few units step after step ('5 {BARG}', '# PSI'), and the lookup
+// above upper-cases, hashes and probes for each. The answers for the texts asked last are
+// kept, keyed by the text's bytes as given (never by its address: a host may rewrite a text
+// in place), 64 of them, direct-mapped by a hash of those bytes. A name that was found keeps
+// its answer for the life of the process (the table is fixed, and a unit of the process is
+// never taken back), so nothing kept ever goes stale; a text that names nothing is not kept,
+// since it may come to name a unit of the process.
+constexpr int kRememberedMax = 23;  // longer texts go the long way each time
+constexpr int kRememberedCount = 64;
+
+// The text's bytes, zero-padded to three words and compared as words.
+struct RememberedKey {
+  uint64_t words[3];
+  bool operator==(const RememberedKey&) const = default;
+};
+
+struct Remembered {
+  RememberedKey key;  // all zero: an empty line (no text names a unit with no bytes)
+  int16_t ptype;
+  int16_t uom;
+};
+
+Remembered g_remembered[kRememberedCount];
+
+bool locate_remembered(const char* text, Located* out) noexcept {
+  char bytes[sizeof(RememberedKey)] = {};
+  uint32_t h = kFnvBasis;
+  for (int len = 0; text[len] != '\0'; ++len) {
+    if (len == kRememberedMax) return locate(text, out);
+    bytes[len] = text[len];
+    h = (h ^ static_cast<unsigned char>(text[len])) * kFnvPrime;
+  }
+  if (bytes[0] == '\0') return locate(text, out);
+  RememberedKey key;
+  std::memcpy(key.words, bytes, sizeof bytes);
+  Remembered& line = g_remembered[(h ^ h >> 16) & (kRememberedCount - 1)];
+  if (line.key == key) {
+    *out = Located{line.ptype, line.uom};
+    return true;
+  }
+  if (!locate(text, out)) return false;
+  line = Remembered{key, static_cast<int16_t>(out->ptype), static_cast<int16_t>(out->uom)};
+  return true;
+}
+
 int difference_of(int ptype) noexcept {
   return ptype == kTemperature ? kTemperatureDifference
                                : ptype == kPressure ? kPressureDifference : -1;
@@ -560,7 +605,7 @@ extern "C" {
 
 int zinuom_locate(const char* text, int* ptype, int* uom) noexcept {
   zv::Located found{0, 0};
-  const bool known = text != nullptr && zv::locate(text, &found);
+  const bool known = text != nullptr && zv::locate_remembered(text, &found);
   if (ptype) *ptype = found.ptype;
   if (uom) *uom = found.uom;
   return known;

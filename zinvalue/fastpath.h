@@ -21,6 +21,17 @@ inline constexpr unsigned kOwnsNothing = 1u << VALUE_UNDEFINED | 1u << VALUE_NUM
 
 constexpr bool owns_nothing(int type) noexcept { return known_type(type) && (kOwnsNothing >> type & 1u) != 0; }
 
+// The types valid whatever their payload holds, which own nothing.
+inline constexpr unsigned kAlwaysValidPlain = 1u << VALUE_NUMBER | 1u << VALUE_RANGE | 1u << VALUE_BOUNDEDNUMBER;
+constexpr bool always_valid_plain(int type) noexcept {
+  return known_type(type) && (kAlwaysValidPlain >> type & 1u) != 0;
+}
+
+// The four types whose payload is an owned text.
+inline constexpr unsigned kTextTypes = 1u << VALUE_STRING | 1u << VALUE_IDENTIFIER | 1u << VALUE_REGEXP |
+                                       1u << VALUE_GLOB;
+constexpr bool text_type(int type) noexcept { return known_type(type) && (kTextTypes >> type & 1u) != 0; }
+
 // A known type whose payload is a pointer the record owns (a text, a pipe, a list, an item
 // list): every known type but those that own nothing.
 constexpr bool owns_pointer(int type) noexcept { return known_type(type) && !owns_nothing(type); }

@@ -65,6 +65,12 @@ class TempValue {
 // the copy or the list could not grow: nothing is appended and the copy is released.
 bool append_copy(chain list, Value* source) noexcept;
 
+// value_copy(from, to) for a record from that lies in no list (a scratch record, an item
+// already unlinked), moving its contents instead of copying them when it is valid: to is
+// tested and released as value_copy does it, and from is left undefined. An invalid from is
+// copied by value_copy, which reports it.
+void copy_by_moving(Value* from, Value* to) noexcept;
+
 // True when inner is an item of outer's list, at any depth. Leaves each list's cursor
 // where a walk with the list service's calls would have left it.
 bool lies_within(const Value& outer, const Value* inner) noexcept;

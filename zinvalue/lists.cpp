@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "chain_nodes.h"
+#include "fastpath.h"
 #include "internal.h"
 
 namespace {
@@ -21,13 +23,25 @@ void head(Value* v) noexcept {
     value_destroy(v);
     return;
   }
-  value_copy(first, v);  // releases the rest of the list first: first is no longer in it
+  // Releases the rest of the list first: first is no longer in it, and being nobody else's,
+  // its contents move into v instead of being copied (the record is then freed undefined).
+  zv::copy_by_moving(first, v);
   value_destroy_list_item(first);
 }
 
 void tail(Value* v) noexcept {
   if (v == nullptr || v->type != VALUE_LIST) {
     value_destroy(v);
+    return;
+  }
+  // A valid list's tail is the list itself without its first item: copying the later items
+  // into a new list and releasing the old one with all its items gives the same value, and
+  // neither would report anything. Only the first item is released; no heap is needed.
+  if (zv::okay(v)) {
+    const chain list = v->list;
+    ch_top(list);
+    if (!ch_end(list)) value_destroy_list_item(ch_unlinkcur(list));
+    zin_chain::leave_cursor(list, &list->head, nullptr);  // where a new list has it
     return;
   }
   // A tail the heap cannot finish is no tail: the record is left undefined, never short.
@@ -75,7 +89,8 @@ bool read_indexed(Value* args, int want, Indexed& out) noexcept {
   return true;
 }
 
-// The chosen item is copied out through a scratch record, then into args, which owns it.
+// The chosen item is copied out into a scratch record, since args owns it, and the copy
+// then moves into args: a second copy would be the same value.
 void elem(Value* args) noexcept {
   Indexed a;
   if (!read_indexed(args, 2, a) || ch_get(a.target) == nullptr) {
@@ -84,7 +99,7 @@ void elem(Value* args) noexcept {
   }
   zv::LazyTempValue chosen;
   value_copy(static_cast<Value*>(ch_get(a.target)), chosen.get());
-  value_copy(chosen.get(), args);
+  zv::copy_by_moving(chosen.get(), args);
 }
 
 // Item 3's record itself goes into item 1's list, and that list becomes the result: the

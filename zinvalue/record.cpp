@@ -33,12 +33,17 @@ struct TypeRule {
 
 bool all_bytes_zero(const Value& v) noexcept {
   // Checked on nearly every call (results are validated, then destroyed): ten words OR-ed
-  // together, which compilers turn into a few vector loads.
+  // together, which compilers turn into five vector loads. Each word is loaded where it
+  // lies: a copy of the whole record into an array first made compilers spill it to the
+  // stack and load it twice.
   static_assert(sizeof(Value) % sizeof(uint64_t) == 0);
-  uint64_t words[sizeof(Value) / sizeof(uint64_t)];
-  std::memcpy(words, &v, sizeof v);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
   uint64_t any = 0;
-  for (uint64_t w : words) any |= w;
+  for (size_t i = 0; i < sizeof v; i += sizeof any) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    any |= word;
+  }
   return any == 0;
 }
 
@@ -275,39 +280,79 @@ const TypeRule* rule_of(int32_t code) noexcept {
   return &kTypeRules[code];
 }
 
-// The assign operations release the destination through value_destroy, so an invalid
-// destination draws value_destroy's line after the operation's own.
-void store_text(Value* v, ValueType type, char* text) noexcept {
-  value_destroy(v);
+// The records that nearly every call releases (results, scratch records, arguments): an
+// undefined record, a number, a range, a bounded number, a text. Their test and release
+// need no look beyond the record, so they are decided here in a few instructions, without
+// the table's indirect calls or a second test of the same record. True when the record was
+// one of them, valid, and is now cleared; false leaves it untouched for the checked way.
+inline bool release_if_plain(Value* v) noexcept {
+  if (v == nullptr) return false;
+  const int32_t type = v->type;
+  if (zv::always_valid_plain(type)) {
+    std::memset(static_cast<void*>(v), 0, sizeof *v);
+    return true;
+  }
+  if (type == VALUE_UNDEFINED) return all_bytes_zero(*v);  // cleared already
+  if (zv::text_type(type) && v->text != nullptr) {
+    std::free(v->text);
+    std::memset(static_cast<void*>(v), 0, sizeof *v);
+    return true;
+  }
+  return false;
+}
+
+// A valid source whose copy is its payload or a duplicate of its text.
+inline bool copies_plainly(const Value& v) noexcept {
+  return zv::always_valid_plain(v.type) || (zv::text_type(v.type) && v.text != nullptr);
+}
+
+constexpr bool plain_release_follows_rules() {
+  for (int code = 0; code < zv::kTypeCount; ++code) {
+    const TypeRule& rule = kTypeRules[code];
+    if (zv::always_valid_plain(code) && (rule.valid != always_valid || rule.release != nullptr || rule.copy == nullptr))
+      return false;
+    if (zv::text_type(code) && (rule.valid != has_text || rule.release != release_text || rule.copy != copy_text))
+      return false;
+  }
+  return kTypeRules[VALUE_UNDEFINED].valid == all_bytes_zero && kTypeRules[VALUE_UNDEFINED].release == nullptr &&
+         !zv::always_valid_plain(-1) && !zv::text_type(-1) && !zv::always_valid_plain(zv::kTypeCount) &&
+         !zv::text_type(zv::kTypeCount);
+}
+static_assert(plain_release_follows_rules(), "release_if_plain must follow the validity and release rules");
+
+// A destination release_if_plain could not clear goes through value_destroy, so an invalid
+// one draws value_destroy's line after the operation's own.
+void store_text(bool cleared, Value* v, ValueType type, char* text) noexcept {
+  if (!cleared) value_destroy(v);
   zv::set_text(v, type, text);
 }
 
 // By value: the Number may lie inside the record itself (a bounded number's `value`, or
 // its own `number`), and releasing the record clears it.
-void store_number(Value* v, Number number) noexcept {
-  value_destroy(v);
+void store_number(bool cleared, Value* v, Number number) noexcept {
+  if (!cleared) value_destroy(v);
   zv::set_number(v, number);
 }
 
-void store_logical(Value* v, int flag) noexcept {
-  value_destroy(v);
+void store_logical(bool cleared, Value* v, int flag) noexcept {
+  if (!cleared) value_destroy(v);
   zv::set_logical(v, flag != 0);
 }
 
-void store_pipe(Value* v, zinpipe pipe) noexcept {
-  value_destroy(v);
+void store_pipe(bool cleared, Value* v, zinpipe pipe) noexcept {
+  if (!cleared) value_destroy(v);
   v->type = VALUE_PIPE;
   v->pipe = pipe;
 }
 
-void store_list(Value* v, chain list) noexcept {
-  value_destroy(v);
+void store_list(bool cleared, Value* v, chain list) noexcept {
+  if (!cleared) value_destroy(v);
   v->type = VALUE_LIST;
   v->list = list;
 }
 
-void store_range(Value* v, int low, int high) noexcept {
-  value_destroy(v);
+void store_range(bool cleared, Value* v, int low, int high) noexcept {
+  if (!cleared) value_destroy(v);
   v->type = VALUE_RANGE;
   v->range.low = low;
   v->range.high = high;
@@ -538,10 +583,85 @@ void release_valid(Value* v) noexcept {
   }
 }
 
+// One item of a list copied over an item of the list it replaces, both valid: a text goes
+// into the old item's buffer where it fits without leaving more than about half of it
+// unused; anything else is released and copied into the same record. False when the heap
+// gave out: the item is then undefined.
+bool refill_item(const Value& from, Value& to) noexcept {
+  if (zv::text_type(from.type) && zv::text_type(to.type)) {
+    const size_t need = std::strlen(from.text), have = std::strlen(to.text);
+    if (need <= have && have <= 2 * need + 16) {
+      std::memcpy(to.text, from.text, need + 1);
+      to.type = from.type;
+      return true;
+    }
+  }
+  release_valid(&to);
+  to.type = from.type;
+  if (copy_valid_payload(from, to)) return true;
+  zv::release(&to);  // what was built, so that the list holds only valid items
+  return false;
+}
+
+// The copy of a valid list into a record that holds a valid list of its own, neither of
+// them inside the other. Copying into a record that holds an earlier copy is what hosts do
+// most (a list assigned to the same name again and again), and freeing the old items only
+// to allocate as many new ones was two thirds of such a copy: the old list's record, nodes,
+// item records and text buffers are used again, item for item, and only what the new list
+// holds beyond the old is allocated. The result is as a fresh copy's: the same items in
+// order, cursor past the end. False when the heap gave out; the caller releases `to`.
+bool refill_list(const Value& from, Value& to) noexcept {
+  const chain source = from.list, target = to.list;
+  zin_chain::Node* prev = &source->head;
+  zin_chain::Node* node = zin_chain::first(source);
+  zin_chain::Node* last = &target->head;  // the last node of target filled so far
+  int filled = 0;
+  bool ok = true;
+  for (; node != nullptr && last->next != nullptr; prev = node, node = node->next) {
+    last = last->next;
+    ++filled;
+    if (!refill_item(*static_cast<const Value*>(node->item), *static_cast<Value*>(last->item))) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok && last->next != nullptr) {
+    for (zin_chain::Node* rest = last->next; rest != nullptr; rest = rest->next) {
+      auto* item = static_cast<Value*>(rest->item);
+      release_valid(item);
+      std::free(item);
+    }
+    zin_chain::keep_first(target, last, filled);
+  }
+  for (; ok && node != nullptr; prev = node, node = node->next) {
+    const auto* item_from = static_cast<const Value*>(node->item);
+    Value* item = zv::new_cleared_record();
+    if (item == nullptr) {
+      ok = false;
+      break;
+    }
+    item->type = item_from->type;
+    if (!copy_valid_payload(*item_from, *item) || !zin_chain::append(target, item)) {
+      zv::release(item);
+      std::free(item);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    zin_chain::leave_cursor(source, prev, node);
+    return false;
+  }
+  zin_chain::leave_cursor_at_end(source);
+  zin_chain::leave_cursor(target, &target->head, nullptr);  // where a new list has it
+  return true;
+}
+
 // value_destroy's line, also for each invalid item that releasing a list meets.
 void report_bad_destroy() noexcept { ZV_CHECK(false, "!!! value_destroy: bad value type"); }
 // value_copy's line for its source, also for each invalid item that copying a list meets.
 void report_bad_copy_source() noexcept { ZV_CHECK(false, "!!! value_copy: src is bad value"); }
+// value_copy's line for its destination, also where a copy is made by moving.
+void report_bad_copy_destination() noexcept { ZV_CHECK(false, "!!! value_copy: dest is bad value"); }
 
 }  // namespace
 
@@ -677,6 +797,24 @@ bool lies_within(const Value& outer, const Value* inner) noexcept {
   return !walk_nested(outer.list, walk);
 }
 
+void copy_by_moving(Value* from, Value* to) noexcept {
+  if (from == to || !okay(from)) {
+    value_copy(from, to);
+    return;
+  }
+  bool inside = false;  // from lies in no list, so in none of to's either
+  const bool to_ok = to != nullptr && to->type == VALUE_LIST ? valid_holding(*to, from, &inside) : okay(to);
+  if (!to_ok) report_bad_copy_destination();
+  if (to == nullptr) return;
+  if (to_ok) {
+    release_valid(to);
+  } else {
+    value_destroy(to);
+  }
+  std::memcpy(static_cast<void*>(to), from, sizeof(Value));
+  std::memset(static_cast<void*>(from), 0, sizeof(Value));
+}
+
 void release(Value* v) noexcept {
   const TypeRule* rule = rule_of(v->type);
   if (rule != nullptr && rule->release != nullptr) rule->release(*v);
@@ -693,11 +831,17 @@ void value_init(Value* v) noexcept {
 
 int value_okay(Value* v) noexcept {
   if (v == nullptr) return 0;
-  const TypeRule* rule = rule_of(v->type);
+  // The records asked about most, answered as release_if_plain reads them.
+  const int32_t type = v->type;
+  if (zv::always_valid_plain(type)) return 1;
+  if (type == VALUE_UNDEFINED) return all_bytes_zero(*v) ? 1 : 0;
+  if (zv::text_type(type)) return v->text != nullptr ? 1 : 0;
+  const TypeRule* rule = rule_of(type);
   return rule != nullptr && rule->valid(*v) ? 1 : 0;
 }
 
 void value_destroy(Value* v) noexcept {
+  if (release_if_plain(v)) return;
   const bool ok = zv::okay(v);
   if (!ok) report_bad_destroy();
   if (ok) {
@@ -717,88 +861,120 @@ void value_destroy_list_item(void* item) noexcept {
 void value_destroy_enum_item(void* item) noexcept { std::free(item); }
 
 void value_assign_string(Value* v, char* text) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_assign_string: bad value type");
+  const bool cleared = release_if_plain(v);
+  if (!cleared) ZV_CHECK(value_okay(v), "!!! value_assign_string: bad value type");
   if (refused(v, text)) return;
-  store_text(v, VALUE_STRING, text);
+  store_text(cleared, v, VALUE_STRING, text);
 }
 
 void value_assign_id(Value* v, char* text) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_assign_id: bad value type");
+  const bool cleared = release_if_plain(v);
+  if (!cleared) ZV_CHECK(value_okay(v), "!!! value_assign_id: bad value type");
   if (refused(v, text)) return;
-  store_text(v, VALUE_IDENTIFIER, text);
+  store_text(cleared, v, VALUE_IDENTIFIER, text);
 }
 
 void value_assign_regexp(Value* v, char* text) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_assign_regexp: bad value type");
+  const bool cleared = release_if_plain(v);
+  if (!cleared) ZV_CHECK(value_okay(v), "!!! value_assign_regexp: bad value type");
   if (refused(v, text)) return;
-  store_text(v, VALUE_REGEXP, text);
+  store_text(cleared, v, VALUE_REGEXP, text);
 }
 
 void value_assign_glob(Value* v, char* text) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_assign_glob: bad value type");
+  const bool cleared = release_if_plain(v);
+  if (!cleared) ZV_CHECK(value_okay(v), "!!! value_assign_glob: bad value type");
   if (refused(v, text)) return;
-  store_text(v, VALUE_GLOB, text);
+  store_text(cleared, v, VALUE_GLOB, text);
 }
 
 void value_assign_number(Value* v, const Number* number) noexcept {
+  if (v != nullptr && number != nullptr) {
+    const Number copy = *number;  // it may lie inside the record, which the release clears
+    if (release_if_plain(v)) {
+      zv::set_number(v, copy);
+      return;
+    }
+  }
   ZV_CHECK(value_okay(v), "!!! value_assign_number: bad value type");
   if (v == nullptr || number == nullptr) return;
-  store_number(v, *number);
+  store_number(false, v, *number);
 }
 
 void value_assign_double(Value* v, double rval, int ptype, int uom) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_assign_double: bad value type");
+  const bool cleared = release_if_plain(v);
+  if (!cleared) ZV_CHECK(value_okay(v), "!!! value_assign_double: bad value type");
   if (v == nullptr) return;
-  store_number(v, Number{0, rval, static_cast<int16_t>(ptype), static_cast<int16_t>(uom), 0, 0});
+  store_number(cleared, v, Number{0, rval, static_cast<int16_t>(ptype), static_cast<int16_t>(uom), 0, 0});
 }
 
 void value_assign_int(Value* v, int ival) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_assign_int: bad value type");
+  const bool cleared = release_if_plain(v);
+  if (!cleared) ZV_CHECK(value_okay(v), "!!! value_assign_int: bad value type");
   if (v == nullptr) return;
-  store_number(v, Number{ival, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0});
+  store_number(cleared, v, Number{ival, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0});
 }
 
 void value_assign_logical(Value* v, int flag) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_assign_logical: bad value type");
+  const bool cleared = release_if_plain(v);
+  if (!cleared) ZV_CHECK(value_okay(v), "!!! value_assign_logical: bad value type");
   if (v == nullptr) return;
-  store_logical(v, flag);
+  store_logical(cleared, v, flag);
 }
 
 void value_assign_pipe(Value* v, zinpipe pipe) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_assign_pipe: bad value_type");
+  const bool cleared = release_if_plain(v);
+  if (!cleared) ZV_CHECK(value_okay(v), "!!! value_assign_pipe: bad value_type");
   if (v == nullptr) {  // the handle was given up with the call
     zindestroy(pipe);
     return;
   }
-  store_pipe(v, pipe);
+  store_pipe(cleared, v, pipe);
 }
 
 // A null list is stored as given: the value then fails the validity test.
 void value_assign_list(Value* v, chain list) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_assign_list: bad value type");
+  const bool cleared = release_if_plain(v);
+  if (!cleared) ZV_CHECK(value_okay(v), "!!! value_assign_list: bad value type");
   ZV_CHECK(list != nullptr, "!!! value_assign_list: NULL list pointer");
   if (v == nullptr) {  // the list was given up with the call, items and all
     ch_destroy(list, value_destroy_list_item);
     return;
   }
-  store_list(v, list);
+  store_list(cleared, v, list);
 }
 
 void value_assign_range(Value* v, int low, int high) noexcept {
-  ZV_CHECK(value_okay(v), "!!! value_assign_range: bad value type");
+  const bool cleared = release_if_plain(v);
+  if (!cleared) ZV_CHECK(value_okay(v), "!!! value_assign_range: bad value type");
   if (v == nullptr) return;
-  store_range(v, low, high);
+  store_range(cleared, v, low, high);
 }
 
 void value_copy(Value* source, Value* destination) noexcept {
-  const bool source_ok = zv::okay(source);
+  // A number or a text into a record release_if_plain clears (no list, so it cannot hold
+  // the source): both are valid, and the payload is written straight in.
+  if (source != nullptr && source != destination && copies_plainly(*source) && release_if_plain(destination)) {
+    if (source->type == VALUE_NUMBER) {
+      zv::set_number(destination, source->number);
+      return;
+    }
+    destination->type = source->type;
+    if (!kTypeRules[source->type].copy(*source, *destination)) value_init(destination);  // no heap for the text
+    return;
+  }
+  // A source list is tested and searched for the destination in one walk.
+  bool destination_inside = false;
+  const bool source_ok = source != nullptr && source->type == VALUE_LIST
+                             ? zv::valid_holding(*source, destination, &destination_inside)
+                             : zv::okay(source);
   if (!source_ok) report_bad_copy_source();
   // A destination list is tested and searched for the source in one walk.
   bool inside = false;
   const bool destination_ok = destination != nullptr && destination->type == VALUE_LIST
                                   ? zv::valid_holding(*destination, source, &inside)
                                   : zv::okay(destination);
-  ZV_CHECK(destination_ok, "!!! value_copy: dest is bad value");
+  if (!destination_ok) report_bad_copy_destination();
   if (source == nullptr || destination == nullptr) return;
   if (source == destination) return;  // releasing the destination would lose the source
   // A number into a valid record that owns nothing (which holds no source either): cleared
@@ -807,6 +983,11 @@ void value_copy(Value* source, Value* destination) noexcept {
     const Number number = source->number;
     value_init(destination);
     zv::set_number(destination, number);
+    return;
+  }
+  if (source_ok && destination_ok && !inside && !destination_inside && source->type == VALUE_LIST &&
+      destination->type == VALUE_LIST) {
+    if (!refill_list(*source, *destination)) zv::release(destination);  // undone, as a copy is
     return;
   }
   if (!destination_ok) inside = zv::lies_within(*destination, source);

@@ -121,7 +121,8 @@ bool refuse(const char* message, Value* args) noexcept {
 // and converts no later item. A null args is refused as a record that is no list.
 bool read_arguments(const Signature& sig, Value* args, EvalContext* context, Arguments& out) noexcept {
   const bool listed = args != nullptr && args->type == VALUE_LIST;
-  const size_t count = listed ? static_cast<size_t>(ch_length(args->list)) : 0;
+  // The length as ch_length reads it (a null list holds nothing), without the call.
+  const size_t count = listed && args->list != nullptr ? static_cast<size_t>(args->list->length) : 0;
   if (count < sig.min_items || count > sig.max_items) return refuse(sig.wrong_count, args);
   Value** items = out.items;
   // Read in place; the cursor is left on the last item, where stepping to it left it.
@@ -148,12 +149,6 @@ bool read_arguments(const Signature& sig, Value* args, EvalContext* context, Arg
   return true;
 }
 
-void release_plain_item(void* item) noexcept {
-  auto* v = static_cast<Value*>(item);
-  if (v->type == VALUE_STRING) std::free(v->text);
-  std::free(v);
-}
-
 // Releases the argument list and clears args for its result when every item is plainly
 // valid (as hosts pass texts and numbers): the list is then valid, and the checks that
 // assigning the result would make of it, twice, could not report. False for any other
@@ -161,7 +156,12 @@ void release_plain_item(void* item) noexcept {
 bool release_plain_arguments(Value* args, const Arguments& a) noexcept {
   for (size_t i = 0; i < a.count; ++i)
     if (a.items[i] == nullptr || !zv::plainly_valid(*a.items[i])) return false;
-  ch_destroy(args->list, release_plain_item);
+  // The list holds these items and no other: each is freed here, and the list's nodes after.
+  for (size_t i = 0; i < a.count; ++i) {
+    if (a.items[i]->type == VALUE_STRING) std::free(a.items[i]->text);
+    std::free(a.items[i]);
+  }
+  ch_destroylist(args->list);
   std::memset(static_cast<void*>(args), 0, sizeof *args);
   return true;
 }

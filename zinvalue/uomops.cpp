@@ -100,19 +100,30 @@ void change_uom(Value* left, Value* right, Value* result, EvalContext* context) 
   zv::TempValue a;
   zv::TempValue b;
   value_coerce(left, a.get(), VALUE_NUMBER, context);
-  value_coerce(right, b.get(), VALUE_STRING, context);  // an identifier gives its own name
+  // A valid string or identifier converts to a copy of its own text (an identifier gives its
+  // name), so it is read where it stands instead; not the result, which is released below.
+  const bool unit_in_place = right != nullptr && right != result &&
+                             (right->type == VALUE_STRING || right->type == VALUE_IDENTIFIER) &&
+                             right->text != nullptr;
+  if (!unit_in_place) value_coerce(right, b.get(), VALUE_STRING, context);
+  const Value* unit = unit_in_place ? right : b.get();
   if (releases_result(left, right, result)) value_destroy(result);
   bool left_bad = a->type == VALUE_UNDEFINED;
   // An invalid string without a text copies as one: it names no unit either.
-  bool right_bad = b->type == VALUE_UNDEFINED || b->text == nullptr;
+  bool right_bad = unit->type == VALUE_UNDEFINED || unit->text == nullptr;
   if (left_bad || right_bad) {
     bad_expression_line("!! bad # expression:", left_bad, right_bad,
                         " right hand side undefined or not UOM");
     return;
   }
   if (result == nullptr) return;
-  value_copy(a.get(), result);
-  const char* text = b->text;
+  if (a->type == VALUE_NUMBER) {  // moved into the released result: the scratch record needs it no more
+    std::memcpy(static_cast<void*>(result), a.get(), sizeof(Value));
+    std::memset(static_cast<void*>(a.get()), 0, sizeof(Value));
+  } else {
+    value_copy(a.get(), result);
+  }
+  const char* text = unit->text;
   int lp = 0;
   int lu = 0;
   zinuom_locate(text, &lp, &lu);  // in the case the script wrote it

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -406,6 +407,46 @@ TEST(Zinuom, LocateTakesAliasesCaseAndPrecedence) {
     EXPECT_EQ(found, c.unit != nullptr);
     EXPECT_EQ(p, c.ptype);
     EXPECT_EQ(u, c.unit ? unit_in(c.ptype, c.unit) : 0);
+  }
+}
+
+// Answers are kept between lookups, so a second and third asking must agree with the first,
+// also for a text rewritten in place at the same address, and across more names than fit.
+TEST(Zinuom, RepeatedLookupsFollowTheTextsBytes) {
+  char text[32];
+  struct Step {
+    const char* write;  // written into the same buffer each time
+    int ptype;
+    const char* unit;  // null: unknown
+  } steps[] = {
+      {"PSI", kPressure, "PSI"}, {"PSIG", kPressure, "PSIG"}, {"PSI", kPressure, "PSI"},
+      {"PSJ", 0, nullptr},       {"psi", kPressure, "PSI"},   {"BAR", kPressure, "BAR"},
+      {"BARG", kPressure, "BARG"}, {"BAR", kPressure, "BAR"}, {"KG/H", kMassFlow, "KG/H"},
+      {"KG/HR", kMassFlow, "KG/H"}, {"KG", kMass, "KG"},       {"", 0, nullptr},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string("round ") + std::to_string(round) + " '" + step.write + "'");
+      std::strcpy(text, step.write);
+      int p = -7, u = -7;
+      EXPECT_EQ(zinuom_locate(text, &p, &u), step.unit != nullptr);
+      EXPECT_EQ(p, step.ptype);
+      EXPECT_EQ(u, step.unit ? unit_in(step.ptype, step.unit) : 0);
+    }
+  }
+  // Every name of the table twice over: far more texts than are kept, each answered as
+  // its first lookup answered it.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int p = 1; p <= 45; ++p) {
+      if (p == kInteger) continue;
+      for (int u = 1; u <= ptab_num_units[p]; ++u) {
+        const char* name = zinuom_uom_name(p, u);
+        std::snprintf(text, sizeof text, "%s", name);
+        int lp = -1, lu = -1;
+        ASSERT_EQ(zinuom_locate(text, &lp, &lu), 1) << name;
+        EXPECT_STREQ(zinuom_uom_name(lp, lu), name) << "pass " << pass;
+      }
+    }
   }
 }
 

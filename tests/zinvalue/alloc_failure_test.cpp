@@ -231,6 +231,27 @@ std::vector<Case> cases() {
          zvtest::used_result(r.b.get());
        },
        [](Records& r) { value_copy(r.a.get(), r.b.get()); }},
+      // Into a record that holds a list: its items are filled again, and what the new list
+      // holds beyond them is allocated.
+      {"value_copy of a list of 40 items over a nested list",
+       [](Records& r) {
+         long_list(r.a.get());
+         nested_list(r.b.get());
+       },
+       [](Records& r) { value_copy(r.a.get(), r.b.get()); }},
+      {"value_copy of a nested list over a list of 40 items",
+       [](Records& r) {
+         nested_list(r.a.get());
+         long_list(r.b.get());
+       },
+       [](Records& r) { value_copy(r.a.get(), r.b.get()); }},
+      {"value_copy of a list of longer texts over a list of shorter ones",
+       [](Records& r) {
+         zvtest::make_list(r.a.get(), {[](Value* i) { text(i, "a text too long for the old one's buffer"); },
+                                       [](Value* i) { text(i, "another one"); }, kg, ab});
+         zvtest::make_list(r.b.get(), {ab, ab, ab});
+       },
+       [](Records& r) { value_copy(r.a.get(), r.b.get()); }},
       {"value_copy of a list nested 100 deep",
        [](Records& r) {
          deep_list(r.a.get());

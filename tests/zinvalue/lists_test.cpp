@@ -103,6 +103,43 @@ TEST(ListFunctions, HeadTailListNum) {
   for (const Call& c : calls) run(c);
 }
 
+// A tail is a list like any other: its length counts what it holds, its cursor stands past
+// the end as a new list's does, and what is appended comes after the items it kept. The
+// cursor of the list handed in may stand anywhere.
+TEST(ListFunctions, TailGoesOnAsAList) {
+  struct Case {
+    const char* label;
+    Make argument;
+    int cursor_steps;  // where the argument's cursor was left before the call
+    const char* want;  // after one more item is appended
+  };
+  const Case cases[] = {
+      {"three items, cursor on the first", kABC, 0, "[i2 [s'x' s'y' ] i9 ]"},
+      {"three items, cursor on the last", kABC, 2, "[i2 [s'x' s'y' ] i9 ]"},
+      {"three items, cursor past the end", kABC, 3, "[i2 [s'x' s'y' ] i9 ]"},
+      {"one item", list({str("only")}), 0, "[i9 ]"},
+      {"no item", list({}), 0, "[i9 ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Val v;
+    c.argument(v.get());
+    const int before = ch_length(v->list);
+    ch_top(v->list);
+    for (int i = 0; i < c.cursor_steps; ++i) ch_next(v->list);
+    value_tail(v.get());
+    ASSERT_EQ(v->type, VALUE_LIST);
+    EXPECT_EQ(ch_length(v->list), before > 0 ? before - 1 : 0);
+    EXPECT_NE(ch_end(v->list), 0) << "the cursor stands past the end";
+    EXPECT_EQ(ch_get(v->list), nullptr);
+    EXPECT_TRUE(value_okay(v.get()));
+    Value* nine = zvtest::heap_value();
+    value_assign_int(nine, 9);
+    ch_addtoend(v->list, nine);
+    EXPECT_EQ(describe(*v), c.want);
+  }
+}
+
 TEST(ListFunctions, ElemAndReplElem) {
   const Call calls[] = {
       {"elem(l,1)", value_elem, list({kABC, num(1)}), "s'a'"},

@@ -871,3 +871,134 @@ TEST(Copy, SourceInsideTheDestinationIsCopiedBeforeTheRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list copied into a record that holds a list already, of every shape against every
+// other: shorter, longer, empty, texts that grow, shrink or keep their length, numbers over
+// texts and texts over numbers, lists over plain items and plain items over lists. The
+// copy must hold exactly the source's items, share nothing with it, survive its release,
+// report nothing, and leave both cursors past the end as a fresh copy does.
+TEST(Copy, ListOverAListHoldsExactlyTheNewItems) {
+  using Build = std::function<Value*()>;
+  struct Shape {
+    const char* label;
+    Build build;
+  };
+  const Shape shapes[] = {
+      {"empty", [] { return heap_list({}); }},
+      {"one number", [] { return heap_list({heap_int(7)}); }},
+      {"three short texts", [] { return heap_list({heap_string("ab"), heap_string("cd"), heap_string("ef")}); }},
+      {"three long texts",
+       [] {
+         return heap_list({heap_string("a text of forty bytes or so, long enough"), heap_string("x"),
+                           heap_string("another text that no short one fits in at all")});
+       }},
+      {"texts of other types",
+       [] {
+         Value* id = heap_value();
+         value_assign_id(id, strdup("NAME"));
+         Value* glob = heap_value();
+         value_assign_glob(glob, strdup("A*"));
+         return heap_list({id, glob, heap_string("")});
+       }},
+      {"mixed, with a nested list",
+       [] {
+         return heap_list({heap_string("first"), heap_list({heap_int(1), heap_string("inner")}), heap_int(3),
+                           heap_string("last")});
+       }},
+      {"six numbers",
+       [] { return heap_list({heap_int(1), heap_int(2), heap_int(3), heap_int(4), heap_int(5), heap_int(6)}); }},
+      {"ten texts",
+       [] {
+         std::vector<Value*> items;
+         for (int i = 0; i < 10; ++i) items.push_back(heap_string(std::string(static_cast<size_t>(i), 'q').c_str()));
+         return heap_list(items);
+       }},
+  };
+  for (const Shape& old_shape : shapes) {
+    for (const Shape& new_shape : shapes) {
+      SCOPED_TRACE(std::string(new_shape.label) + " over " + old_shape.label);
+      Value source = take(new_shape.build());
+      Value copy = take(old_shape.build());
+      Value expected = fresh();
+      value_copy(&source, &expected);  // a copy into a fresh record, the way it always went
+      zvtest::StderrCapture err;
+      value_copy(&source, &copy);
+      EXPECT_EQ(err.text(), "");
+      EXPECT_EQ(describe(copy), describe(expected));
+      EXPECT_EQ(ch_length(copy.list), ch_length(source.list));
+      EXPECT_TRUE(shares_nothing(copy, source));
+      EXPECT_TRUE(ch_end(source.list)) << "the source's cursor is left past the end";
+      EXPECT_TRUE(ch_end(copy.list)) << "the copy's cursor is past the end, as a new list's";
+      const std::string seen = describe(copy);
+      value_destroy(&source);
+      EXPECT_EQ(describe(copy), seen);
+      // The copy goes on as any list: items added at its end come after the copied ones.
+      ch_addtoend(copy.list, heap_int(99));
+      EXPECT_EQ(ch_length(copy.list), ch_length(expected.list) + 1);
+      EXPECT_TRUE(value_okay(&copy));
+      value_destroy(&copy);
+      value_destroy(&expected);
+    }
+  }
+}
+
+// A list copied into one of its own items that is itself a list: the item is released before
+// the list is read, as for any destination inside the source.
+TEST(Copy, ListIntoAListItemOfItself) {
+  Value list = take(heap_list({heap_list({heap_string("old"), heap_int(2)}), heap_int(3)}));
+  ch_top(list.list);
+  auto* first = static_cast<Value*>(ch_get(list.list));
+  zvtest::StderrCapture err;
+  value_copy(&list, first);
+  EXPECT_EQ(err.text(), "");
+  ASSERT_EQ(first->type, VALUE_LIST);
+  EXPECT_EQ(ch_length(first->list), 2);
+  EXPECT_TRUE(value_okay(&list));
+  value_destroy(&list);
+}
+
+}  // namespace
+
+namespace {
+
+// An undefined record with any one byte set, payload, type or alignment bytes, is invalid
+// to every operation that tests its record: the release, an assignment and a copy into it
+// each report it (the latter two twice: their own line, then the release's) and end with the
+// record holding what they were to write.
+TEST(Destroy, UndefinedWithAnyOneByteSetReportsEverywhere) {
+  struct Operation {
+    const char* label;
+    std::function<void(Value*)> run;
+    std::vector<std::string> lines;
+    std::string holds;  // describe() of the record afterwards
+  };
+  const Operation operations[] = {
+      {"value_destroy", [](Value* v) { value_destroy(v); }, {kDestroyLine}, "type 0 "},
+      {"value_assign_int", [](Value* v) { value_assign_int(v, 5); },
+       {"!!! value_assign_int: bad value type", kDestroyLine}, "type 1 (5,0x0p+0,44,0,1,0)"},
+      {"value_copy of a text",
+       [](Value* v) {
+         Value source = take(heap_string("copied"));
+         value_copy(&source, v);
+         value_destroy(&source);
+       },
+       {"!!! value_copy: dest is bad value", kDestroyLine}, "type 2 'copied'"},
+  };
+  for (const Operation& op : operations) {
+    for (size_t at = 0; at < sizeof(Value); ++at) {
+      if (at >= offsetof(Value, type) && at < offsetof(Value, type) + sizeof(int32_t)) continue;  // a type
+      SCOPED_TRACE(std::string(op.label) + ", byte " + std::to_string(at));
+      Value v = fresh();
+      reinterpret_cast<unsigned char*>(&v)[at] = 0x80;
+      zvtest::StderrCapture err;
+      op.run(&v);
+      EXPECT_TRUE(lines_are(err.text(), op.lines)) << err.text();
+      EXPECT_EQ(describe(v), op.holds);
+      value_destroy(&v);
+    }
+  }
+}
+
+}  // namespace

@@ -149,7 +149,8 @@ ZIN_API extern double ptab_ambient_pressure;
 
 // Finds a unit by its name or alias (see above); writes both outputs always (0 and 0 for
 // unknown, empty or null text; NONE gives ptype 0 and unit 1). Returns 1 when found, else 0.
-// Allocates nothing.
+// Allocates nothing. Keeps the answers for the texts asked last, by their bytes: process
+// state, like the compound units it adds, so lookups are made one thread at a time.
 ZIN_API int zinuom_locate(const char* text, int* ptype, int* uom) noexcept;
 // The unit's name, owned by the service and constant; null for an unknown ptype or unit
 // and for the markers.

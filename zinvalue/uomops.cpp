@@ -136,9 +136,9 @@ void change_uom(Value* left, Value* right, Value* result, EvalContext* context) 
     else
       unable_to_change_line(text, printed);
   } else if (zinuom_ptype_equal(num.ptype, lp)) {
-    int unit = unit_named(num.ptype, lu, text);
-    if (unit != 0)
-      num.uom = static_cast<int16_t>(unit);
+    int named = unit_named(num.ptype, lu, text);
+    if (named != 0)
+      num.uom = static_cast<int16_t>(named);
     else
       unable_to_change_line(text, printed);
   } else if (zinuom_coercion_allowed(num.ptype, lp) && dimension_fits(num, lp)) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 
+#include <zinvalue/zinvalue.hpp>
+
 #include "internal.h"
 #include "fastpath.h"
 #include "chain_nodes.h"
@@ -259,12 +261,13 @@ static_assert(zv::rows_in_order<&TypeRule::code>(kTypeRules, zv::kTypeCount) &&
                   std::size(value_type_names) == zv::kTypeCount,
               "one rule per type code, in code order");
 
-// The shortcuts of fastpath.h and of copy_valid_payload restate these rows; a row that changes
-// without them stops the build here.
+// The shortcuts of fastpath.h, of copy_valid_payload and of the C++ layer's records restate
+// these rows; a row that changes without them stops the build here.
 constexpr bool fast_paths_follow_rules() {
   for (int code = 0; code < zv::kTypeCount; ++code) {
     const bool owns = kTypeRules[code].release != nullptr;
     if (zv::owns_nothing(code) == owns || zv::owns_pointer(code) != owns) return false;
+    if (zinvalue::detail::owns_nothing(code) == owns) return false;
   }
   return !zv::owns_nothing(-1) && !zv::owns_nothing(zv::kTypeCount) && !zv::owns_pointer(-1) &&
          !zv::owns_pointer(zv::kTypeCount);

@@ -82,8 +82,9 @@ inline bool& checked_flag() noexcept {
 }
 
 // Types whose records own no text, pipe or list: releasing them is clearing them, which the
-// layer does inline instead of calling value_destroy for nothing.
-inline bool owns_nothing(int32_t type) noexcept {
+// layer does inline instead of calling value_destroy for nothing. The library's build checks
+// this list against its own rules for each type.
+constexpr bool owns_nothing(int32_t type) noexcept {
   return type == VALUE_UNDEFINED || type == VALUE_NUMBER || type == VALUE_LOGICAL ||
          type == VALUE_RANGE || type == VALUE_BOUNDEDNUMBER;
 }

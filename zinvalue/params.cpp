@@ -25,7 +25,8 @@ constexpr const char* kModule = zv::kParamModule;
 constexpr char kInvalidNameTail[] =
     "!!! Parameters must start with A-Z and contain only A-Z, 0-9, and _.\n";
 
-// The library's one piece of mutable global state.
+// The library's one piece of global state that a host can tell: the lines of names found
+// before (below) make lookups quicker and change no answer.
 ParamTable global_table = nullptr;
 
 // Names as messages show them; a null name is refused, never formatted.
@@ -37,7 +38,6 @@ const char* type_name(int32_t code) noexcept {
 }
 
 const ParamEntry* as_entry(const void* item) noexcept { return static_cast<const ParamEntry*>(item); }
-
 
 // The name of an entry made here lies just behind it (new_entry). Taken from there, behind a
 // test that it is so, the text is fetched while the entry's name field is still on its way,
@@ -90,7 +90,7 @@ static_assert(sizeof(KeptName) == 32, "two lines to a cache line");
 
 constexpr unsigned kKeptSetBits = 10;  // 1024 sets of two lines: 64 KiB, room for the names of a large script
 alignas(64) KeptName kept_names[size_t{1} << kKeptSetBits][2];
-uint64_t removals = 1;  // never 0, which a line that was never filled holds
+uint64_t removals = 1;  // never 0, which a line that was never filled holds; 64 bits never wrap
 
 // Fibonacci hashing of the address: texts laid out at any regular stride (an array of
 // strings, a tree's nodes, the heap's blocks of one size) spread evenly over the sets.
@@ -118,12 +118,7 @@ void keep_entry(KeptName* set, ParamTable table, const char* name, ParamEntry* e
 }
 
 // Called before an entry leaves its table.
-void count_removal() noexcept {
-  if (++removals == 0) {  // after 2^64 removals: every line is forgotten instead
-    std::memset(static_cast<void*>(kept_names), 0, sizeof kept_names);
-    removals = 1;
-  }
-}
+void count_removal() noexcept { ++removals; }
 
 ParamEntry* bucket_find(ParamTable table, const char* name, unsigned int hash) noexcept {
   ParamEntry probe;

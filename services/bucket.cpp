@@ -200,14 +200,16 @@ int bktDestroy(bucket table, bkt_release_fn release) noexcept {
   return destroy(table, release);
 }
 
+// The classic step folds the top nibble g back in with "if (g) h ^= g >> 24; h &= ~g". The
+// same without the test: g >> 24 is (h >> 24) & 0xF0, which is 0 when g is, and clearing g
+// clears the top nibble. No branch to mispredict once names pass seven bytes, and a shorter
+// chain of steps from one byte to the next.
 unsigned int bkt_pjw(const char* text) noexcept {
   if (text == nullptr) return 0;
   unsigned int h = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
     h = (h << 4) + *p;
-    unsigned int g = h & 0xF0000000u;
-    if (g) h ^= g >> 24;
-    h &= ~g;
+    h = (h & 0x0FFFFFFFu) ^ ((h >> 24) & 0xF0u);
   }
   return h;
 }

@@ -223,10 +223,10 @@ fi
 
 version() {
   case $1 in
-    lua) has "$lua" && "$lua" -v 2>&1 | awk '{ print $1, $2; exit }' ;;
-    tcl) has "$tclsh" && echo 'puts "Tcl [info patchlevel]"' | "$tclsh" ;;
-    python) has "$python" && "$python" -c 'import platform; print("Python", platform.python_version())' ;;
-    pint) [ "$has_pint" = 1 ] && "$python" -c 'import pint; print("Pint", pint.__version__)' ;;
+    lua) has "$lua" && "$lua" -v 2>&1 | awk '{ print $1, $2; exit }' || echo Lua ;;
+    tcl) has "$tclsh" && echo 'puts "Tcl [info patchlevel]"' | "$tclsh" || echo Tcl ;;
+    python) has "$python" && "$python" -c 'import platform; print("Python", platform.python_version())' || echo Python ;;
+    pint) [ "$has_pint" = 1 ] && "$python" -c 'import pint; print("Pint", pint.__version__)' || echo Pint ;;
   esac
 }
 

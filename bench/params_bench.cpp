@@ -2,6 +2,8 @@
 //   W5  param_set then param_read of one of n global names (each iteration the next name), at
 //       10, 1000 and 100000 names, against an open-addressing table of 80-byte records keyed
 //       by a malloc'd name, set and read by copying the record
+//   W5_rewritten_text: the same with each name first copied into one buffer, so that the
+//       text's address never tells the names apart
 //   beside std::unordered_map<std::string, double> assign (operator[]) and find of the same
 //       names (no ratio counter: compare it with W5_param_set_read/zinvalue at the same n)
 #include <zinvalue/zinvalue.h>
@@ -118,6 +120,65 @@ void W5_param_set_read_zinvalue(benchmark::State& state) {
 
 BENCHMARK(W5_param_set_read_records)->Name("W5_param_set_read/records")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
 BENCHMARK(W5_param_set_read_zinvalue)->Name("W5_param_set_read/zinvalue")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+
+// The same, each name first copied into one buffer, as a host that builds its names in place
+// does: the text's address never changes while its bytes do, so no name found before is
+// known by its address and every call hashes the name again.
+void W5_rewritten_text_records(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<std::string> names = names_of(n);
+  size_t size = 16;
+  while (size < 2 * static_cast<size_t>(n)) size *= 2;
+  Table t{static_cast<Slot*>(calloc(size, sizeof(Slot))), size - 1};
+  Rec value{}, out{};
+  records::rec_real(&value, 2.5, 5, 1);
+  for (const std::string& name : names) table_set(&t, name.c_str(), &value);
+  char text[32];
+  size_t i = 0;
+  for (auto _ : state) {
+    memcpy(text, names[i].c_str(), names[i].size() + 1);
+    benchmark::ClobberMemory();
+    table_set(&t, text, &value);
+    table_read(&t, text, &out);
+    benchmark::DoNotOptimize(out);
+    if (++i == names.size()) i = 0;
+  }
+  if (out.type != records::R_NUM || out.num.rval != 2.5) state.SkipWithError("wrong value");
+  state.counters["size"] = n;
+  for (size_t k = 0; k <= t.mask; ++k) {
+    free(t.slots[k].name);
+    records::rec_release(&t.slots[k].value);
+  }
+  free(t.slots);
+}
+
+void W5_rewritten_text_zinvalue(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<std::string> names = names_of(n);
+  Value value, out;
+  value_init(&value);
+  value_init(&out);
+  value_assign_double(&value, 2.5, 5, 1);
+  for (const std::string& name : names) param_set(name.c_str(), &value, nullptr, nullptr);
+  char text[32];
+  size_t i = 0;
+  for (auto _ : state) {
+    memcpy(text, names[i].c_str(), names[i].size() + 1);
+    benchmark::ClobberMemory();
+    param_set(text, &value, nullptr, nullptr);
+    param_read(text, &out, nullptr, nullptr);
+    benchmark::DoNotOptimize(out);
+    if (++i == names.size()) i = 0;
+  }
+  if (out.type != VALUE_NUMBER || out.number.rval != 2.5) state.SkipWithError("wrong value");
+  state.counters["size"] = n;
+  for (const std::string& name : names) param_undef(name.c_str(), nullptr);
+  value_destroy(&value);
+  value_destroy(&out);
+}
+
+BENCHMARK(W5_rewritten_text_records)->Name("W5_rewritten_text/records")->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W5_rewritten_text_zinvalue)->Name("W5_rewritten_text/zinvalue")->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
 
 void W5_unordered_map(benchmark::State& state) {
   const std::vector<std::string> keys = names_of(static_cast<int>(state.range(0)));

@@ -6,9 +6,11 @@
 // power of two, so picking one is a mask rather than a division. Removal shifts the rest of
 // the run back, so no slot is ever left as a marker and a lookup ends at the first free one.
 //
-// The item found last is kept: a host reads a name just after testing or setting it, and a
-// comparison with that item alone costs less than hashing the probe again. Anything that adds
-// or removes an item forgets it, so the answer is always the one the slots would give.
+// The item found last is kept with its hash: a host reads a name just after testing or setting
+// it, and then the probe is compared with that item alone instead of walking to its slot. The
+// hashes are compared first, so a probe for another item costs no comparison (the parameter
+// tables hand their probes over with the hash worked out, so it is cheap to ask for). Anything
+// that adds or removes an item forgets it, so the answer is always the one the slots would give.
 #include <zinvalue/services/bucket.h>
 
 #include <cstdlib>
@@ -28,6 +30,7 @@ struct bucket_s {
   size_t slot_count;   // a power of two, at least 2
   size_t item_count;   // at most half the slots but when growing failed; always one free
   void* recent;        // the item bktFindItem gave last, or null
+  unsigned int recent_hash;
   bkt_hash_fn hash;
   bkt_compare_fn compare;
 };
@@ -165,6 +168,7 @@ bucket bktCreate(int initial_size, bkt_hash_fn hash, int /*max_load*/, bkt_compa
   }
   table->item_count = 0;
   table->recent = nullptr;
+  table->recent_hash = 0;
   table->hash = hash;
   table->compare = compare;
   return table;
@@ -172,9 +176,14 @@ bucket bktCreate(int initial_size, bkt_hash_fn hash, int /*max_load*/, bkt_compa
 
 void* bktFindItem(bucket table, const void* probe) noexcept {
   if (table == nullptr || probe == nullptr) return nullptr;
-  if (table->recent != nullptr && table->compare(table->recent, probe) == 0) return table->recent;
-  void* item = find_item(table, probe, table->hash(probe));
-  if (item != nullptr) table->recent = item;
+  const unsigned int hash = table->hash(probe);
+  if (table->recent != nullptr && table->recent_hash == hash && table->compare(table->recent, probe) == 0)
+    return table->recent;
+  void* item = find_item(table, probe, hash);
+  if (item != nullptr) {
+    table->recent = item;
+    table->recent_hash = hash;
+  }
   return item;
 }
 
@@ -200,14 +209,16 @@ int bktDestroy(bucket table, bkt_release_fn release) noexcept {
   return destroy(table, release);
 }
 
+// The classic step folds the top nibble g back in with "if (g) h ^= g >> 24; h &= ~g". The
+// same without the test: g >> 24 is (h >> 24) & 0xF0, which is 0 when g is, and clearing g
+// clears the top nibble. No branch to mispredict once names pass seven bytes, and a shorter
+// chain of steps from one byte to the next.
 unsigned int bkt_pjw(const char* text) noexcept {
   if (text == nullptr) return 0;
   unsigned int h = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
     h = (h << 4) + *p;
-    unsigned int g = h & 0xF0000000u;
-    if (g) h ^= g >> 24;
-    h &= ~g;
+    h = (h & 0x0FFFFFFFu) ^ ((h >> 24) & 0xF0u);
   }
   return h;
 }

@@ -6,6 +6,7 @@
 // may call any parameter operation, so nothing read from an entry or a table before such a
 // call is used after it.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -24,7 +25,8 @@ constexpr const char* kModule = zv::kParamModule;
 constexpr char kInvalidNameTail[] =
     "!!! Parameters must start with A-Z and contain only A-Z, 0-9, and _.\n";
 
-// The library's one piece of mutable global state.
+// The library's one piece of global state that a host can tell: the lines of names found
+// before (below) make lookups quicker and change no answer.
 ParamTable global_table = nullptr;
 
 // Names as messages show them; a null name is refused, never formatted.
@@ -36,8 +38,6 @@ const char* type_name(int32_t code) noexcept {
 }
 
 const ParamEntry* as_entry(const void* item) noexcept { return static_cast<const ParamEntry*>(item); }
-
-unsigned int entry_hash(const void* item) { return bkt_pjw(as_entry(item)->name); }
 
 // The name of an entry made here lies just behind it (new_entry). Taken from there, behind a
 // test that it is so, the text is fetched while the entry's name field is still on its way,
@@ -51,6 +51,16 @@ const char* name_of(const ParamEntry* entry) noexcept {
   return entry->name;
 }
 
+// A lookup's probe carries the hash of its name, worked out once for both tables; no entry
+// a table holds has this mark (linked is 0 or 1 there).
+constexpr uint8_t kProbeMark = 0xFF;
+
+unsigned int entry_hash(const void* item) {
+  const ParamEntry* entry = as_entry(item);
+  if (entry->linked == kProbeMark) return static_cast<unsigned int>(entry->required_type);
+  return bkt_pjw(name_of(entry));
+}
+
 int entry_compare(const void* a, const void* b) {
   int c = std::strcmp(name_of(as_entry(a)), as_entry(b)->name);
   return (c > 0) - (c < 0);
@@ -58,11 +68,94 @@ int entry_compare(const void* a, const void* b) {
 
 ParamTable create_table() noexcept { return bktCreate(50, entry_hash, 0, entry_compare, 1, 0); }
 
-ParamEntry* find_in(ParamTable table, const char* name) noexcept {
-  if (table == nullptr || name == nullptr) return nullptr;
+// ---- Names found before ---------------------------------------------------------------------
+//
+// A host hands the same name texts over again and again (a script's names live in its tree, a
+// program's in its own arrays), and hashing a name costs more than all the rest of a lookup.
+// So the entry that a text was found as is kept, keyed by the text's address and the table.
+// The address alone proves nothing (a host may rewrite a text in place, or free it and get the
+// block back for another name): a line answers only while the text's bytes equal the entry's
+// name, which makes it the entry the table's own lookup would give, names being unique in a
+// table. An entry leaves a table only through param_undef and param_destroy, which may free
+// it: each counts a removal, and a line kept before the last removal says nothing, so no line
+// ever leads to a freed entry. Absence is never kept, since any assignment may end it.
+
+struct KeptName {
+  const char* text;    // the host's, compared, never written or freed
+  ParamTable table;
+  ParamEntry* entry;   // in table when kept
+  uint64_t removals;   // the count when kept
+};
+static_assert(sizeof(KeptName) == 32, "two lines to a cache line");
+
+constexpr unsigned kKeptSetBits = 10;  // 1024 sets of two lines: 64 KiB, room for the names of a large script
+alignas(64) KeptName kept_names[size_t{1} << kKeptSetBits][2];
+uint64_t removals = 1;  // never 0, which a line that was never filled holds; 64 bits never wrap
+
+// Fibonacci hashing of the address: texts laid out at any regular stride (an array of
+// strings, a tree's nodes, the heap's blocks of one size) spread evenly over the sets.
+KeptName* kept_set(const char* text) noexcept {
+  const uint64_t address = reinterpret_cast<uintptr_t>(text);
+  return kept_names[(address * 0x9E3779B97F4A7C15u) >> (64 - kKeptSetBits)];
+}
+
+bool same_name(const char* stored, const char* text) noexcept { return std::strcmp(stored, text) == 0; }
+
+ParamEntry* kept_entry(const KeptName* set, ParamTable table, const char* name) noexcept {
+  for (int way = 0; way < 2; ++way) {
+    const KeptName& line = set[way];
+    if (line.text == name && line.table == table && line.removals == removals &&
+        same_name(name_of(line.entry), name))
+      return line.entry;
+  }
+  return nullptr;
+}
+
+// The newer line stays first, so a set holds the two names found last in it.
+void keep_entry(KeptName* set, ParamTable table, const char* name, ParamEntry* entry) noexcept {
+  if (!(set[0].text == name && set[0].table == table)) set[1] = set[0];
+  set[0] = {name, table, entry, removals};
+}
+
+// Called before an entry leaves its table.
+void count_removal() noexcept { ++removals; }
+
+ParamEntry* bucket_find(ParamTable table, const char* name, unsigned int hash) noexcept {
   ParamEntry probe;
-  probe.name = const_cast<char*>(name);  // only the name is read
+  probe.name = const_cast<char*>(name);  // with the hash, all that is read
+  probe.required_type = static_cast<int32_t>(hash);
+  probe.linked = kProbeMark;
   return static_cast<ParamEntry*>(bktFindItem(table, &probe));
+}
+
+// One name looked up in one table or two: hashed only when a table is asked that has no line
+// for it, and then once.
+class NameLookup {
+ public:
+  explicit NameLookup(const char* name) noexcept : name_(name), set_(kept_set(name)) {}
+
+  ParamEntry* in(ParamTable table) noexcept {
+    if (table == nullptr) return nullptr;
+    if (ParamEntry* entry = kept_entry(set_, table, name_)) return entry;
+    if (!hashed_) {
+      hash_ = bkt_pjw(name_);
+      hashed_ = true;
+    }
+    ParamEntry* entry = bucket_find(table, name_, hash_);
+    if (entry != nullptr) keep_entry(set_, table, name_, entry);
+    return entry;
+  }
+
+ private:
+  const char* name_;
+  KeptName* set_;
+  unsigned int hash_ = 0;
+  bool hashed_ = false;
+};
+
+ParamEntry* find_in(ParamTable table, const char* name) noexcept {
+  if (name == nullptr) return nullptr;
+  return NameLookup(name).in(table);
 }
 
 struct Found {
@@ -72,8 +165,10 @@ struct Found {
 };
 
 Found lookup(const char* name, ParamTable local) noexcept {
-  if (ParamEntry* entry = find_in(local, name)) return {entry, local, true};
-  return {find_in(global_table, name), global_table, false};
+  if (name == nullptr) return {nullptr, global_table, false};
+  NameLookup names(name);
+  if (ParamEntry* entry = names.in(local)) return {entry, local, true};
+  return {names.in(global_table), global_table, false};
 }
 
 // An entry with its name copied, or null. The name lives in the entry's own block, just
@@ -274,6 +369,7 @@ void param_destroy(ParamTable table) noexcept {
     table = global_table;
   }
   if (table == global_table) global_table = nullptr;  // never left dangling
+  count_removal();
   bktDestroy(table, free_entry);
 }
 
@@ -341,6 +437,7 @@ int param_read_only(const char* name, ParamTable local) noexcept {
 void param_undef(const char* name, ParamTable local) noexcept {
   Found found = lookup(name, local);
   if (found.entry == nullptr) return;
+  count_removal();
   bktRemoveItem(found.table, found.entry);
   free_entry(found.entry);
 }

@@ -397,6 +397,136 @@ TEST_F(Params, EntryValueIsTheRecordTheEntryHoldsWhereItStands) {
   EXPECT_EQ(history.text(), "");
 }
 
+// ---- Names handed over again ----------------------------------------------------------------
+// A host passes the same name texts again and again, and may rewrite one in place between
+// calls: what a text finds is decided by its bytes at the call, whatever the same address
+// found before.
+
+TEST_F(Params, ATextRewrittenInPlaceFindsTheNameItNowHolds) {
+  struct Case {
+    const char* label;
+    const char* before;
+    const char* after;
+    int read_after;  // -1: undefined
+  };
+  const Case cases[] = {
+      {"another defined name", "A1", "A2", 2},
+      {"a name not defined", "A1", "A3", -1},
+      {"one byte longer", "A1", "A13", -1},
+      {"one byte shorter", "A12", "A1", 1},
+      {"the same name again", "A2", "A2", 2},
+      {"a defined name past a local miss", "A2", "A12", 12},
+  };
+  set_int("A1", 1);
+  set_int("A2", 2);
+  set_int("A12", 12);
+  ParamTable local = param_init(1);
+  char text[8];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::strcpy(text, c.before);
+    EXPECT_EQ(read_int(text), read_int(c.before));
+    EXPECT_EQ(read_int(text, local), read_int(c.before));
+    std::strcpy(text, c.after);
+    EXPECT_EQ(read_int(text), c.read_after);
+    EXPECT_EQ(read_int(text, local), c.read_after);
+    int in_local = -1;
+    EXPECT_EQ(param_defined(text, local, &in_local), c.read_after == -1 ? 0 : 1);
+  }
+  // An assignment through a rewritten text goes to the name it holds now.
+  std::strcpy(text, "A1");
+  set_int(text, 10);
+  std::strcpy(text, "A2");
+  set_int(text, 20);
+  EXPECT_EQ(read_int("A1"), 10);
+  EXPECT_EQ(read_int("A2"), 20);
+  EXPECT_EQ(param_num_defined(nullptr), 5);
+  param_destroy(local);
+  EXPECT_EQ(history.text(), "");
+}
+
+// An entry that a text found and that then left its table (and was freed) is never given
+// for that text again, however it left; the sanitizer and valgrind runs see any read of it.
+TEST_F(Params, ATextNeverFindsAnEntryThatLeftItsTable) {
+  struct Case {
+    const char* label;
+    std::function<void(const char* text, ParamTable& local)> remove;
+    int read_global;  // what the text then reads with no local table
+    int read_local;   // and with the local table
+    int global_after_set;  // with no local table, once 3 is assigned through the local one
+  };
+  const Case cases[] = {
+      {"undefined through another text",
+       [](const char*, ParamTable&) { param_undef(std::string("X").c_str(), nullptr); }, -1, 2, -1},
+      {"undefined locally", [](const char* text, ParamTable& local) { param_undef(text, local); }, 1, 1, 3},
+      {"the local table destroyed and another made",
+       [](const char*, ParamTable& local) {
+         param_destroy(local);
+         local = param_init(1);
+       },
+       1, 1, 3},
+      {"the global table destroyed and made again",
+       [](const char*, ParamTable&) {
+         param_destroy(nullptr);
+         param_init(0);
+       },
+       -1, 2, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    char text[] = "X";
+    ParamTable local = param_init(1);
+    set_int(text, 1);
+    param_define_local(text, local, nullptr);
+    set_int(text, 2, local);
+    EXPECT_EQ(read_int(text), 1);
+    EXPECT_EQ(read_int(text, local), 2);
+    c.remove(text, local);
+    EXPECT_EQ(read_int(text), c.read_global);
+    EXPECT_EQ(read_int(text, local), c.read_local);
+    set_int(text, 3, local);  // where a lookup finds the name now, or made global
+    EXPECT_EQ(read_int(text, local), 3);
+    EXPECT_EQ(read_int(text), c.global_after_set);
+    param_undef("X", local);
+    param_undef("X", local);
+    EXPECT_EQ(read_int(text, local), -1);
+    param_destroy(local);
+  }
+  EXPECT_EQ(param_num_defined(nullptr), 2);
+  EXPECT_EQ(history.text(), "");
+}
+
+// More names than a host could keep in view at once, each reached through two texts of its
+// own at different addresses, in turns: every text finds its own entry every time.
+TEST_F(Params, ManyNamesThroughTwoTextsEachKeepTheirOwnValues) {
+  constexpr int kCount = 5000;
+  std::vector<std::string> first, second;
+  for (int i = 0; i < kCount; ++i) {
+    first.push_back(cat({"N", std::to_string(i)}));
+    second.push_back(first.back());
+  }
+  ParamTable local = param_init(1);
+  for (int i = 0; i < kCount; ++i) {
+    if (i % 3 == 0)
+      param_define_local(first[i].c_str(), local, nullptr);
+    set_int(first[i].c_str(), i, local);
+  }
+  for (int round = 0; round < 3; ++round) {
+    int wrong = 0;
+    for (int i = 0; i < kCount; ++i) {
+      const std::string& text = (i + round) % 2 ? first[i] : second[i];
+      set_int(text.c_str(), i + round, local);
+      wrong += read_int(text.c_str(), local) != i + round;
+      wrong += read_int(second[i].c_str()) != (i % 3 == 0 ? -1 : i + round);
+    }
+    EXPECT_EQ(wrong, 0) << "round " << round;
+  }
+  EXPECT_EQ(param_num_defined(local), (kCount + 2) / 3);
+  EXPECT_EQ(param_num_defined(nullptr), 2 + kCount - (kCount + 2) / 3);
+  param_destroy(local);
+  EXPECT_EQ(history.text(), "");
+}
+
 TEST_F(Params, ReadCopiesAndLeavesUndefinedWhatIsNotThere) {
   Val list;
   zvtest::make_list(list.get(), {[](Value* v) { value_assign_string(v, strdup("a")); },

@@ -1380,12 +1380,40 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
   return true;
 }
 
+// The string built-ins read a parameter's record or a literal where it stands: nothing runs
+// between finding the records and the call, so none can move. Any other argument is
+// evaluated into the argument list as before.
+bool Interpreter::read_in_place(const Expr& e, ReadingCall reads, Value* out) {
+  Value* records[3];
+  const size_t n = e.operands.size();
+  if (n == 0 || n > std::size(records)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const Expr& arg = *e.operands[i];
+    if (arg.kind == ExprKind::kLiteral) {
+      records[i] = eval(arg, out);  // a literal's own record; out is not touched
+      if (records[i]->type == VALUE_IDENTIFIER) return false;
+    } else if (!(records[i] = resolved_record(arg))) {
+      return false;
+    }
+  }
+  reads(records, static_cast<int>(n), out, &context_);
+  if (failed(out) || has_messages()) {
+    ArgFacts args[3];
+    for (size_t i = 0; i < n; ++i) facts_of(records[i], e.builtin->gives == Gives::kNumber, args[i]);
+    check_call(e, {args, n}, out, std::string());
+  }
+  return true;
+}
+
 Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   const Builtin& fn = *e.builtin;
   int count = static_cast<int>(e.operands.size());
   // A wrong count still reaches the library, which may say so in its own words too.
   bool wrong_count = count < fn.min_args || (fn.max_args != kAnyCount && count > fn.max_args);
   if (!wrong_count && (&fn == elem_ || &fn == list_num_) && list_in_place(e, out)) return out;
+  if (!wrong_count) {
+    if (ReadingCall reads = reading_call(fn); reads && read_in_place(e, reads, out)) return out;
+  }
   auto argument = [&](const Expr& arg, Value* into) {
     if (fn.args != Args::kAsWritten) {
       if (Value* record = resolved_record(arg)) {

@@ -1390,7 +1390,8 @@ bool Interpreter::read_in_place(const Expr& e, ReadingCall reads, Value* out) {
   for (size_t i = 0; i < n; ++i) {
     const Expr& arg = *e.operands[i];
     if (arg.kind == ExprKind::kLiteral) {
-      records[i] = eval(arg, out);  // a literal's own record; out is not touched
+      // A literal's own record; only a unit literal may need reading again first.
+      records[i] = arg.unit_literal.empty() ? &arg.constant : eval(arg, out);
       if (records[i]->type == VALUE_IDENTIFIER) return false;
     } else if (!(records[i] = resolved_record(arg))) {
       return false;

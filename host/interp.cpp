@@ -218,6 +218,7 @@ Interpreter::Interpreter(Model& model, zinpipe out)
   value_init(&return_value_);
   elem_ = find_builtin("elem");
   list_num_ = find_builtin("list_num");
+  for (const Builtin& b : builtins()) reading_.push_back(reading_call(b));
   scopes_.set_context(&context_);
   scopes_.enter();  // the scripts' own scope, for local at the top level
   // Two read-only parameters of the shell's own, read through their getters: the script
@@ -1413,7 +1414,8 @@ Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   bool wrong_count = count < fn.min_args || (fn.max_args != kAnyCount && count > fn.max_args);
   if (!wrong_count && (&fn == elem_ || &fn == list_num_) && list_in_place(e, out)) return out;
   if (!wrong_count) {
-    if (ReadingCall reads = reading_call(fn); reads && read_in_place(e, reads, out)) return out;
+    ReadingCall reads = reading_[static_cast<size_t>(&fn - builtins().data())];
+    if (reads && read_in_place(e, reads, out)) return out;
   }
   auto argument = [&](const Expr& arg, Value* into) {
     if (fn.args != Args::kAsWritten) {

@@ -177,6 +177,7 @@ class Interpreter {
   // The built-ins that read a parameter's kept list where it stands.
   const Builtin* elem_ = nullptr;
   const Builtin* list_num_ = nullptr;
+  std::vector<ReadingCall> reading_;  // by the row of builtins(): its reading form, or null
   int exit_status_ = -1;
 };
 

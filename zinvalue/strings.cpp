@@ -145,7 +145,19 @@ bool read_array(const Signature& sig, Value* const* args, int count, EvalContext
 
 // Empties a result record for what it receives: the quick way for a plain one, the release
 // (which reports it) for any other. False for a null record, which is left alone.
+// A record cleared as value_init leaves it (every byte zero), which a host's fresh result
+// record usually is: it is valid and owns nothing.
+bool all_clear(const Value& v) noexcept {
+  uint64_t words[sizeof(Value) / sizeof(uint64_t)];
+  static_assert(sizeof words == sizeof(Value), "a record is whole words");
+  std::memcpy(words, &v, sizeof v);
+  uint64_t any = 0;
+  for (uint64_t w : words) any |= w;
+  return any == 0;
+}
+
 bool clear_result(Value* result) noexcept {
+  if (result != nullptr && result->type == VALUE_UNDEFINED && all_clear(*result)) return true;
   if (result != nullptr && zv::plainly_valid(*result)) {
     zv::release_quick(result);
     return true;

@@ -77,6 +77,18 @@ constexpr unsigned kComparisons = bit(Op::kLess) | bit(Op::kGreater) | bit(Op::k
                                   bit(Op::kNotEqual) | bit(Op::kLessEqual) | bit(Op::kGreaterEqual);
 constexpr unsigned kUnitOps = bit(Op::kChangeUom) | bit(Op::kCoerceUom);
 
+// Whether Interpreter::in_place could take the node: an operator it computes, on operands
+// with nothing to run. Asked first where most nodes are of another shape (a concatenation,
+// a call as an operand), which then skip the call.
+bool may_be_in_place(const Expr& e) {
+  auto plain = [](const Expr& x) {
+    return x.kind == ExprKind::kLiteral || (x.kind == ExprKind::kIdentifier && !x.has_reference);
+  };
+  const unsigned b = bit(e.op);
+  if ((b & (kArithmetic | kComparisons | kUnitOps)) == 0 || !plain(*e.operands[0])) return false;
+  return (b & kUnitOps) != 0 || plain(*e.operands[1]);
+}
+
 
 // What the library's operator gives for two numbers, computed by the number service as the
 // operator computes it: written to out, or false (out untouched) for a bad number or a pair
@@ -904,7 +916,7 @@ bool Interpreter::truth(const Expr& e, bool& ok) {
 }
 
 Value* Interpreter::binary(const Expr& e, Value* out) {
-  if (in_place(e, out)) return out;
+  if (may_be_in_place(e) && in_place(e, out)) return out;
   Slot left_slot, right_slot;
   Value* left = eval(*e.operands[0], left_slot.get());
   switch (e.op) {

@@ -654,6 +654,31 @@ const Builtin kBuiltins[] = {
 
 }  // namespace
 
+namespace {
+
+// length has one operand, which the shell has checked is there.
+void length_of(Value* const* args, int, Value* result, EvalContext* context) {
+  value_length_of(args[0], result, context);
+}
+
+}  // namespace
+
+ReadingCall reading_call(const Builtin& b) {
+  struct Form {
+    void (*call)(Value*, EvalContext*, std::string&);
+    ReadingCall reads;
+  };
+  static const Form kForms[] = {{lib<value_length>, length_of},
+                                {lib<value_substr>, value_substr_of},
+                                {lib<value_index>, value_index_of},
+                                {lib<value_insertstr>, value_insertstr_of},
+                                {lib<value_removestr>, value_removestr_of}};
+  for (const Form& f : kForms) {
+    if (b.call == f.call) return f.reads;
+  }
+  return nullptr;
+}
+
 std::span<const Builtin> builtins() { return kBuiltins; }
 
 const Builtin* find_builtin(std::string_view name) {

@@ -40,6 +40,12 @@ struct Builtin {
   void (*call)(Value* v, EvalContext* context, std::string& why);
 };
 
+// The library's form of a built-in that reads its arguments where they stand and writes
+// its result into a record of its own (the string functions that take text); null for the
+// others. Same results and messages as the row's call.
+using ReadingCall = void (*)(Value* const* args, int count, Value* result, EvalContext* context);
+ReadingCall reading_call(const Builtin& b);
+
 std::span<const Builtin> builtins();
 const Builtin* find_builtin(std::string_view name);
 

@@ -77,6 +77,18 @@ constexpr unsigned kComparisons = bit(Op::kLess) | bit(Op::kGreater) | bit(Op::k
                                   bit(Op::kNotEqual) | bit(Op::kLessEqual) | bit(Op::kGreaterEqual);
 constexpr unsigned kUnitOps = bit(Op::kChangeUom) | bit(Op::kCoerceUom);
 
+// Whether Interpreter::in_place could take the node: an operator it computes, on operands
+// with nothing to run. Asked first where most nodes are of another shape (a concatenation,
+// a call as an operand), which then skip the call.
+bool may_be_in_place(const Expr& e) {
+  auto plain = [](const Expr& x) {
+    return x.kind == ExprKind::kLiteral || (x.kind == ExprKind::kIdentifier && !x.has_reference);
+  };
+  const unsigned b = bit(e.op);
+  if ((b & (kArithmetic | kComparisons | kUnitOps)) == 0 || !plain(*e.operands[0])) return false;
+  return (b & kUnitOps) != 0 || plain(*e.operands[1]);
+}
+
 
 // What the library's operator gives for two numbers, computed by the number service as the
 // operator computes it: written to out, or false (out untouched) for a bad number or a pair
@@ -218,6 +230,7 @@ Interpreter::Interpreter(Model& model, zinpipe out)
   value_init(&return_value_);
   elem_ = find_builtin("elem");
   list_num_ = find_builtin("list_num");
+  for (const Builtin& b : builtins()) reading_.push_back(reading_call(b));
   scopes_.set_context(&context_);
   scopes_.enter();  // the scripts' own scope, for local at the top level
   // Two read-only parameters of the shell's own, read through their getters: the script
@@ -903,7 +916,7 @@ bool Interpreter::truth(const Expr& e, bool& ok) {
 }
 
 Value* Interpreter::binary(const Expr& e, Value* out) {
-  if (in_place(e, out)) return out;
+  if (may_be_in_place(e) && in_place(e, out)) return out;
   Slot left_slot, right_slot;
   Value* left = eval(*e.operands[0], left_slot.get());
   switch (e.op) {
@@ -1380,12 +1393,42 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
   return true;
 }
 
+// The string built-ins read a parameter's record or a literal where it stands: nothing runs
+// between finding the records and the call, so none can move. Any other argument is
+// evaluated into the argument list as before.
+bool Interpreter::read_in_place(const Expr& e, ReadingCall reads, Value* out) {
+  Value* records[3];
+  const size_t n = e.operands.size();
+  if (n == 0 || n > std::size(records)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const Expr& arg = *e.operands[i];
+    if (arg.kind == ExprKind::kLiteral) {
+      // A literal's own record; only a unit literal may need reading again first.
+      records[i] = arg.unit_literal.empty() ? &arg.constant : eval(arg, out);
+      if (records[i]->type == VALUE_IDENTIFIER) return false;
+    } else if (!(records[i] = resolved_record(arg))) {
+      return false;
+    }
+  }
+  reads(records, static_cast<int>(n), out, &context_);
+  if (failed(out) || has_messages()) {
+    ArgFacts args[3];
+    for (size_t i = 0; i < n; ++i) facts_of(records[i], e.builtin->gives == Gives::kNumber, args[i]);
+    check_call(e, {args, n}, out, std::string());
+  }
+  return true;
+}
+
 Value* Interpreter::call_builtin(const Expr& e, Value* out) {
   const Builtin& fn = *e.builtin;
   int count = static_cast<int>(e.operands.size());
   // A wrong count still reaches the library, which may say so in its own words too.
   bool wrong_count = count < fn.min_args || (fn.max_args != kAnyCount && count > fn.max_args);
   if (!wrong_count && (&fn == elem_ || &fn == list_num_) && list_in_place(e, out)) return out;
+  if (!wrong_count) {
+    ReadingCall reads = reading_[static_cast<size_t>(&fn - builtins().data())];
+    if (reads && read_in_place(e, reads, out)) return out;
+  }
   auto argument = [&](const Expr& arg, Value* into) {
     if (fn.args != Args::kAsWritten) {
       if (Value* record = resolved_record(arg)) {

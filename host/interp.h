@@ -14,6 +14,7 @@
 #include <zinvalue/zinvalue.h>
 
 #include "ast.h"
+#include "builtins.h"
 #include "context.h"
 #include "describe.h"
 #include "model.h"
@@ -123,6 +124,7 @@ class Interpreter {
   Value* call_builtin(const Expr& e, Value* out);
   Value* call_function(const Expr& e, Value* out);
   bool list_in_place(const Expr& e, Value* out);
+  bool read_in_place(const Expr& e, ReadingCall reads, Value* out);
   // The name a statement writes to, with its & references expanded; empty when that fails.
   std::string target_name(const Stmt& s);
   void assign(const Stmt& s);
@@ -175,6 +177,7 @@ class Interpreter {
   // The built-ins that read a parameter's kept list where it stands.
   const Builtin* elem_ = nullptr;
   const Builtin* list_num_ = nullptr;
+  std::vector<ReadingCall> reading_;  // by the row of builtins(): its reading form, or null
   int exit_status_ = -1;
 };
 

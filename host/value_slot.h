@@ -24,7 +24,9 @@ inline bool owns_nothing(const Value& v) noexcept {
 
 class Slot {
  public:
-  Slot() noexcept { value_init(&v_); }
+  // Cleared as value_init clears a record (every byte zero), without the call: a statement
+  // makes several.
+  Slot() noexcept { std::memset(static_cast<void*>(&v_), 0, sizeof v_); }
   // Most slots end holding a number or nothing, and skip the call.
   ~Slot() {
     if (!owns_nothing(v_)) value_destroy(&v_);

@@ -111,6 +111,75 @@ struct Arguments {
   zv::LazyTempValue scratch[kMaxItems];
 };
 
+// Converts out.items[0 .. count) by the row, in order; the first refusal writes its message
+// and converts no later item. The items are only read.
+bool read_items(const Signature& sig, size_t count, EvalContext* context, Arguments& out) noexcept {
+  for (size_t i = 0; i < count; ++i) {
+    bool ok = false;
+    if (sig.kinds[i] == Kind::kText) {
+      ok = string_argument(out.items[i], i == 0 ? context : nullptr, out.scratch[i], &out.text[i]);
+    } else if (zv::integer_argument(out.items[i], out.scratch[i], &out.number[i])) {
+      ok = sig.kinds[i] == Kind::kPosition ? out.number[i] != 0 : out.number[i] >= 0;
+    }
+    if (!ok) {
+      zv::history("%s", sig.refused[i]);
+      return false;
+    }
+  }
+  out.count = count;
+  return true;
+}
+
+// The same reading over an array the caller keeps: a count outside the row's, a negative
+// one or a missing array is the wrong-count refusal.
+bool read_array(const Signature& sig, Value* const* args, int count, EvalContext* context,
+                Arguments& out) noexcept {
+  if (args == nullptr || count < 0 || static_cast<size_t>(count) < sig.min_items ||
+      static_cast<size_t>(count) > sig.max_items) {
+    zv::history("%s", sig.wrong_count);
+    return false;
+  }
+  for (int i = 0; i < count; ++i) out.items[i] = args[i];
+  return read_items(sig, static_cast<size_t>(count), context, out);
+}
+
+// Empties a result record for what it receives: the quick way for a plain one, the release
+// (which reports it) for any other. False for a null record, which is left alone.
+// A record cleared as value_init leaves it (every byte zero), which a host's fresh result
+// record usually is: it is valid and owns nothing.
+bool all_clear(const Value& v) noexcept {
+  uint64_t words[sizeof(Value) / sizeof(uint64_t)];
+  static_assert(sizeof words == sizeof(Value), "a record is whole words");
+  std::memcpy(words, &v, sizeof v);
+  uint64_t any = 0;
+  for (uint64_t w : words) any |= w;
+  return any == 0;
+}
+
+bool clear_result(Value* result) noexcept {
+  if (result != nullptr && result->type == VALUE_UNDEFINED && all_clear(*result)) return true;
+  if (result != nullptr && zv::plainly_valid(*result)) {
+    zv::release_quick(result);
+    return true;
+  }
+  value_destroy(result);
+  return result != nullptr;
+}
+
+// The result text goes to a result record of its own, released only now, since the
+// arguments' texts (one of which may be its own) were read to build it.
+void put_text(Value* result, char* text) noexcept {
+  if (!clear_result(result) || text == nullptr) {
+    std::free(text);
+    return;
+  }
+  zv::set_text(result, VALUE_STRING, text);
+}
+
+void put_integer(Value* result, int n) noexcept {
+  if (clear_result(result)) zv::set_number(result, Number{n, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0});
+}
+
 bool refuse(const char* message, Value* args) noexcept {
   zv::history("%s", message);
   value_destroy(args);
@@ -136,17 +205,9 @@ bool read_arguments(const Signature& sig, Value* args, EvalContext* context, Arg
     }
   }
   zin_chain::leave_cursor(args->list, prev, node);
-  for (size_t i = 0; i < count; ++i) {
-    bool ok = false;
-    if (sig.kinds[i] == Kind::kText) {
-      ok = string_argument(items[i], i == 0 ? context : nullptr, out.scratch[i], &out.text[i]);
-    } else if (zv::integer_argument(items[i], out.scratch[i], &out.number[i])) {
-      ok = sig.kinds[i] == Kind::kPosition ? out.number[i] != 0 : out.number[i] >= 0;
-    }
-    if (!ok) return refuse(sig.refused[i], args);
-  }
-  out.count = count;
-  return true;
+  if (read_items(sig, count, context, out)) return true;
+  value_destroy(args);
+  return false;
 }
 
 // Releases the argument list and clears args for its result when every item is plainly
@@ -186,16 +247,16 @@ void give_integer(Value* args, const Arguments& a, int n) noexcept {
   zv::set_number(args, Number{n, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0});
 }
 
-void substr(Value* args, EvalContext* context) noexcept {
-  Arguments a;
-  if (!read_arguments(kSignatures[kSubstr], args, context, a)) return;
+// Each built-in's result from its arguments as read: a new text (null when the heap has
+// no room) or an integer. Both ways of calling it go through these.
+char* substr_text(const Arguments& a) noexcept {
   const Text& str = a.text[0];
   const size_t p = effective_position(a.number[1], str.size);
   size_t size = str.size - (p - 1);
   if (a.count == 3) size = std::min(size, static_cast<size_t>(a.number[2]));
   char* out = new_text(size);
   if (out != nullptr) std::memcpy(out, str.bytes + (p - 1), size);
-  give_text(args, a, out);
+  return out;
 }
 
 // The last occurrence that starts at or after the start position: candidates are tried
@@ -216,16 +277,12 @@ size_t last_occurrence(const Text& str, const Text& sub, size_t start) noexcept 
   return 0;
 }
 
-void index_of(Value* args, EvalContext* context) noexcept {
-  Arguments a;
-  if (!read_arguments(kSignatures[kIndex], args, context, a)) return;
+int index_number(const Arguments& a) noexcept {
   const size_t start = a.count == 3 && a.number[2] > 0 ? static_cast<size_t>(a.number[2]) : 1;
-  give_integer(args, a, saturated(last_occurrence(a.text[0], a.text[1], start)));
+  return saturated(last_occurrence(a.text[0], a.text[1], start));
 }
 
-void insertstr(Value* args, EvalContext* context) noexcept {
-  Arguments a;
-  if (!read_arguments(kSignatures[kInsertstr], args, context, a)) return;
+char* insertstr_text(const Arguments& a) noexcept {
   const Text& str = a.text[0];
   const Text& sstr = a.text[1];
   const size_t before = effective_position(a.number[2], str.size) - 1;
@@ -235,12 +292,10 @@ void insertstr(Value* args, EvalContext* context) noexcept {
     std::memcpy(out + before, sstr.bytes, sstr.size);
     std::memcpy(out + before + sstr.size, str.bytes + before, str.size - before);
   }
-  give_text(args, a, out);
+  return out;
 }
 
-void removestr(Value* args, EvalContext* context) noexcept {
-  Arguments a;
-  if (!read_arguments(kSignatures[kRemovestr], args, context, a)) return;
+char* removestr_text(const Arguments& a) noexcept {
   const Text& str = a.text[0];
   const size_t before = effective_position(a.number[1], str.size) - 1;
   const size_t removed = std::min(static_cast<size_t>(a.number[2]), str.size - before);
@@ -250,7 +305,25 @@ void removestr(Value* args, EvalContext* context) noexcept {
     std::memcpy(out, str.bytes, before);
     std::memcpy(out + before, str.bytes + before + removed, after);
   }
-  give_text(args, a, out);
+  return out;
+}
+
+// The consuming form: the argument list is read, then replaced by the result.
+template <char* (*Make)(const Arguments&)>
+void text_from_list(Builtin builtin, Value* args, EvalContext* context) noexcept {
+  Arguments a;
+  if (read_arguments(kSignatures[builtin], args, context, a)) give_text(args, a, Make(a));
+}
+
+// The reading form: the arguments stay as they are, the result goes to its own record.
+template <char* (*Make)(const Arguments&)>
+void text_from_array(Builtin builtin, Value* const* args, int count, Value* result,
+                     EvalContext* context) noexcept {
+  Arguments a;
+  if (read_array(kSignatures[builtin], args, count, context, a))
+    put_text(result, Make(a));
+  else
+    value_destroy(result);
 }
 
 void length(Value* v, EvalContext* context) noexcept {
@@ -260,6 +333,15 @@ void length(Value* v, EvalContext* context) noexcept {
     value_assign_int(v, saturated(text.size));
   else
     value_destroy(v);
+}
+
+void length_of(Value* v, Value* result, EvalContext* context) noexcept {
+  zv::LazyTempValue t;
+  Text text;
+  if (string_argument(v, context, t, &text))
+    put_integer(result, saturated(text.size));
+  else
+    value_destroy(result);
 }
 
 // A valid string changes case in place: its converted copy would be the same bytes, and
@@ -304,9 +386,36 @@ extern "C" {
 void value_length(Value* v, EvalContext* context) noexcept { length(v, context); }
 void value_tolower(Value* v, EvalContext* context) noexcept { change_case(v, context, sx_lower_case); }
 void value_toupper(Value* v, EvalContext* context) noexcept { change_case(v, context, sx_upper_case); }
-void value_substr(Value* args, EvalContext* context) noexcept { substr(args, context); }
-void value_index(Value* args, EvalContext* context) noexcept { index_of(args, context); }
-void value_insertstr(Value* args, EvalContext* context) noexcept { insertstr(args, context); }
-void value_removestr(Value* args, EvalContext* context) noexcept { removestr(args, context); }
+void value_substr(Value* args, EvalContext* context) noexcept {
+  text_from_list<substr_text>(kSubstr, args, context);
+}
+void value_index(Value* args, EvalContext* context) noexcept {
+  Arguments a;
+  if (read_arguments(kSignatures[kIndex], args, context, a)) give_integer(args, a, index_number(a));
+}
+void value_insertstr(Value* args, EvalContext* context) noexcept {
+  text_from_list<insertstr_text>(kInsertstr, args, context);
+}
+void value_removestr(Value* args, EvalContext* context) noexcept {
+  text_from_list<removestr_text>(kRemovestr, args, context);
+}
+
+void value_length_of(Value* v, Value* result, EvalContext* context) noexcept { length_of(v, result, context); }
+void value_substr_of(Value* const* args, int count, Value* result, EvalContext* context) noexcept {
+  text_from_array<substr_text>(kSubstr, args, count, result, context);
+}
+void value_index_of(Value* const* args, int count, Value* result, EvalContext* context) noexcept {
+  Arguments a;
+  if (read_array(kSignatures[kIndex], args, count, context, a))
+    put_integer(result, index_number(a));
+  else
+    value_destroy(result);
+}
+void value_insertstr_of(Value* const* args, int count, Value* result, EvalContext* context) noexcept {
+  text_from_array<insertstr_text>(kInsertstr, args, count, result, context);
+}
+void value_removestr_of(Value* const* args, int count, Value* result, EvalContext* context) noexcept {
+  text_from_array<removestr_text>(kRemovestr, args, count, result, context);
+}
 
 }  // extern "C"

@@ -462,6 +462,20 @@ ZIN_API void value_substr(Value* args, EvalContext* context) noexcept;
 ZIN_API void value_index(Value* args, EvalContext* context) noexcept;
 ZIN_API void value_insertstr(Value* args, EvalContext* context) noexcept;
 ZIN_API void value_removestr(Value* args, EvalContext* context) noexcept;
+// The same functions for a host that keeps its arguments: each reads the operand, or the
+// count records of args in source order, where they stand and changes none of them; the
+// result record (which may be one of them) is released only after they are read and then
+// receives the result, or is left undefined, as the record of the calls above would be.
+// Results, refusals and their lines are those of the calls above, byte for byte; no
+// argument is released, so nothing reports an argument's release. A count outside the
+// function's, a negative one or a null args is the wrong-count refusal; a null item is
+// converted as any invalid record is. A result that is not valid is reported by its
+// release, a null one as well, and nothing is written through it.
+ZIN_API void value_length_of(Value* v, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_substr_of(Value* const* args, int count, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_index_of(Value* const* args, int count, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_insertstr_of(Value* const* args, int count, Value* result, EvalContext* context) noexcept;
+ZIN_API void value_removestr_of(Value* const* args, int count, Value* result, EvalContext* context) noexcept;
 
 // ---- List functions -------------------------------------------------------------------------
 

@@ -382,6 +382,45 @@ std::vector<Case> cases() {
          zvtest::make_list(r.a.get(), {ab, ab});
        },
        [](Records& r) { value_substr(r.a.get(), nullptr); }},
+      // Their reading forms: the arguments stay in a and b, the result goes to result.
+      {"value_substr_of",
+       [](Records& r) {
+         ab(r.a.get());
+         three(r.b.get());
+       },
+       [](Records& r) {
+         Value* args[] = {r.a.get(), r.b.get()};
+         value_substr_of(args, 2, r.result.get(), nullptr);
+       }},
+      {"value_index_of of a number's text",
+       [](Records& r) {
+         value_assign_double(r.a.get(), 2.5, 0, 0);
+         ab(r.b.get());
+       },
+       [](Records& r) {
+         Value* args[] = {r.a.get(), r.b.get()};
+         value_index_of(args, 2, r.result.get(), nullptr);
+       }},
+      {"value_insertstr_of",
+       [](Records& r) {
+         kg(r.a.get());
+         ab(r.b.get());
+       },
+       [](Records& r) {
+         Value* args[] = {r.a.get(), r.b.get(), r.b.get()};
+         value_insertstr_of(args, 3, r.result.get(), nullptr);
+       }},
+      {"value_removestr_of",
+       [](Records& r) {
+         kg(r.a.get());
+         three(r.b.get());
+       },
+       [](Records& r) {
+         Value* args[] = {r.a.get(), r.b.get(), r.b.get()};
+         value_removestr_of(args, 3, r.result.get(), nullptr);
+       }},
+      {"value_length_of", [](Records& r) { value_assign_double(r.a.get(), 2.5, 0, 0); },
+       [](Records& r) { value_length_of(r.a.get(), r.result.get(), nullptr); }},
       {"value_toupper", [](Records& r) { kg(r.a.get()); },
        [](Records& r) { value_toupper(r.a.get(), nullptr); }},
       {"value_length", [](Records& r) { value_assign_double(r.a.get(), 2.5, 0, 0); },

@@ -375,6 +375,33 @@ std::vector<Row> rows() {
       [](Value* v) { value_insertstr(v, nullptr); }, {{{kDestroy}}});
   one("value_removestr", args_of({text_abc, one_int, one_int}), [](Value* v) { value_removestr(v, nullptr); },
       {{{kDestroy}}});
+  // Their reading forms release no argument: an argument is reported by its conversion
+  // alone (a string with no text also by the copy the conversion makes and its release),
+  // and the result by its release, made only after the arguments are read.
+  // texts: 't' for each argument read as a text, 'i' as an integer.
+  auto reading = [&add, &copied](const char* name, const char* texts, std::vector<Make> valid,
+                                 std::function<void(Value* const*, int, Value*)> f) {
+    std::vector<Role> roles;
+    for (const char* t = texts; *t != '\0'; ++t) {
+      if (*t == 't')
+        roles.push_back({{kCoerceArg}, {{kNullText, {kCoerceArg, copied, kDestroy}}}});
+      else
+        roles.push_back({{kCoerceArg}});
+    }
+    roles.push_back({{kDestroy}});
+    const int count = static_cast<int>(valid.size()) - 1;
+    add({name, std::move(valid), [f, count](Value** v) { f(v, count, v[count]); }, roles});
+  };
+  reading("value_substr_of", "ti", {text_abc, one_int, make_int},
+          [](Value* const* a, int n, Value* out) { value_substr_of(a, n, out, nullptr); });
+  reading("value_index_of", "tt", {text_abc, text_abc, make_int},
+          [](Value* const* a, int n, Value* out) { value_index_of(a, n, out, nullptr); });
+  reading("value_insertstr_of", "tti", {text_abc, text_abc, one_int, make_int},
+          [](Value* const* a, int n, Value* out) { value_insertstr_of(a, n, out, nullptr); });
+  reading("value_removestr_of", "tii", {text_abc, one_int, one_int, make_int},
+          [](Value* const* a, int n, Value* out) { value_removestr_of(a, n, out, nullptr); });
+  reading("value_length_of", "t", {text_abc, make_int},
+          [](Value* const* a, int, Value* out) { value_length_of(a[0], out, nullptr); });
   // head unlinks the first item before it releases the rest: a null first item leaves an
   // empty, valid list behind, which releases without a report.
   one("value_head", list_of_two, [](Value* v) { value_head(v); },

@@ -158,6 +158,74 @@ TEST(Sharing, OperandsAndResultInEveryCombinationOfRoles) {
   }
 }
 
+// The string built-ins that read their arguments in place release the result only after
+// every argument is read: the result may be any argument, or hold one as an item of its
+// list, and gives what separate records give.
+TEST(Sharing, ReadingStringBuiltinsTakeAnyArgumentAsTheirResult) {
+  using Reading = void (*)(Value* const*, int, Value*, EvalContext*) noexcept;
+  struct Case {
+    const char* name;
+    Reading f;
+    std::vector<Make> args;
+  };
+  const Case cases[] = {
+      {"value_substr_of", value_substr_of, {text_kg, int_three}},
+      {"value_index_of", value_index_of, {text_kg, text_kg}},
+      {"value_insertstr_of", value_insertstr_of, {text_kg, text_ab, int_three}},
+      {"value_removestr_of", value_removestr_of, {text_kg, int_three, int_three}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.args.size());
+    auto separate_call = [&] {
+      std::vector<Val> records(c.args.size());
+      std::vector<Value*> pointers;
+      for (size_t i = 0; i < c.args.size(); ++i) {
+        c.args[i](records[i].get());
+        pointers.push_back(records[i].get());
+      }
+      Val result;
+      zvtest::used_result(result.get());
+      return observe(result.get(), [&] { c.f(pointers.data(), n, result.get(), nullptr); });
+    };
+    const Seen want = separate_call();
+    ASSERT_NE(want.type, VALUE_UNDEFINED) << "the arguments must give a result";
+    for (int role = 0; role < n; ++role) {
+      SCOPED_TRACE("argument " + std::to_string(role + 1) + " is the result");
+      std::vector<Val> records(c.args.size());
+      std::vector<Value*> pointers;
+      for (size_t i = 0; i < c.args.size(); ++i) {
+        c.args[i](records[i].get());
+        pointers.push_back(records[i].get());
+      }
+      Value* shared = records[role].get();
+      EXPECT_EQ(observe(shared, [&] { c.f(pointers.data(), n, shared, nullptr); }), want);
+    }
+    for (int role = 0; role < n; ++role) {
+      SCOPED_TRACE("argument " + std::to_string(role + 1) + " is an item of the result");
+      std::vector<Val> records(c.args.size());
+      std::vector<Value*> pointers;
+      for (size_t i = 0; i < c.args.size(); ++i) {
+        c.args[i](records[i].get());
+        pointers.push_back(records[i].get());
+      }
+      Val result;
+      zvtest::make_list(result.get(), {int_three, c.args[role]});
+      ch_top(result->list);
+      ch_next(result->list);
+      pointers[role] = static_cast<Value*>(ch_get(result->list));
+      EXPECT_EQ(observe(result.get(), [&] { c.f(pointers.data(), n, result.get(), nullptr); }), want);
+    }
+  }
+  {
+    SCOPED_TRACE("value_length_of");
+    Val v, result;
+    text_kg(v.get());
+    const Seen want = observe(result.get(), [&] { value_length_of(v.get(), result.get(), nullptr); });
+    EXPECT_EQ(observe(v.get(), [&] { value_length_of(v.get(), v.get(), nullptr); }), want);
+  }
+}
+
 // Not: the result is released first. The one-record copy and coercion: a record copied
 // onto itself stays as it is; a record converted into itself is released first, so it is
 // read as undefined; a list and one of its items as source and destination.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -439,3 +440,240 @@ TEST(AllStringFunctions, NullRecordDrawsTheLinesOfAnInvalidOne) {
 }
 
 }  // namespace
+
+// ---- The reading forms ----------------------------------------------------------------------
+
+using Reading = void (*)(Value* const*, int, Value*, EvalContext*) noexcept;
+
+void length_reading(Value* const* args, int, Value* result, EvalContext* context) noexcept {
+  value_length_of(args[0], result, context);
+}
+
+// A function's two forms, which must agree.
+struct Forms {
+  Builtin consuming;
+  Reading reading;
+};
+const Forms kLength{value_length, length_reading};
+const Forms kSubstr{value_substr, value_substr_of};
+const Forms kIndex{value_index, value_index_of};
+const Forms kInsertstr{value_insertstr, value_insertstr_of};
+const Forms kRemovestr{value_removestr, value_removestr_of};
+
+// What a record holds, by content rather than by address, so that a text copied elsewhere
+// or freed and rebuilt shows.
+std::string held(const Value& v) {
+  std::string out = std::to_string(v.type) + ":";
+  if ((v.type == VALUE_STRING || v.type == VALUE_IDENTIFIER) && v.text != nullptr) return out + v.text;
+  if (v.type == VALUE_NUMBER) {
+    Value copy = zvtest::fresh();
+    copy.type = VALUE_NUMBER;
+    copy.number = v.number;
+    const auto b = zvtest::bytes(copy);
+    return out + std::string(b.begin(), b.end());
+  }
+  if (v.type == VALUE_UNDEFINED) {
+    const auto b = zvtest::bytes(v);
+    return out + std::string(b.begin(), b.end());
+  }
+  return out + "?";
+}
+
+std::string raw(const Value& v) {
+  const auto b = zvtest::bytes(v);
+  return std::string(b.begin(), b.end());
+}
+
+struct Seen {
+  std::string history, err, result;
+};
+
+// The consuming form on a list of items, whose record becomes the result.
+Seen consumed(Builtin f, const std::vector<Make>& items) {
+  Val v;
+  if (items.size() == 1)
+    items[0](v.get());
+  else
+    make_list(v.get(), items);
+  zvtest::HistoryCapture history;
+  Seen seen;
+  {
+    zvtest::StderrCapture err;
+    f(v.get(), nullptr);
+    seen.err = err.text();
+  }
+  seen.history = history.text();
+  seen.result = held(*v);
+  return seen;
+}
+
+// The reading form on the same items, each its own record, into a result that held a text;
+// the items must come out as they went in.
+Seen read_in_place(Reading f, const std::vector<Make>& items) {
+  std::vector<Val> records(items.size());
+  std::vector<Value*> pointers;
+  std::vector<std::string> before;
+  for (size_t i = 0; i < items.size(); ++i) {
+    items[i](records[i].get());
+    pointers.push_back(records[i].get());
+    before.push_back(held(*records[i]) + raw(*records[i]));
+  }
+  Val result;
+  value_assign_string(result.get(), strdup("held before"));
+  zvtest::HistoryCapture history;
+  Seen seen;
+  {
+    zvtest::StderrCapture err;
+    f(pointers.data(), static_cast<int>(pointers.size()), result.get(), nullptr);
+    seen.err = err.text();
+  }
+  seen.history = history.text();
+  seen.result = held(*result);
+  for (size_t i = 0; i < items.size(); ++i)
+    EXPECT_EQ(held(*records[i]) + raw(*records[i]), before[i]) << "argument " << i + 1;
+  return seen;
+}
+
+// Every result and every refusal of the consuming calls, given by the reading ones byte for
+// byte from the same arguments left where they are.
+TEST(ReadingForms, GiveTheConsumingCallsResultsAndLines) {
+  struct Case {
+    const char* label;
+    Forms forms;
+    std::vector<Make> items;
+  };
+  const Case cases[] = {
+      {"length of a text", kLength, {str("pump")}},
+      {"length of an empty text", kLength, {str("")}},
+      {"length of a number", kLength, {real(2.5)}},
+      {"length of an identifier, its name", kLength, {ident("FEED.T")}},
+      {"length of a list: none", kLength, {kEmptyList}},
+      {"length of nothing", kLength, {kUndefined}},
+      {"substr(hello,2)", kSubstr, {str("hello"), num(2)}},
+      {"substr(hello,-3,2)", kSubstr, {str("hello"), num(-3), num(2)}},
+      {"substr of a long text", kSubstr, {str(kLong), num(-7), num(6)}},
+      {"substr: digits as text", kSubstr, {str("hello"), str("2"), str("3")}},
+      {"substr: number as str", kSubstr, {num(12345), num(2), num(2)}},
+      {"substr: pos 0", kSubstr, {str("hello"), num(0)}},
+      {"substr: a real pos", kSubstr, {str("hello"), real(2.0)}},
+      {"substr: negative len", kSubstr, {str("hello"), num(1), num(-1)}},
+      {"substr: a logical str", kSubstr, {kLogical, num(1)}},
+      {"substr: a list as str", kSubstr, {kEmptyList, num(1)}},
+      {"substr: a bad pos", kSubstr, {str("hello"), kBadInt}},
+      {"substr: too many", kSubstr, {str("hello"), num(1), num(1), num(1)}},
+      {"index(abcabc,bc)", kIndex, {str("abcabc"), str("bc")}},
+      {"index(abcabc,bc,6)", kIndex, {str("abcabc"), str("bc"), num(6)}},
+      {"index(abc,empty,3)", kIndex, {str("abc"), str(""), num(3)}},
+      {"index: negative pos", kIndex, {str("abc"), str("a"), num(-1)}},
+      {"index: undefined substr", kIndex, {str("abc"), kUndefined}},
+      {"index: too few", kIndex, {str("abc")}},
+      {"insertstr(E101,-,2)", kInsertstr, {str("E101"), str("-"), num(2)}},
+      {"insertstr beyond the end", kInsertstr, {str("E101"), str("!"), num(99)}},
+      {"insertstr: pos 0", kInsertstr, {str("E101"), str("-"), num(0)}},
+      {"insertstr: too few", kInsertstr, {str("E101"), str("-")}},
+      {"removestr(E-101,2,1)", kRemovestr, {str("E-101"), num(2), num(1)}},
+      {"removestr: all from -2", kRemovestr, {str("E-101"), num(-2), num(9)}},
+      {"removestr: identifier len", kRemovestr, {str("E-101"), num(2), ident("N")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Seen want = consumed(c.forms.consuming, c.items);
+    const Seen got = read_in_place(c.forms.reading, c.items);
+    EXPECT_EQ(got.history, want.history);
+    EXPECT_EQ(got.err, want.err);
+    EXPECT_EQ(got.result, want.result);
+  }
+}
+
+// The result may be one of the arguments: it is released only once they have been read.
+TEST(ReadingForms, ResultInPlaceOfAnArgument) {
+  {
+    Val s, pos;
+    value_assign_string(s.get(), strdup("hello"));
+    value_assign_int(pos.get(), 2);
+    Value* args[] = {s.get(), pos.get()};
+    value_substr_of(args, 2, s.get(), nullptr);
+    expect_outcome(*s, text("ello"));
+  }
+  {
+    Val s, sub;
+    value_assign_string(s.get(), strdup("abcabc"));
+    value_assign_string(sub.get(), strdup("ca"));
+    Value* args[] = {s.get(), sub.get()};
+    value_index_of(args, 2, sub.get(), nullptr);
+    expect_outcome(*sub, integer(3));
+  }
+  {
+    Val s;
+    value_assign_string(s.get(), strdup("pump"));
+    value_length_of(s.get(), s.get(), nullptr);
+    expect_outcome(*s, integer(4));
+  }
+  {
+    Val s;
+    value_assign_string(s.get(), strdup("E101"));
+    Value* args[] = {s.get(), s.get(), s.get()};  // "E101" as pos is refused, s cleared after
+    zvtest::HistoryCapture history;
+    value_insertstr_of(args, 3, s.get(), nullptr);
+    EXPECT_EQ(history.text(), "The pos argument to insertstr(str,sstr,pos) is not valid\n");
+    expect_outcome(*s, kNothing);
+  }
+}
+
+// The edges only the reading forms have: no array, a negative count, a null item, a null or
+// invalid result.
+TEST(ReadingForms, MissingArgumentsAndResults) {
+  const std::string kCoerce = "!!! value_coerce: arg is a bad value";
+  const std::string kDestroy = "!!! value_destroy: bad value type";
+  Val s, pos;
+  value_assign_string(s.get(), strdup("hello"));
+  value_assign_int(pos.get(), 2);
+  Value* good[] = {s.get(), pos.get()};
+  Value* holes[] = {nullptr, pos.get()};
+  struct Case {
+    const char* label;
+    std::function<void(Value* result)> call;
+    bool null_result;
+    std::vector<std::string> lines;
+    const char* history;
+  };
+  const Case cases[] = {
+      {"no array", [](Value* r) { value_substr_of(nullptr, 2, r, nullptr); }, false, {},
+       "Invalid number of arguments to substr(str,pos[,len])\n"},
+      {"negative count", [&](Value* r) { value_index_of(good, -1, r, nullptr); }, false, {},
+       "Invalid number of arguments to index(str,substr[,pos])\n"},
+      {"null item", [&](Value* r) { value_substr_of(holes, 2, r, nullptr); }, false, {kCoerce},
+       "The str argument to substr(str,pos[,len]) is not a string\n"},
+      {"null operand of length", [](Value* r) { value_length_of(nullptr, r, nullptr); }, false,
+       {kCoerce}, ""},
+      {"null result", [&](Value*) { value_substr_of(good, 2, nullptr, nullptr); }, true, {kDestroy}, ""},
+      {"null result of a refusal", [&](Value*) { value_index_of(good, 1, nullptr, nullptr); }, true,
+       {kDestroy}, "Invalid number of arguments to index(str,substr[,pos])\n"},
+      {"null result of length", [&](Value*) { value_length_of(s.get(), nullptr, nullptr); }, true,
+       {kDestroy}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Val result;
+    value_assign_string(result.get(), strdup("held before"));
+    zvtest::HistoryCapture history;
+    std::string err;
+    {
+      zvtest::StderrCapture capture;
+      c.call(result.get());
+      err = capture.text();
+    }
+    EXPECT_TRUE(lines_are(err, c.lines));
+    EXPECT_EQ(history.text(), c.history);
+    expect_outcome(*result, c.null_result ? text("held before") : kNothing);
+    expect_outcome(*s, text("hello"));
+    expect_outcome(*pos, integer(2));
+  }
+  // An invalid result is reported by its release and receives the result all the same.
+  Val bad(Val::kClearInvalid);
+  bad->type = VALUE_STRING;
+  zvtest::StderrCapture err;
+  value_substr_of(good, 2, bad.get(), nullptr);
+  EXPECT_TRUE(lines_are(err.text(), {kDestroy}));
+  expect_outcome(*bad, text("ello"));
+}

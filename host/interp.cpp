@@ -693,8 +693,8 @@ void Interpreter::assign(const Stmt& s) {
     // NAME = NAME // [x]: the list NAME holds grows where it stands.
     Slot right_slot, named;
     Value* right = named_value(eval(*value.operands[1], right_slot.get()), named.get());
-    // A name with a record of its own holds no list the shell keeps.
-    StoredList* list = scopes_.record_of(name.c_str(), s.target) ? nullptr : scopes_.list_of(name.c_str());
+    // The list the statement found last, while no table has gained or lost a name.
+    StoredList* list = scopes_.list_of(name.c_str(), s.target);
     if (list && right->type == VALUE_LIST) {
       // A list built for this statement alone gives its items up rather than copies.
       bool own = right == right_slot.get() || right == named.get();
@@ -1344,15 +1344,17 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
   if (!candidate) return false;
   const Expr& list_expr = *e.operands[0];
   if (list_expr.kind != ExprKind::kIdentifier || list_expr.has_reference) return false;
-  if (!scopes_.list_of(list_expr.text.c_str())) return false;
+  StoredList* list = scopes_.list_of(list_expr.text.c_str(), list_expr.name);
+  if (!list) return false;
   if (e.operands.size() == 1) {
-    value_assign_int(out, static_cast<int>(scopes_.list_of(list_expr.text.c_str())->items.size()));
+    value_assign_int(out, static_cast<int>(list->items.size()));
     return true;
   }
   Slot index_slot, n;
   eval_resolved(*e.operands[1], index_slot.get());
   value_coerce(index_slot.get(), n.get(), VALUE_NUMBER, &context_);
-  StoredList* list = scopes_.list_of(list_expr.text.c_str());
+  // Evaluating the index may have assigned or removed the list.
+  list = scopes_.list_of(list_expr.text.c_str(), list_expr.name);
   if (list && n->type == VALUE_NUMBER && n->number.is_integer && !n->number.is_bad &&
       n->number.ival >= 1 && static_cast<size_t>(n->number.ival) <= list->items.size()) {
     value_copy(list->items[n->number.ival - 1], out);

@@ -72,6 +72,14 @@ class Scopes {
   unsigned long generation() const { return generation_; }
   // The list the parameter holds, where it stands; null when it holds none.
   StoredList* list_of(const char* name);
+  // The same, answered by the use's own cache while the generation stands.
+  StoredList* list_of(const char* name, const NameCache& cache) {
+    if (cache.list_generation != generation_) {
+      cache.list = list_of(name);
+      cache.list_generation = generation_;
+    }
+    return cache.list;
+  }
   // Every parameter of the global table, or of the innermost block, with its value.
   void show(zinpipe pipe, bool local_only, int digits);
   // Every parameter name, for completion.

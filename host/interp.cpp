@@ -1350,6 +1350,15 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
     value_assign_int(out, static_cast<int>(list->items.size()));
     return true;
   }
+  // An integer index (a literal, or a parameter holding one) is read where it stands: it
+  // has nothing to evaluate, so the list is the one just found.
+  if (const Value* at = number_operand(*e.operands[1])) {
+    const Number& i = at->number;
+    if (i.is_integer && !i.is_bad && i.ival >= 1 && static_cast<size_t>(i.ival) <= list->items.size()) {
+      value_copy(list->items[i.ival - 1], out);
+      return true;
+    }
+  }
   Slot index_slot, n;
   eval_resolved(*e.operands[1], index_slot.get());
   value_coerce(index_slot.get(), n.get(), VALUE_NUMBER, &context_);

@@ -691,6 +691,28 @@ void Interpreter::assign(const Stmt& s) {
   Slot v;
   if (s.appends) {
     // NAME = NAME // [x]: the list NAME holds grows where it stands.
+    const Expr& more = *value.operands[1];
+    StoredList* kept = scopes_.list_of(name.c_str(), s.target);
+    if (kept && more.kind == ExprKind::kList && more.operands.empty()) {
+      // Constant items, which have nothing to run: each joins the list as it is unpacked,
+      // with no list built around it to be taken apart again.
+      size_t count = more.packed ? more.packed->size() : 0;
+      if (kept->items.size() + count > kMaxListItems) {
+        report(value, cat(text_of(value), ": out of memory"));
+        return;
+      }
+      bool lost = false;
+      if (more.packed) {
+        more.packed->unpack([&](Value* item) {
+          if (lost || !kept->adopt(item)) {
+            lost = true;
+            if (item) value_destroy_list_item(item);
+          }
+        });
+      }
+      if (lost) report(value, cat(text_of(value), ": out of memory"));
+      return;
+    }
     Slot right_slot, named;
     Value* right = named_value(eval(*value.operands[1], right_slot.get()), named.get());
     // The list the statement found last, while no table has gained or lost a name.

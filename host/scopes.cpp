@@ -47,6 +47,15 @@ bool StoredList::take(Value* more) {
   return true;
 }
 
+bool StoredList::adopt(Value* item) {
+  if (!value || value->type != VALUE_LIST || !item) return false;
+  int before = ch_length(value->list);
+  ch_addtoend(value->list, item);
+  if (ch_length(value->list) == before) return false;
+  items.push_back(item);
+  return true;
+}
+
 unsigned long Scopes::fresh_generation() {
   static std::atomic<unsigned long> last{0};
   return last.fetch_add(1, std::memory_order_relaxed) + 1;

@@ -30,6 +30,9 @@ struct StoredList {
   // The same for a list no one else holds, whose items move over instead (more is left
   // empty, or holding what the heap would not take).
   bool take(Value* more);
+  // Appends an item record the list takes over; false, the record still the caller's, when
+  // the heap gave out.
+  bool adopt(Value* item);
 };
 
 class Scopes {

@@ -35,3 +35,32 @@ print L
 L = [1]
 L = L // 6
 print L
+-- Constant items join as they are: a name stays a name until it is read, a list stays one item.
+K = []
+K = K // []
+K = K // [[1, 2], TRUE, NAMED]
+K = K // [2.5 {KG}]
+NAMED = 'late'
+J = 3
+print K, list_num(K), elem(K, 1), elem(K, 3), elem(K, J), elem(K, J + 1), elem(K, '2')
+print elem(K, 1.5)
+print elem(K, 5)
+print elem(K, 0)
+-- One use of a name sees each list the name comes to hold, and none once it holds none.
+Q = [10, 20]
+for R in 1 .. 4 do
+  print R, list_num(Q), elem(Q, 1)
+  Q = Q // [R]
+  if R == 1 then Q = [30] end
+  if R == 2 then Q = 'text' end
+  if R == 3 then Q = [40] end
+end
+print Q
+function TOP()
+  return elem(Q, list_num(Q))
+end
+print TOP()
+do
+  local Q = [70]
+  print TOP(), elem(Q, 1)
+end

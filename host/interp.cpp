@@ -78,6 +78,15 @@ constexpr unsigned kComparisons = bit(Op::kLess) | bit(Op::kGreater) | bit(Op::k
 constexpr unsigned kUnitOps = bit(Op::kChangeUom) | bit(Op::kCoerceUom);
 
 
+// An identifier an expression gave (an item elem read, a function's answer) is resolved by
+// the library's operator through the context, which reads the parameter's record first: a
+// record holding a number is that answer already.
+Value* named_number(Scopes& scopes, Value* v) {
+  if (v->type != VALUE_IDENTIFIER || !v->text || std::strchr(v->text, '&')) return v;
+  Value* record = scopes.record_of(v->text);
+  return record && record->type == VALUE_NUMBER ? record : v;
+}
+
 // What the library's operator gives for two numbers, computed by the number service as the
 // operator computes it: written to out, or false (out untouched) for a bad number or a pair
 // that does not compare, which the operator itself and the diagnosis after it then take.
@@ -737,7 +746,7 @@ void Interpreter::assign(const Stmt& s) {
     Value* left = eval(*value.operands[0], nullptr);
     Value* right = eval(*value.operands[1], right_slot.get());
     Value* l = number_in_place(*value.operands[0], left);
-    Value* r = number_in_place(*value.operands[1], right);
+    Value* r = named_number(scopes_, number_in_place(*value.operands[1], right));
     if (l->type == VALUE_NUMBER && r->type == VALUE_NUMBER && !has_messages()) {
       Value* record = scopes_.record_of(name.c_str(), s.target);
       if (record && numbers(value.op, l->number, r->number, record)) return;
@@ -1039,8 +1048,8 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
 }
 
 Value* Interpreter::arithmetic_of(const Expr& e, Value* left, Value* right, Value* out) {
-  left = number_in_place(*e.operands[0], left);
-  right = number_in_place(*e.operands[1], right);
+  left = named_number(scopes_, number_in_place(*e.operands[0], left));
+  right = named_number(scopes_, number_in_place(*e.operands[1], right));
   if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
       numbers(e.op, left->number, right->number, out)) {
     return out;

@@ -64,3 +64,17 @@ do
   local Q = [70]
   print TOP(), elem(Q, 1)
 end
+-- An item that is a name counts as what the name holds when it is read.
+A = 2
+B = 'two'
+L = [A, B, NOBODY, [A]]
+S = 10
+S = S + elem(L, 1)
+print S, elem(L, 1) * 3, 1 - elem(L, 1)
+A = 2.5 {KG}
+print elem(L, 1) + 1 {KG}
+S = S + elem(L, 2)
+print S
+S = S + elem(L, 3)
+print S
+print 1 + elem(L, 4)

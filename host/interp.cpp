@@ -686,7 +686,10 @@ void Interpreter::assign(const Stmt& s) {
   // X = a op b that needs no evaluation: the parameter's record takes the result where it
   // stands, as the move below would leave it.
   const Expr& e = *s.exprs[0];
-  if (!s.has_reference && e.kind == ExprKind::kBinary) {
+  // Only operators in_place computes ask: a name holding a list has no record to keep, and
+  // would be looked for at every append.
+  if (!s.has_reference && e.kind == ExprKind::kBinary &&
+      (bit(e.op) & (kArithmetic | kComparisons | kUnitOps)) != 0) {
     if (Value* record = scopes_.record_of(s.name.c_str(), s.target)) {
       if (in_place(e, record)) return;
     }

@@ -87,6 +87,30 @@ Value* named_number(Scopes& scopes, Value* v) {
   return record && record->type == VALUE_NUMBER ? record : v;
 }
 
+// elem(L, i) of a list the shell keeps, with an integer index that has nothing to evaluate
+// (a literal, or a name whose record holds one) and an item at it: that item, where it
+// stands; null for anything else, which the call itself then answers.
+Value* kept_item(Scopes& scopes, const Builtin* elem, const Expr& e) {
+  if (e.kind != ExprKind::kCall || e.builtin != elem || e.operands.size() != 2) return nullptr;
+  const Expr& list_expr = *e.operands[0];
+  const Expr& index = *e.operands[1];
+  if (list_expr.kind != ExprKind::kIdentifier || list_expr.has_reference) return nullptr;
+  StoredList* list = scopes.list_of(list_expr.text.c_str(), list_expr.name);
+  if (!list) return nullptr;
+  const Value* at = nullptr;
+  if (index.kind == ExprKind::kLiteral && index.unit_literal.empty()) {
+    at = &index.constant;
+  } else if (index.kind == ExprKind::kIdentifier && !index.has_reference) {
+    at = scopes.record_of(index.text.c_str(), index.name);
+  }
+  if (!at || at->type != VALUE_NUMBER) return nullptr;
+  const Number& n = at->number;
+  if (!n.is_integer || n.is_bad || n.ival < 1 || static_cast<size_t>(n.ival) > list->items.size()) {
+    return nullptr;
+  }
+  return list->items[n.ival - 1];
+}
+
 // What the library's operator gives for two numbers, computed by the number service as the
 // operator computes it: written to out, or false (out untouched) for a bad number or a pair
 // that does not compare, which the operator itself and the diagnosis after it then take.
@@ -747,13 +771,18 @@ void Interpreter::assign(const Stmt& s) {
     Deeper deeper(nesting_);
     Slot right_slot;
     Value* left = eval(*value.operands[0], nullptr);
-    Value* right = eval(*value.operands[1], right_slot.get());
+    // elem(L, i) read where its item stands, which a number, or a name holding one, is used
+    // as: the copy elem would give is made only for the operator's own way.
+    Value* item = kept_item(scopes_, elem_, *value.operands[1]);
+    Value* right = item ? right_slot.get() : eval(*value.operands[1], right_slot.get());
     Value* l = number_in_place(*value.operands[0], left);
-    Value* r = named_number(scopes_, number_in_place(*value.operands[1], right));
+    Value* r = item ? named_number(scopes_, item)
+                    : named_number(scopes_, number_in_place(*value.operands[1], right));
     if (l->type == VALUE_NUMBER && r->type == VALUE_NUMBER && !has_messages()) {
       Value* record = scopes_.record_of(name.c_str(), s.target);
       if (record && numbers(value.op, l->number, r->number, record)) return;
     }
+    if (item) value_copy(item, right);
     arithmetic_of(value, left, right, v.get());
   } else {
     eval_resolved(value, v.get());

@@ -78,3 +78,25 @@ print S
 S = S + elem(L, 3)
 print S
 print 1 + elem(L, 4)
+-- Names an item holds are read where they are at each use: other names, a local that hides
+-- one, a name undefined since.
+A = 1
+B = 10
+L = [A, B, A]
+T = 0
+for K in 1 .. 3 do T = T + elem(L, K) end
+print T
+do
+  local A = 100
+  T = T + elem(L, 1)
+end
+T = T + elem(L, 3)
+print T
+undef B
+T = T + elem(L, 2)
+print T
+T = 0
+T = T + elem(L, 4)
+T = T - elem(L, 1.5)
+T = T * elem(L, K - 2)
+print T

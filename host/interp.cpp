@@ -83,7 +83,7 @@ constexpr unsigned kUnitOps = bit(Op::kChangeUom) | bit(Op::kCoerceUom);
 // record holding a number is that answer already.
 Value* named_number(Scopes& scopes, Value* v) {
   if (v->type != VALUE_IDENTIFIER || !v->text || std::strchr(v->text, '&')) return v;
-  Value* record = scopes.record_of(v->text);
+  Value* record = scopes.record_of_text(v->text);
   return record && record->type == VALUE_NUMBER ? record : v;
 }
 

@@ -70,6 +70,18 @@ class Scopes {
     if (cache.generation == generation_) return cache.record;
     return fill(name, cache);
   }
+  // The same for a text that lies somewhere new at each use (the identifier an item of a
+  // list holds): the last such name with a record is known again by its bytes.
+  Value* record_of_text(const char* name) {
+    if (text_cache_.generation == generation_ && text_key_ == name) return text_cache_.record;
+    Value* record = record_of(name);
+    if (record) {
+      text_key_ = name;
+      text_cache_.record = record;
+      text_cache_.generation = generation_;
+    }
+    return record;
+  }
   // Bumped whenever a table visible from somewhere may have gained or lost a name, or a
   // name's record may have moved.
   unsigned long generation() const { return generation_; }
@@ -128,6 +140,8 @@ class Scopes {
   Place places_[kPlaces];
   unsigned long generation_ = fresh_generation();
   Lists global_lists_;
+  std::string text_key_;
+  NameCache text_cache_;
 };
 
 }  // namespace zinsh

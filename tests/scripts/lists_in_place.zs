@@ -100,3 +100,15 @@ T = T + elem(L, 4)
 T = T - elem(L, 1.5)
 T = T * elem(L, K - 2)
 print T
+-- A local list stays where its use found it while blocks opened deeper move the frames.
+do
+  local P = [1]
+  P = P // [2]
+  for R in 1 .. 3 do
+    print elem(P, 2), list_num(P)
+    do do do do do do do do do do do do do do do do do do
+      P = P // [R]
+    end end end end end end end end end end end end end end end end end end
+  end
+  print P
+end

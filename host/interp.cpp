@@ -91,7 +91,9 @@ Value* named_number(Scopes& scopes, Value* v) {
 // (a literal, or a name whose record holds one) and an item at it: that item, where it
 // stands; null for anything else, which the call itself then answers.
 Value* kept_item(Scopes& scopes, const Builtin* elem, const Expr& e) {
-  if (e.kind != ExprKind::kCall || e.builtin != elem || e.operands.size() != 2) return nullptr;
+  if (!elem || e.kind != ExprKind::kCall || e.builtin != elem || e.operands.size() != 2) {
+    return nullptr;
+  }
   const Expr& list_expr = *e.operands[0];
   const Expr& index = *e.operands[1];
   if (list_expr.kind != ExprKind::kIdentifier || list_expr.has_reference) return nullptr;
@@ -1080,8 +1082,13 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
 }
 
 Value* Interpreter::arithmetic_of(const Expr& e, Value* left, Value* right, Value* out) {
-  left = named_number(scopes_, number_in_place(*e.operands[0], left));
-  right = named_number(scopes_, number_in_place(*e.operands[1], right));
+  // A name written as the operand was asked for by number_in_place already.
+  auto operand = [&](const Expr& x, Value* v) {
+    Value* n = number_in_place(x, v);
+    return n == &x.constant ? n : named_number(scopes_, n);
+  };
+  left = operand(*e.operands[0], left);
+  right = operand(*e.operands[1], right);
   if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
       numbers(e.op, left->number, right->number, out)) {
     return out;

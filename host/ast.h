@@ -16,6 +16,7 @@
 namespace zinsh {
 
 struct Builtin;
+struct StoredList;
 
 // Where a plain name was last found: the record its parameter's table entry holds, good as
 // long as the scopes' generation is still the one noted (no table visible from the use has
@@ -23,6 +24,11 @@ struct Builtin;
 struct NameCache {
   mutable unsigned long generation = 0;
   mutable Value* record = nullptr;
+  // The list the shell keeps for the name, or none, noted at list_generation: a name only
+  // comes to hold a kept list, or loses one, when the generation moves on, so no list is an
+  // answer to keep as well.
+  mutable unsigned long list_generation = 0;
+  mutable StoredList* list = nullptr;
 };
 
 enum class Op {

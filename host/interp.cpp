@@ -90,6 +90,41 @@ bool may_be_in_place(const Expr& e) {
 }
 
 
+// An identifier an expression gave (an item elem read, a function's answer) is resolved by
+// the library's operator through the context, which reads the parameter's record first: a
+// record holding a number is that answer already.
+Value* named_number(Scopes& scopes, Value* v) {
+  if (v->type != VALUE_IDENTIFIER || !v->text || std::strchr(v->text, '&')) return v;
+  Value* record = scopes.record_of_text(v->text);
+  return record && record->type == VALUE_NUMBER ? record : v;
+}
+
+// elem(L, i) of a list the shell keeps, with an integer index that has nothing to evaluate
+// (a literal, or a name whose record holds one) and an item at it: that item, where it
+// stands; null for anything else, which the call itself then answers.
+Value* kept_item(Scopes& scopes, const Builtin* elem, const Expr& e) {
+  if (!elem || e.kind != ExprKind::kCall || e.builtin != elem || e.operands.size() != 2) {
+    return nullptr;
+  }
+  const Expr& list_expr = *e.operands[0];
+  const Expr& index = *e.operands[1];
+  if (list_expr.kind != ExprKind::kIdentifier || list_expr.has_reference) return nullptr;
+  StoredList* list = scopes.list_of(list_expr.text.c_str(), list_expr.name);
+  if (!list) return nullptr;
+  const Value* at = nullptr;
+  if (index.kind == ExprKind::kLiteral && index.unit_literal.empty()) {
+    at = &index.constant;
+  } else if (index.kind == ExprKind::kIdentifier && !index.has_reference) {
+    at = scopes.record_of(index.text.c_str(), index.name);
+  }
+  if (!at || at->type != VALUE_NUMBER) return nullptr;
+  const Number& n = at->number;
+  if (!n.is_integer || n.is_bad || n.ival < 1 || static_cast<size_t>(n.ival) > list->items.size()) {
+    return nullptr;
+  }
+  return list->items[n.ival - 1];
+}
+
 // What the library's operator gives for two numbers, computed by the number service as the
 // operator computes it: written to out, or false (out untouched) for a bad number or a pair
 // that does not compare, which the operator itself and the diagnosis after it then take.
@@ -690,7 +725,10 @@ void Interpreter::assign(const Stmt& s) {
   // X = a op b that needs no evaluation: the parameter's record takes the result where it
   // stands, as the move below would leave it.
   const Expr& e = *s.exprs[0];
-  if (!s.has_reference && e.kind == ExprKind::kBinary) {
+  // Only operators in_place computes ask: a name holding a list has no record to keep, and
+  // would be looked for at every append.
+  if (!s.has_reference && e.kind == ExprKind::kBinary &&
+      (bit(e.op) & (kArithmetic | kComparisons | kUnitOps)) != 0) {
     if (Value* record = scopes_.record_of(s.name.c_str(), s.target)) {
       if (in_place(e, record)) return;
     }
@@ -704,10 +742,32 @@ void Interpreter::assign(const Stmt& s) {
   Slot v;
   if (s.appends) {
     // NAME = NAME // [x]: the list NAME holds grows where it stands.
+    const Expr& more = *value.operands[1];
+    StoredList* kept = scopes_.list_of(name.c_str(), s.target);
+    if (kept && more.kind == ExprKind::kList && more.operands.empty()) {
+      // Constant items, which have nothing to run: each joins the list as it is unpacked,
+      // with no list built around it to be taken apart again.
+      size_t count = more.packed ? more.packed->size() : 0;
+      if (kept->items.size() + count > kMaxListItems) {
+        report(value, cat(text_of(value), ": out of memory"));
+        return;
+      }
+      bool lost = false;
+      if (more.packed) {
+        more.packed->unpack([&](Value* item) {
+          if (lost || !kept->adopt(item)) {
+            lost = true;
+            if (item) value_destroy_list_item(item);
+          }
+        });
+      }
+      if (lost) report(value, cat(text_of(value), ": out of memory"));
+      return;
+    }
     Slot right_slot, named;
     Value* right = named_value(eval(*value.operands[1], right_slot.get()), named.get());
-    // A name with a record of its own holds no list the shell keeps.
-    StoredList* list = scopes_.record_of(name.c_str(), s.target) ? nullptr : scopes_.list_of(name.c_str());
+    // The list the statement found last, while no table has gained or lost a name.
+    StoredList* list = scopes_.list_of(name.c_str(), s.target);
     if (list && right->type == VALUE_LIST) {
       // A list built for this statement alone gives its items up rather than copies.
       bool own = right == right_slot.get() || right == named.get();
@@ -726,13 +786,18 @@ void Interpreter::assign(const Stmt& s) {
     Deeper deeper(nesting_);
     Slot right_slot;
     Value* left = eval(*value.operands[0], nullptr);
-    Value* right = eval(*value.operands[1], right_slot.get());
+    // elem(L, i) read where its item stands, which a number, or a name holding one, is used
+    // as: the copy elem would give is made only for the operator's own way.
+    Value* item = kept_item(scopes_, elem_, *value.operands[1]);
+    Value* right = item ? right_slot.get() : eval(*value.operands[1], right_slot.get());
     Value* l = number_in_place(*value.operands[0], left);
-    Value* r = number_in_place(*value.operands[1], right);
+    Value* r = item ? named_number(scopes_, item)
+                    : named_number(scopes_, number_in_place(*value.operands[1], right));
     if (l->type == VALUE_NUMBER && r->type == VALUE_NUMBER && !has_messages()) {
       Value* record = scopes_.record_of(name.c_str(), s.target);
       if (record && numbers(value.op, l->number, r->number, record)) return;
     }
+    if (item) value_copy(item, right);
     arithmetic_of(value, left, right, v.get());
   } else {
     eval_resolved(value, v.get());
@@ -1030,8 +1095,13 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
 }
 
 Value* Interpreter::arithmetic_of(const Expr& e, Value* left, Value* right, Value* out) {
-  left = number_in_place(*e.operands[0], left);
-  right = number_in_place(*e.operands[1], right);
+  // A name written as the operand was asked for by number_in_place already.
+  auto operand = [&](const Expr& x, Value* v) {
+    Value* n = number_in_place(x, v);
+    return n == &x.constant ? n : named_number(scopes_, n);
+  };
+  left = operand(*e.operands[0], left);
+  right = operand(*e.operands[1], right);
   if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
       numbers(e.op, left->number, right->number, out)) {
     return out;
@@ -1357,15 +1427,26 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
   if (!candidate) return false;
   const Expr& list_expr = *e.operands[0];
   if (list_expr.kind != ExprKind::kIdentifier || list_expr.has_reference) return false;
-  if (!scopes_.list_of(list_expr.text.c_str())) return false;
+  StoredList* list = scopes_.list_of(list_expr.text.c_str(), list_expr.name);
+  if (!list) return false;
   if (e.operands.size() == 1) {
-    value_assign_int(out, static_cast<int>(scopes_.list_of(list_expr.text.c_str())->items.size()));
+    value_assign_int(out, static_cast<int>(list->items.size()));
     return true;
+  }
+  // An integer index (a literal, or a parameter holding one) is read where it stands: it
+  // has nothing to evaluate, so the list is the one just found.
+  if (const Value* at = number_operand(*e.operands[1])) {
+    const Number& i = at->number;
+    if (i.is_integer && !i.is_bad && i.ival >= 1 && static_cast<size_t>(i.ival) <= list->items.size()) {
+      value_copy(list->items[i.ival - 1], out);
+      return true;
+    }
   }
   Slot index_slot, n;
   eval_resolved(*e.operands[1], index_slot.get());
   value_coerce(index_slot.get(), n.get(), VALUE_NUMBER, &context_);
-  StoredList* list = scopes_.list_of(list_expr.text.c_str());
+  // Evaluating the index may have assigned or removed the list.
+  list = scopes_.list_of(list_expr.text.c_str(), list_expr.name);
   if (list && n->type == VALUE_NUMBER && n->number.is_integer && !n->number.is_bad &&
       n->number.ival >= 1 && static_cast<size_t>(n->number.ival) <= list->items.size()) {
     value_copy(list->items[n->number.ival - 1], out);

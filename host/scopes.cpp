@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "describe.h"
 #include "value_slot.h"
@@ -47,6 +48,15 @@ bool StoredList::take(Value* more) {
   return true;
 }
 
+bool StoredList::adopt(Value* item) {
+  if (!value || value->type != VALUE_LIST || !item) return false;
+  int before = ch_length(value->list);
+  ch_addtoend(value->list, item);
+  if (ch_length(value->list) == before) return false;
+  items.push_back(item);
+  return true;
+}
+
 unsigned long Scopes::fresh_generation() {
   static std::atomic<unsigned long> last{0};
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -61,6 +71,9 @@ void Scopes::forget(Lists& lists, const char* name) {
 }
 
 void Scopes::enter(bool function_call) {
+  // A use keeps the address of a name's StoredList while the generation stands, and a block
+  // begun may move frames_: the frames must move their lists, never copy them.
+  static_assert(std::is_nothrow_move_constructible_v<Frame>);
   frames_.emplace_back();
   frames_.back().function_call = function_call;
   // A call hides its caller's locals; a plain block changes nothing until it defines one.

@@ -30,6 +30,9 @@ struct StoredList {
   // The same for a list no one else holds, whose items move over instead (more is left
   // empty, or holding what the heap would not take).
   bool take(Value* more);
+  // Appends an item record the list takes over; false, the record still the caller's, when
+  // the heap gave out.
+  bool adopt(Value* item);
 };
 
 class Scopes {
@@ -67,11 +70,31 @@ class Scopes {
     if (cache.generation == generation_) return cache.record;
     return fill(name, cache);
   }
+  // The same for a text that lies somewhere new at each use (the identifier an item of a
+  // list holds): the last such name with a record is known again by its bytes.
+  Value* record_of_text(const char* name) {
+    if (text_cache_.generation == generation_ && text_key_ == name) return text_cache_.record;
+    Value* record = record_of(name);
+    if (record) {
+      text_key_ = name;
+      text_cache_.record = record;
+      text_cache_.generation = generation_;
+    }
+    return record;
+  }
   // Bumped whenever a table visible from somewhere may have gained or lost a name, or a
   // name's record may have moved.
   unsigned long generation() const { return generation_; }
   // The list the parameter holds, where it stands; null when it holds none.
   StoredList* list_of(const char* name);
+  // The same, answered by the use's own cache while the generation stands.
+  StoredList* list_of(const char* name, const NameCache& cache) {
+    if (cache.list_generation != generation_) {
+      cache.list = list_of(name);
+      cache.list_generation = generation_;
+    }
+    return cache.list;
+  }
   // Every parameter of the global table, or of the innermost block, with its value.
   void show(zinpipe pipe, bool local_only, int digits);
   // Every parameter name, for completion.
@@ -117,6 +140,8 @@ class Scopes {
   Place places_[kPlaces];
   unsigned long generation_ = fresh_generation();
   Lists global_lists_;
+  std::string text_key_;
+  NameCache text_cache_;
 };
 
 }  // namespace zinsh

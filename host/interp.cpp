@@ -73,8 +73,14 @@ constexpr unsigned bit(Op op) { return 1u << static_cast<unsigned>(op); }
 
 constexpr unsigned kArithmetic =
     bit(Op::kAdd) | bit(Op::kSubtract) | bit(Op::kMultiply) | bit(Op::kDivide) | bit(Op::kPower);
-constexpr unsigned kComparisons = bit(Op::kLess) | bit(Op::kGreater) | bit(Op::kEqual) |
-                                  bit(Op::kNotEqual) | bit(Op::kLessEqual) | bit(Op::kGreaterEqual);
+constexpr unsigned comparison_bits() {
+  unsigned bits = 0;
+  for (const Operator& row : kOperators) {
+    if (is_comparison(row.op)) bits |= bit(row.op);
+  }
+  return bits;
+}
+constexpr unsigned kComparisons = comparison_bits();
 constexpr unsigned kUnitOps = bit(Op::kChangeUom) | bit(Op::kCoerceUom);
 
 // Whether Interpreter::in_place could take the node: an operator it computes, on operands
@@ -147,17 +153,13 @@ bool numbers(Op op, const Number& a, const Number& b, Value* out) {
       if (!qtPow(&a, &b, &r)) return false;
       break;
     default: {
-      // <>, <= and >= are the negations of ==, > and <; numbers that are neither less,
-      // greater nor equal do not compare.
+      // Numbers that are neither less, greater nor equal do not compare.
       bool less = qtLess(&a, &b) != 0, greater = !less && qtGreater(&a, &b) != 0;
       bool equal = !less && !greater && qtEqual(&a, &b) != 0;
       if (!less && !greater && !equal) return false;
-      bool holds = op == Op::kLess           ? less
-                   : op == Op::kGreater      ? greater
-                   : op == Op::kEqual        ? equal
-                   : op == Op::kNotEqual     ? !equal
-                   : op == Op::kLessEqual    ? !greater
-                                             : !less;
+      const Op asked = comparison_asked(op);
+      const bool answer = asked == Op::kLess ? less : asked == Op::kGreater ? greater : equal;
+      const bool holds = is_negated(op) ? !answer : answer;
       store_logical(out, holds);
       return true;
     }
@@ -1029,11 +1031,9 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
       }
       // <>, <= and >= are built from the three comparisons and not: a <= b is not (a > b).
       // A pair that does not compare stays undefined rather than becoming TRUE.
-      BinaryFn fn = e.op == Op::kNotEqual    ? value_equal
-                    : e.op == Op::kLessEqual ? value_greater
-                    : e.op == Op::kGreaterEqual ? value_less
-                                                : binary_fn(e.op);
-      if (e.op == Op::kLess || e.op == Op::kGreater || e.op == Op::kEqual) {
+      const bool negated = is_negated(e.op);
+      BinaryFn fn = binary_fn(comparison_asked(e.op));
+      if (!negated) {
         fn(left, right, out, &context_);
       } else {
         Slot compared;
@@ -1046,7 +1046,6 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
       }
       // Numbers that do not compare give FALSE from the library (TRUE once negated): only
       // that answer needs a second look.
-      bool negated = e.op == Op::kNotEqual || e.op == Op::kLessEqual || e.op == Op::kGreaterEqual;
       bool suspect = out->type == VALUE_LOGICAL && (out->logical != 0) == negated;
       if (failed(out) || has_messages() || suspect) check_binary(e, left, right, out);
       return out;
@@ -1249,8 +1248,7 @@ void Interpreter::check_binary(const Expr& e, Value* left, Value* right, Value* 
   }
   // Most second looks at a comparison find numbers that compared after all, which needs no
   // text of the expression.
-  bool compares = e.op == Op::kLess || e.op == Op::kGreater || e.op == Op::kEqual ||
-                  e.op == Op::kNotEqual || e.op == Op::kLessEqual || e.op == Op::kGreaterEqual;
+  bool compares = is_comparison(e.op);
   if (compares && out->type == VALUE_LOGICAL && l->type == VALUE_NUMBER && r &&
       r->type == VALUE_NUMBER && !has_messages()) {
     if (qtLess(&l->number, &r->number) || qtGreater(&l->number, &r->number) ||

@@ -146,6 +146,53 @@ inline constexpr BinaryFns kBinaryFns = binary_fns();
 
 inline BinaryFn binary_fn(Op op) { return kBinaryFns.fn[static_cast<int>(op)]; }
 
+// <>, <= and >= have no call of their own: each is the negation of ==, > or <, so that a pair
+// that does not compare stays undefined rather than becoming TRUE.
+struct Negation {
+  Op op;
+  Op of;
+};
+inline constexpr Negation kNegations[] = {
+    {Op::kNotEqual, Op::kEqual}, {Op::kLessEqual, Op::kGreater}, {Op::kGreaterEqual, Op::kLess}};
+
+// What the interpreter asks of a comparison at every one, by the operator's code.
+struct Comparisons {
+  bool compares[static_cast<int>(Op::kPower) + 1] = {};
+  bool negated[static_cast<int>(Op::kPower) + 1] = {};
+  Op asks[static_cast<int>(Op::kPower) + 1] = {};  // the comparison whose answer it takes
+};
+constexpr Comparisons comparisons() {
+  Comparisons c;
+  for (const Operator& row : kOperators) {
+    const int i = static_cast<int>(row.op);
+    c.compares[i] = row.level == kLevelCompare;
+    c.asks[i] = row.op;
+  }
+  for (const Negation& n : kNegations) {
+    c.negated[static_cast<int>(n.op)] = true;
+    c.asks[static_cast<int>(n.op)] = n.of;
+  }
+  return c;
+}
+inline constexpr Comparisons kComparisonFacts = comparisons();
+
+constexpr bool is_comparison(Op op) { return kComparisonFacts.compares[static_cast<int>(op)]; }
+constexpr bool is_negated(Op op) { return kComparisonFacts.negated[static_cast<int>(op)]; }
+constexpr Op comparison_asked(Op op) { return kComparisonFacts.asks[static_cast<int>(op)]; }
+
+// The comparisons with no call are exactly the negations, each of one that has a call.
+constexpr bool negations_follow_rows() {
+  for (const Operator& row : kOperators) {
+    if (!is_comparison(row.op)) continue;
+    const Op asked = comparison_asked(row.op);
+    if ((row.fn == nullptr) != is_negated(row.op)) return false;
+    if (is_negated(row.op) && (kBinaryFns.fn[static_cast<int>(asked)] == nullptr || is_negated(asked) || !is_comparison(asked)))
+      return false;
+  }
+  return true;
+}
+static_assert(negations_follow_rows(), "every comparison without a call negates one with a call");
+
 }  // namespace zinsh
 
 #endif

@@ -69,7 +69,23 @@ __attribute__((noinline)) void table_read(Table* t, const char* name, Rec* out) 
   else records::rec_release(out);
 }
 
-void W5_param_set_read_records(benchmark::State& state) {
+// The name each step uses: the vector's own text, or (kRewritten) the same bytes first
+// copied into one buffer, as a host that builds its names in place does: the text's address
+// never changes while its bytes do, so no name found before is known by its address and
+// every call hashes the name again.
+template <bool kRewritten>
+const char* step_name(const std::string& name, char (&buffer)[32]) {
+  if constexpr (!kRewritten) {
+    return name.c_str();
+  } else {
+    memcpy(buffer, name.c_str(), name.size() + 1);
+    benchmark::ClobberMemory();
+    return buffer;
+  }
+}
+
+template <bool kRewritten>
+void W5_records(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<std::string> names = names_of(n);
   size_t size = 16;
@@ -78,9 +94,10 @@ void W5_param_set_read_records(benchmark::State& state) {
   Rec value{}, out{};
   records::rec_real(&value, 2.5, 5, 1);
   for (const std::string& name : names) table_set(&t, name.c_str(), &value);
+  char buffer[32];
   size_t i = 0;
   for (auto _ : state) {
-    const char* name = names[i].c_str();
+    const char* name = step_name<kRewritten>(names[i], buffer);
     table_set(&t, name, &value);
     table_read(&t, name, &out);
     benchmark::DoNotOptimize(out);
@@ -95,7 +112,8 @@ void W5_param_set_read_records(benchmark::State& state) {
   free(t.slots);
 }
 
-void W5_param_set_read_zinvalue(benchmark::State& state) {
+template <bool kRewritten>
+void W5_zinvalue(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<std::string> names = names_of(n);
   Value value, out;
@@ -103,9 +121,10 @@ void W5_param_set_read_zinvalue(benchmark::State& state) {
   value_init(&out);
   value_assign_double(&value, 2.5, 5, 1);
   for (const std::string& name : names) param_set(name.c_str(), &value, nullptr, nullptr);
+  char buffer[32];
   size_t i = 0;
   for (auto _ : state) {
-    const char* name = names[i].c_str();
+    const char* name = step_name<kRewritten>(names[i], buffer);
     param_set(name, &value, nullptr, nullptr);
     param_read(name, &out, nullptr, nullptr);
     benchmark::DoNotOptimize(out);
@@ -118,67 +137,10 @@ void W5_param_set_read_zinvalue(benchmark::State& state) {
   value_destroy(&out);
 }
 
-BENCHMARK(W5_param_set_read_records)->Name("W5_param_set_read/records")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
-BENCHMARK(W5_param_set_read_zinvalue)->Name("W5_param_set_read/zinvalue")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
-
-// The same, each name first copied into one buffer, as a host that builds its names in place
-// does: the text's address never changes while its bytes do, so no name found before is
-// known by its address and every call hashes the name again.
-void W5_rewritten_text_records(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::vector<std::string> names = names_of(n);
-  size_t size = 16;
-  while (size < 2 * static_cast<size_t>(n)) size *= 2;
-  Table t{static_cast<Slot*>(calloc(size, sizeof(Slot))), size - 1};
-  Rec value{}, out{};
-  records::rec_real(&value, 2.5, 5, 1);
-  for (const std::string& name : names) table_set(&t, name.c_str(), &value);
-  char text[32];
-  size_t i = 0;
-  for (auto _ : state) {
-    memcpy(text, names[i].c_str(), names[i].size() + 1);
-    benchmark::ClobberMemory();
-    table_set(&t, text, &value);
-    table_read(&t, text, &out);
-    benchmark::DoNotOptimize(out);
-    if (++i == names.size()) i = 0;
-  }
-  if (out.type != records::R_NUM || out.num.rval != 2.5) state.SkipWithError("wrong value");
-  state.counters["size"] = n;
-  for (size_t k = 0; k <= t.mask; ++k) {
-    free(t.slots[k].name);
-    records::rec_release(&t.slots[k].value);
-  }
-  free(t.slots);
-}
-
-void W5_rewritten_text_zinvalue(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::vector<std::string> names = names_of(n);
-  Value value, out;
-  value_init(&value);
-  value_init(&out);
-  value_assign_double(&value, 2.5, 5, 1);
-  for (const std::string& name : names) param_set(name.c_str(), &value, nullptr, nullptr);
-  char text[32];
-  size_t i = 0;
-  for (auto _ : state) {
-    memcpy(text, names[i].c_str(), names[i].size() + 1);
-    benchmark::ClobberMemory();
-    param_set(text, &value, nullptr, nullptr);
-    param_read(text, &out, nullptr, nullptr);
-    benchmark::DoNotOptimize(out);
-    if (++i == names.size()) i = 0;
-  }
-  if (out.type != VALUE_NUMBER || out.number.rval != 2.5) state.SkipWithError("wrong value");
-  state.counters["size"] = n;
-  for (const std::string& name : names) param_undef(name.c_str(), nullptr);
-  value_destroy(&value);
-  value_destroy(&out);
-}
-
-BENCHMARK(W5_rewritten_text_records)->Name("W5_rewritten_text/records")->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
-BENCHMARK(W5_rewritten_text_zinvalue)->Name("W5_rewritten_text/zinvalue")->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W5_records<false>)->Name("W5_param_set_read/records")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W5_zinvalue<false>)->Name("W5_param_set_read/zinvalue")->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W5_records<true>)->Name("W5_rewritten_text/records")->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W5_zinvalue<true>)->Name("W5_rewritten_text/zinvalue")->Arg(1000)->Arg(100000)->ComputeStatistics("min", zvbench::minimum);
 
 void W5_unordered_map(benchmark::State& state) {
   const std::vector<std::string> keys = names_of(static_cast<int>(state.range(0)));

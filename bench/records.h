@@ -21,14 +21,18 @@ struct RNum {
   uint8_t is_int, is_bad;
 };
 
+struct Rec;
+// Named, since a type declared inside an anonymous union is an extension.
+struct RList {
+  Rec* items;
+  int32_t count;
+};
+
 struct Rec {
   union {
     RNum num;
     char* text;
-    struct {
-      Rec* items;
-      int32_t count;
-    } list;
+    RList list;
     unsigned char bytes[72];
   };
   int32_t type;

@@ -1,3 +1,4 @@
+#include "fastpath.h"
 #include "internal.h"
 
 #include <gtest/gtest.h>
@@ -350,23 +351,15 @@ TEST(Enumeration, InvalidRecordReportsValidityThenType) {
 Number integer(int n) { return Number{n, 0.0, 20, 3, 1, 0}; }
 Number real(double x) { return Number{0, x, 20, 3, 0, 0}; }
 
-// Field by field: a whole-struct copy would bring in the source's undefined padding bytes,
-// and the record is compared byte for byte.
-void put(Number& to, const Number& from) {
-  to.ival = from.ival;
-  to.rval = from.rval;
-  to.ptype = from.ptype;
-  to.uom = from.uom;
-  to.is_integer = from.is_integer;
-  to.is_bad = from.is_bad;
-}
+// Field by field, as the library stores numbers: the record is compared byte for byte.
+using zv::put_number;
 
 Value bounded(const Number& value, const Number& lower, const Number& upper) {
   Value v = fresh();
   v.type = VALUE_BOUNDEDNUMBER;
-  put(v.bounded.value, value);
-  put(v.bounded.lower, lower);
-  put(v.bounded.upper, upper);
+  put_number(v.bounded.value, value);
+  put_number(v.bounded.lower, lower);
+  put_number(v.bounded.upper, upper);
   return v;
 }
 

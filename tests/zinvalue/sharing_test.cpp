@@ -177,13 +177,18 @@ TEST(Sharing, ReadingStringBuiltinsTakeAnyArgumentAsTheirResult) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int n = static_cast<int>(c.args.size());
-    auto separate_call = [&] {
-      std::vector<Val> records(c.args.size());
+    // Fresh argument records for one call, and the array of them the call reads.
+    auto build = [&](std::vector<Val>& records) {
       std::vector<Value*> pointers;
       for (size_t i = 0; i < c.args.size(); ++i) {
         c.args[i](records[i].get());
         pointers.push_back(records[i].get());
       }
+      return pointers;
+    };
+    auto separate_call = [&] {
+      std::vector<Val> records(c.args.size());
+      std::vector<Value*> pointers = build(records);
       Val result;
       zvtest::used_result(result.get());
       return observe(result.get(), [&] { c.f(pointers.data(), n, result.get(), nullptr); });
@@ -193,22 +198,14 @@ TEST(Sharing, ReadingStringBuiltinsTakeAnyArgumentAsTheirResult) {
     for (int role = 0; role < n; ++role) {
       SCOPED_TRACE("argument " + std::to_string(role + 1) + " is the result");
       std::vector<Val> records(c.args.size());
-      std::vector<Value*> pointers;
-      for (size_t i = 0; i < c.args.size(); ++i) {
-        c.args[i](records[i].get());
-        pointers.push_back(records[i].get());
-      }
+      std::vector<Value*> pointers = build(records);
       Value* shared = records[role].get();
       EXPECT_EQ(observe(shared, [&] { c.f(pointers.data(), n, shared, nullptr); }), want);
     }
     for (int role = 0; role < n; ++role) {
       SCOPED_TRACE("argument " + std::to_string(role + 1) + " is an item of the result");
       std::vector<Val> records(c.args.size());
-      std::vector<Value*> pointers;
-      for (size_t i = 0; i < c.args.size(); ++i) {
-        c.args[i](records[i].get());
-        pointers.push_back(records[i].get());
-      }
+      std::vector<Value*> pointers = build(records);
       Val result;
       zvtest::make_list(result.get(), {int_three, c.args[role]});
       ch_top(result->list);

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <iterator>
 #include <strings.h>
 #include <string>
@@ -735,6 +738,7 @@ void Interpreter::assign(const Stmt& s) {
       if (in_place(e, record)) return;
     }
   }
+  if (!s.has_reference && text_in_place(s)) return;
   // The tree's own text when there is nothing to expand: the scopes know a name again by
   // where its text lies.
   std::string expanded = s.has_reference ? target_name(s) : std::string();
@@ -821,6 +825,59 @@ void Interpreter::assign(const Stmt& s) {
   if (has_messages()) {
     runtime_error(s.op_line, s.op_column, cat(name, " = ", text_of(value), ": the assignment is refused"));
   }
+}
+
+namespace {
+
+// Whether a heap text of need bytes may be written into text's block as it is: it holds
+// them, and is not so much larger that a short text would keep a long one's memory.
+bool fits(char* text, size_t need) {
+#ifdef __GLIBC__
+  const size_t usable = malloc_usable_size(text);
+  return need <= usable && usable <= 2 * need + 64;
+#else
+  (void)text;
+  (void)need;
+  return false;
+#endif
+}
+
+}  // namespace
+
+// What the copy (or the join) and the release of the old text would leave, without either: a
+// text is resized where the heap can, so a name rewritten or appended to in a loop costs no
+// allocation most rounds. Any case the general path reports on (a text too long, a heap with
+// no room, a message pending) is left to it.
+bool Interpreter::text_in_place(const Stmt& s) {
+  const Expr& e = *s.exprs[0];
+  const Value* from = text_operand(s.appends ? *e.operands[1] : e);
+  if (!from) return false;
+  Value* record = scopes_.record_of(s.name.c_str(), s.target);
+  // The name's own text as the operand (S = S, S = S // S) would move under the copy.
+  if (!record || record == from || record->type != VALUE_STRING || !record->text || has_messages()) {
+    return false;
+  }
+  const size_t keep = s.appends ? std::strlen(record->text) : 0;
+  const size_t more = std::strlen(from->text);
+  if (keep + more > kMaxTextBytes) return false;
+  const size_t need = keep + more + 1;
+  char* text = record->text;
+  if (!fits(text, need)) {
+    text = static_cast<char*>(std::realloc(text, need));
+    if (!text) return false;
+    record->text = text;
+  }
+  std::memcpy(text + keep, from->text, more + 1);
+  return true;
+}
+
+Value* Interpreter::text_operand(const Expr& x) {
+  if (x.kind == ExprKind::kLiteral) {
+    const Value& c = x.constant;
+    return x.unit_literal.empty() && c.type == VALUE_STRING && c.text ? &x.constant : nullptr;
+  }
+  Value* record = parameter_record(x);
+  return record && record->type == VALUE_STRING && record->text ? record : nullptr;
 }
 
 // A model variable keeps its property type: a plain number is read in the variable's

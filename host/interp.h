@@ -113,6 +113,12 @@ class Interpreter {
   // computed as the library's operator computes it and written to out: false, with out
   // untouched, when it needs the operator itself (or its diagnosis).
   bool in_place(const Expr& e, Value* out);
+  // NAME = TEXT and NAME = NAME // TEXT, NAME holding a text and TEXT a text that needs no
+  // evaluation: NAME's own buffer takes the result. False, nothing changed, for anything else.
+  bool text_in_place(const Stmt& s);
+  // A string literal, or a plain name of a parameter whose record holds a text: the text's
+  // record where it stands; null for anything else.
+  Value* text_operand(const Expr& x);
   // A literal, or a plain name: its value is the tree's own record, with nothing to run.
   static bool stands_for_itself(const Expr& x);
   // left op right of the arithmetic node e, both evaluated, into out (or where the library

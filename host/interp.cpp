@@ -134,6 +134,17 @@ Value* kept_item(Scopes& scopes, const Builtin* elem, const Expr& e) {
   return list->items[n.ival - 1];
 }
 
+// Two whole numbers whose sum (or difference) is one, the commonest case (a counter, an
+// index): the integer the number service writes for it, into r. False for a sum past the int
+// range, and for every other pair, which are the service's.
+[[gnu::always_inline]] inline bool whole_sum(const Number& a, const Number& b, bool subtract, Number& r) {
+  if ((a.is_integer & b.is_integer) == 0 || (a.is_bad | b.is_bad) != 0) return false;
+  const int64_t sum = subtract ? int64_t{a.ival} - b.ival : int64_t{a.ival} + b.ival;
+  if (sum < INT32_MIN || sum > INT32_MAX) return false;
+  r = Number{static_cast<int32_t>(sum), static_cast<double>(sum), static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0};
+  return true;
+}
+
 // What the library's operator gives for two numbers, computed by the number service as the
 // operator computes it: written to out, or false (out untouched) for a bad number or a pair
 // that does not compare, which the operator itself and the diagnosis after it then take.
@@ -141,9 +152,11 @@ bool numbers(Op op, const Number& a, const Number& b, Value* out) {
   Number r;
   switch (op) {
     case Op::kAdd:
+      if (whole_sum(a, b, false, r)) break;
       if (!qtAdd(&a, &b, &r)) return false;
       break;
     case Op::kSubtract:
+      if (whole_sum(a, b, true, r)) break;
       if (!qtSub(&a, &b, &r)) return false;
       break;
     case Op::kMultiply:
@@ -732,13 +745,16 @@ void Interpreter::assign(const Stmt& s) {
   const Expr& e = *s.exprs[0];
   // Only operators in_place computes ask: a name holding a list has no record to keep, and
   // would be looked for at every append.
+  // (in_place asks the left operand itself, so only the right one is looked at here: a call
+  // there is the commonest shape in_place never takes.)
   if (!s.has_reference && e.kind == ExprKind::kBinary &&
-      (bit(e.op) & (kArithmetic | kComparisons | kUnitOps)) != 0) {
+      (bit(e.op) & (kArithmetic | kComparisons | kUnitOps)) != 0 &&
+      ((bit(e.op) & kUnitOps) != 0 || stands_for_itself(*e.operands[1]))) {
     if (Value* record = scopes_.record_of(s.name.c_str(), s.target)) {
       if (in_place(e, record)) return;
     }
   }
-  if (!s.has_reference && text_in_place(s)) return;
+  if (!s.has_reference && (s.appends || stands_for_itself(e)) && text_in_place(s)) return;
   // The tree's own text when there is nothing to expand: the scopes know a name again by
   // where its text lies.
   std::string expanded = s.has_reference ? target_name(s) : std::string();

@@ -755,6 +755,11 @@ void Interpreter::assign(const Stmt& s) {
     }
   }
   if (!s.has_reference && (s.appends || stands_for_itself(e)) && text_in_place(s)) return;
+  if (!s.has_reference && e.kind == ExprKind::kBinary && (bit(e.op) & kArithmetic) &&
+      stands_for_itself(*e.operands[0]) && !stands_for_itself(*e.operands[1])) {
+    assign_sum(s);
+    return;
+  }
   // The tree's own text when there is nothing to expand: the scopes know a name again by
   // where its text lies.
   std::string expanded = s.has_reference ? target_name(s) : std::string();
@@ -801,10 +806,39 @@ void Interpreter::assign(const Stmt& s) {
     }
     Value* result = concat(value, &value.operands[0]->constant, right, v.get());
     if (result != v.get()) value_copy(result, v.get());
-  } else if (!s.has_reference && value.kind == ExprKind::kBinary && (bit(value.op) & kArithmetic) &&
-             stands_for_itself(*value.operands[0]) && !stands_for_itself(*value.operands[1])) {
-    // X = a op expr, evaluated as binary evaluates it: a number the name's record takes
-    // where it stands, found once the right side has run (which may move it).
+  } else {
+    eval_resolved(value, v.get());
+  }
+  store_assigned(s, name, v.get());
+}
+
+void Interpreter::store_assigned(const Stmt& s, const std::string& name, Value* v) {
+  // A parameter's own record takes the new value where it stands, when param_set would do
+  // no more than that: no list for the shell to keep, nothing said about the value so far.
+  if (v->type != VALUE_LIST && !has_messages()) {
+    Value* record = s.has_reference ? scopes_.record_of(name.c_str())
+                                    : scopes_.record_of(name.c_str(), s.target);
+    if (record) {
+      value_destroy(record);
+      *record = *v;
+      value_init(v);
+      return;
+    }
+  }
+  // Reading looks at parameters before the model, so writing does too.
+  if (!scopes_.is_parameter(name.c_str()) && assign_model(s, name, v)) return;
+  scopes_.set(name.c_str(), v);
+  if (has_messages()) {
+    runtime_error(s.op_line, s.op_column, cat(name, " = ", text_of(*s.exprs[0]), ": the assignment is refused"));
+  }
+}
+
+// X = a op expr, evaluated as binary evaluates it: a number the name's record takes where it
+// stands, found once the right side has run (which may move it).
+void Interpreter::assign_sum(const Stmt& s) {
+  const Expr& value = *s.exprs[0];
+  Slot v;
+  {
     Deeper deeper(nesting_);
     Slot right_slot;
     Value* left = eval(*value.operands[0], nullptr);
@@ -816,31 +850,13 @@ void Interpreter::assign(const Stmt& s) {
     Value* r = item ? named_number(scopes_, item)
                     : named_number(scopes_, number_in_place(*value.operands[1], right));
     if (l->type == VALUE_NUMBER && r->type == VALUE_NUMBER && !has_messages()) {
-      Value* record = scopes_.record_of(name.c_str(), s.target);
+      Value* record = scopes_.record_of(s.name.c_str(), s.target);
       if (record && numbers(value.op, l->number, r->number, record)) return;
     }
     if (item) value_copy(item, right);
     arithmetic_of(value, left, right, v.get());
-  } else {
-    eval_resolved(value, v.get());
   }
-  // A parameter's own record takes the new value where it stands, when param_set would do
-  // no more than that: no list for the shell to keep, nothing said about the value so far.
-  if (v->type != VALUE_LIST && !has_messages()) {
-    Value* record = s.has_reference ? scopes_.record_of(name.c_str())
-                                    : scopes_.record_of(name.c_str(), s.target);
-    if (record) {
-      value_destroy(record);
-      *record = v.take();
-      return;
-    }
-  }
-  // Reading looks at parameters before the model, so writing does too.
-  if (!scopes_.is_parameter(name.c_str()) && assign_model(s, name, v.get())) return;
-  scopes_.set(name.c_str(), v.get());
-  if (has_messages()) {
-    runtime_error(s.op_line, s.op_column, cat(name, " = ", text_of(value), ": the assignment is refused"));
-  }
+  store_assigned(s, s.name, v.get());
 }
 
 namespace {

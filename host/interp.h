@@ -116,6 +116,11 @@ class Interpreter {
   // NAME = TEXT and NAME = NAME // TEXT, NAME holding a text and TEXT a text that needs no
   // evaluation: NAME's own buffer takes the result. False, nothing changed, for anything else.
   bool text_in_place(const Stmt& s);
+  // X = a op expr with a plain left operand and a right one to evaluate.
+  void assign_sum(const Stmt& s);
+  // What an assignment does with the value v it computed for name: the record kept where it
+  // stands, a model variable's own rules, or the table's; and the report of a refusal.
+  void store_assigned(const Stmt& s, const std::string& name, Value* v);
   // A string literal, or a plain name of a parameter whose record holds a text: the text's
   // record where it stands; null for anything else.
   Value* text_operand(const Expr& x);

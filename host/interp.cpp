@@ -895,7 +895,9 @@ bool Interpreter::text_in_place(const Stmt& s) {
   const size_t need = keep + more + 1;
   char* text = record->text;
   if (!fits(text, need)) {
-    text = static_cast<char*>(std::realloc(text, need));
+    // A text appended to grows by half again, so that a loop's appends find room most
+    // rounds rather than moving the text each time; fits() keeps it within twice its size.
+    text = static_cast<char*>(std::realloc(text, s.appends ? need + need / 2 + 16 : need));
     if (!text) return false;
     record->text = text;
   }

@@ -483,7 +483,7 @@ Interpreter::Flow Interpreter::exec_statements(const Block& block) {
       exec_assign(*s);
       continue;
     }
-    Flow flow = exec(*s);
+    Flow flow = s->kind == StmtKind::kIf ? exec_if(*s) : exec(*s);
     if (flow != Flow::kNext) return flow;
   }
   return Flow::kNext;
@@ -529,6 +529,21 @@ void Interpreter::exec_assign(const Stmt& s) {
   if (nesting_ > kMaxNestingInAll) nested_too_deep(s);
   context_.set_line(s.line);
   assign(s);
+}
+
+// An if, the other statement a loop's body repeats most, without exec's frame either.
+Interpreter::Flow Interpreter::exec_if(const Stmt& s) {
+  Deeper deeper(nesting_);
+  if (nesting_ > kMaxNestingInAll) nested_too_deep(s);
+  context_.set_line(s.line);
+  return branch(s);
+}
+
+Interpreter::Flow Interpreter::branch(const Stmt& s) {
+  bool ok = true;
+  bool holds = truth(*s.exprs[0], ok);
+  if (!ok) return Flow::kNext;
+  return exec_block(holds ? s.body : s.otherwise);
 }
 
 Interpreter::Flow Interpreter::exec(const Stmt& s) {
@@ -590,12 +605,8 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
       }
       return Flow::kNext;
     }
-    case StmtKind::kIf: {
-      bool ok = true;
-      bool holds = truth(*s.exprs[0], ok);
-      if (!ok) return Flow::kNext;
-      return exec_block(holds ? s.body : s.otherwise);
-    }
+    case StmtKind::kIf:
+      return branch(s);
     case StmtKind::kWhile:
       for (;;) {
         if (g_interrupted) throw StopScript{};

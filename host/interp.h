@@ -82,6 +82,9 @@ class Interpreter {
   void run_statements(const Block& statements, const Source& source);
   Flow exec(const Stmt& s);
   void exec_assign(const Stmt& s);
+  Flow exec_if(const Stmt& s);
+  // The if statement's condition and the block it chooses.
+  Flow branch(const Stmt& s);
   [[noreturn, gnu::cold]] void nested_too_deep(const Stmt& s);
   Flow exec_block(const Block& block);
   Flow exec_statements(const Block& block);

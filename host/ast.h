@@ -129,6 +129,10 @@ struct Stmt {
   bool has_reference = false;       // name holds '&'
   bool local_only = false;          // show local; strict on
   bool appends = false;             // NAME = NAME // expr: may grow NAME's list in place
+  // An assignment's shape, found at its first run (the tree alone decides it): which of the
+  // interpreter's ways of storing a value where it stands may take it.
+  enum class Shape : unsigned char { kUnknown, kOperands, kText, kSum, kGeneral };
+  mutable Shape shape = Shape::kUnknown;
   NameCache target;                 // the record of the assigned name, or of the loop's
   std::vector<ExprPtr> exprs;       // value, condition, print list (pipe first for write)
   Block body, otherwise;

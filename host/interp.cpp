@@ -750,24 +750,35 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
   return Flow::kNext;
 }
 
-void Interpreter::assign(const Stmt& s) {
-  // X = a op b that needs no evaluation: the parameter's record takes the result where it
-  // stands, as the move below would leave it.
+Stmt::Shape Interpreter::shape_of(const Stmt& s) {
   const Expr& e = *s.exprs[0];
-  // Only operators in_place computes ask: a name holding a list has no record to keep, and
-  // would be looked for at every append.
-  // (in_place asks the left operand itself, so only the right one is looked at here: a call
-  // there is the commonest shape in_place never takes.)
-  if (!s.has_reference && e.kind == ExprKind::kBinary &&
-      (bit(e.op) & (kArithmetic | kComparisons | kUnitOps)) != 0 &&
+  if (s.has_reference) return Stmt::Shape::kGeneral;
+  // X = a op b that needs no evaluation. Only operators in_place computes are asked for: a
+  // name holding a list has no record to keep, and would be looked for at every append. (The
+  // left operand is in_place's own question; a call on the right is the commonest shape it
+  // never takes.)
+  const bool binary = e.kind == ExprKind::kBinary;
+  if (binary && (bit(e.op) & (kArithmetic | kComparisons | kUnitOps)) != 0 &&
       ((bit(e.op) & kUnitOps) != 0 || stands_for_itself(*e.operands[1]))) {
-    if (Value* record = scopes_.record_of(s.name.c_str(), s.target)) {
-      if (in_place(e, record)) return;
-    }
+    return Stmt::Shape::kOperands;
   }
-  if (!s.has_reference && (s.appends || stands_for_itself(e)) && text_in_place(s)) return;
-  if (!s.has_reference && e.kind == ExprKind::kBinary && (bit(e.op) & kArithmetic) &&
-      stands_for_itself(*e.operands[0]) && !stands_for_itself(*e.operands[1])) {
+  if (s.appends || stands_for_itself(e)) return Stmt::Shape::kText;
+  if (binary && (bit(e.op) & kArithmetic) != 0 && stands_for_itself(*e.operands[0])) {
+    return Stmt::Shape::kSum;
+  }
+  return Stmt::Shape::kGeneral;
+}
+
+void Interpreter::assign(const Stmt& s) {
+  if (s.shape == Stmt::Shape::kUnknown) s.shape = shape_of(s);
+  if (s.shape == Stmt::Shape::kOperands) {
+    // The parameter's record takes the result where it stands, as the move below would
+    // leave it.
+    Value* record = scopes_.record_of(s.name.c_str(), s.target);
+    if (record && in_place(*s.exprs[0], record)) return;
+  } else if (s.shape == Stmt::Shape::kText) {
+    if (text_in_place(s)) return;
+  } else if (s.shape == Stmt::Shape::kSum) {
     assign_sum(s);
     return;
   }

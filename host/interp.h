@@ -119,6 +119,8 @@ class Interpreter {
   // NAME = TEXT and NAME = NAME // TEXT, NAME holding a text and TEXT a text that needs no
   // evaluation: NAME's own buffer takes the result. False, nothing changed, for anything else.
   bool text_in_place(const Stmt& s);
+  // Which of the ways below an assignment can take, from its tree.
+  static Stmt::Shape shape_of(const Stmt& s);
   // X = a op expr with a plain left operand and a right one to evaluate.
   void assign_sum(const Stmt& s);
   // What an assignment does with the value v it computed for name: the record kept where it

@@ -2,6 +2,9 @@
 //   W7  value_index then value_substr on a 64-byte string, each call handed the argument
 //       list it consumes (built every time, as the interpreter builds it), against the same
 //       on an array of records with a malloc/memcpy per string
+//   W7 read: the same two calls through value_index_of and value_substr_of, reading the
+//       host's own records (text and word kept, integers on the stack, result records
+//       kept), against plain C records handled the same way
 //   beside the standard library (no ratio counter: read the times side by side):
 //       value_substr and value_index as a host calls them, argument list built and released
 //       each call (and that list alone, the host's share), against std::string copies of the
@@ -111,6 +114,84 @@ void W7_index_substr_zinvalue(benchmark::State& state) {
 
 BENCHMARK(W7_index_substr_records)->Name("W7_index_substr/records")->ComputeStatistics("min", zvbench::minimum);
 BENCHMARK(W7_index_substr_zinvalue)->Name("W7_index_substr/zinvalue")->ComputeStatistics("min", zvbench::minimum);
+
+// The same work with the arguments read where the host keeps them: the text and the word
+// are the host's variables, made once (as a script's s and w are), the integers are built in
+// records on the stack for each call, and each call is handed an array of pointers and a
+// result record of the host's, whose previous text the next call releases.
+__attribute__((noinline)) void rec_index_of(const Rec* const* args, int count, Rec* out) {
+  const char* text = args[0]->text;
+  const char* sub = args[1]->text;
+  const int pos = count > 2 ? args[2]->num.ival : 1;
+  int found = 0;
+  for (const char* p = strstr(text + pos - 1, sub); p != nullptr; p = strstr(p + 1, sub))
+    found = static_cast<int>(p - text) + 1;
+  records::rec_int(out, found);
+}
+
+__attribute__((noinline)) void rec_substr_of(const Rec* const* args, int count, Rec* out) {
+  const char* text = args[0]->text;
+  const size_t pos = static_cast<size_t>(args[1]->num.ival);
+  const size_t len = count > 2 ? static_cast<size_t>(args[2]->num.ival) : strlen(text) - (pos - 1);
+  char* part = static_cast<char*>(malloc(len + 1));
+  memcpy(part, text + pos - 1, len);
+  part[len] = '\0';
+  records::rec_release(out);
+  out->type = records::R_STR;
+  out->text = part;
+}
+
+void W7_index_substr_read_records(benchmark::State& state) {
+  Rec text{}, word{}, index{}, part{};
+  records::rec_string(&text, kText);
+  records::rec_string(&word, kWord);
+  for (auto _ : state) {
+    Rec start{};
+    records::rec_int(&start, 1);
+    const Rec* index_args[] = {&text, &word, &start};
+    rec_index_of(index_args, 3, &index);
+    Rec pos{}, len{};
+    records::rec_int(&pos, index.num.ival);
+    records::rec_int(&len, 8);
+    const Rec* substr_args[] = {&text, &pos, &len};
+    rec_substr_of(substr_args, 3, &part);
+    benchmark::DoNotOptimize(part);
+  }
+  if (index.num.ival != kFound || part.type != records::R_STR || strcmp(part.text, "the lazy") != 0)
+    state.SkipWithError("wrong answer");
+  for (Rec* r : {&text, &word, &index, &part}) records::rec_release(r);
+}
+
+void W7_index_substr_read_zinvalue(benchmark::State& state) {
+  Value text, word, found, part;
+  for (Value* v : {&text, &word, &found, &part}) value_init(v);
+  value_assign_string(&text, strdup(kText));
+  value_assign_string(&word, strdup(kWord));
+  for (auto _ : state) {
+    Value start;
+    value_init(&start);
+    value_assign_int(&start, 1);
+    Value* const index_args[] = {&text, &word, &start};
+    value_index_of(index_args, 3, &found, nullptr);
+    Value pos, len;
+    value_init(&pos);
+    value_assign_int(&pos, found.number.ival);
+    value_init(&len);
+    value_assign_int(&len, 8);
+    Value* const substr_args[] = {&text, &pos, &len};
+    value_substr_of(substr_args, 3, &part, nullptr);
+    benchmark::DoNotOptimize(part);
+  }
+  // The arguments are only read: the host's text and word are what they were.
+  if (found.type != VALUE_NUMBER || found.number.ival != kFound || part.type != VALUE_STRING ||
+      strcmp(part.text, "the lazy") != 0 || text.type != VALUE_STRING || strcmp(text.text, kText) != 0 ||
+      word.type != VALUE_STRING || strcmp(word.text, kWord) != 0)
+    state.SkipWithError("wrong answer");
+  for (Value* v : {&text, &word, &found, &part}) value_destroy(v);
+}
+
+BENCHMARK(W7_index_substr_read_records)->Name("W7_index_substr_read/records")->ComputeStatistics("min", zvbench::minimum);
+BENCHMARK(W7_index_substr_read_zinvalue)->Name("W7_index_substr_read/zinvalue")->ComputeStatistics("min", zvbench::minimum);
 
 namespace vs_std {
 
@@ -263,6 +344,7 @@ BENCHMARK(BM_std_append_upper)->Name("expand_vs_std/std_append_upper");
 
 const bool goals_set = [] {
   zvbench::set_goal("W7_index_substr", 3);
+  zvbench::set_goal("W7_index_substr_read", 2);
   return true;
 }();
 

@@ -129,9 +129,15 @@ peer W5 python "$python" w5.py
 say "== W7 index and substr of a 64-byte text"
 measure_library strings_bench '^W7_'
 library_row W7 W7_index_substr
+library_row W7read W7_index_substr_read
+# One turn of each peer fills both rows: their scripts keep s and w as variables already,
+# which is what the reading form does with its text and word.
 peer W7 lua "$lua" w7.lua
 peer W7 tcl "$tclsh" w7.tcl
 peer W7 python "$python" w7.py
+for c in lua tcl python; do
+  [ -n "${cell[W7|$c]:-}" ] && cell[W7read|$c]=${cell[W7|$c]}
+done
 
 # ---- Whole processes, in ms -----------------------------------------------------------------
 
@@ -230,7 +236,7 @@ version() {
   esac
 }
 
-rows=(S1 S2 S3 S4 S5 W2 W2many W4 W5 W5text W7)
+rows=(S1 S2 S3 S4 S5 W2 W2many W4 W5 W5text W7 W7read)
 declare -A label=(
   [S1]='S1 `X = X + 1.5 {KG}`, 10^6 steps (ms)'
   [S2]='S2 2·10^5 gauge pressures shown in PSI (ms)'
@@ -243,6 +249,7 @@ declare -A label=(
   [W5]='W5 `param_set` + `param_read`, 1000 names (ns)'
   [W5text]='W5 with each name rewritten into one buffer (ns)'
   [W7]='W7 `value_index` + `value_substr`, argument lists built (ns)'
+  [W7read]='W7 `value_index_of` + `value_substr_of`, the host'"'"'s records read (ns)'
 )
 columns=(zinvalue baseline ratio lua tcl python pint)
 declare -A heading=([before]=before [zinvalue]=zinvalue [baseline]=baseline [ratio]=ratio

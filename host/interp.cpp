@@ -532,7 +532,7 @@ void Interpreter::exec_assign(const Stmt& s) {
 }
 
 // An if, the other statement a loop's body repeats most, without exec's frame either.
-Interpreter::Flow Interpreter::exec_if(const Stmt& s) {
+[[gnu::noinline]] Interpreter::Flow Interpreter::exec_if(const Stmt& s) {
   Deeper deeper(nesting_);
   if (nesting_ > kMaxNestingInAll) nested_too_deep(s);
   context_.set_line(s.line);

@@ -31,26 +31,29 @@ constexpr char kWord[] = "the ";
 constexpr int kFound = 32;  // the last "the " starts at byte 32
 
 // index: the last occurrence of sub that starts at or after pos; 0 when none.
-__attribute__((noinline)) void rec_index(Rec* args, Rec* out) {
-  const char* text = args[0].text;
-  const char* sub = args[1].text;
-  const int pos = args[2].num.ival;
+int last_index(const char* text, const char* sub, int pos) {
   int found = 0;
   for (const char* p = strstr(text + pos - 1, sub); p != nullptr; p = strstr(p + 1, sub))
     found = static_cast<int>(p - text) + 1;
-  records::rec_int(out, found);
+  return found;
 }
 
-// substr: len bytes of str from pos.
-__attribute__((noinline)) void rec_substr(Rec* args, Rec* out) {
-  const char* text = args[0].text;
-  const size_t pos = static_cast<size_t>(args[1].num.ival), len = static_cast<size_t>(args[2].num.ival);
+// substr: len bytes of text from pos, into out.
+void put_part(Rec* out, const char* text, size_t pos, size_t len) {
   char* part = static_cast<char*>(malloc(len + 1));
   memcpy(part, text + pos - 1, len);
   part[len] = '\0';
   records::rec_release(out);
   out->type = records::R_STR;
   out->text = part;
+}
+
+__attribute__((noinline)) void rec_index(Rec* args, Rec* out) {
+  records::rec_int(out, last_index(args[0].text, args[1].text, args[2].num.ival));
+}
+
+__attribute__((noinline)) void rec_substr(Rec* args, Rec* out) {
+  put_part(out, args[0].text, static_cast<size_t>(args[1].num.ival), static_cast<size_t>(args[2].num.ival));
 }
 
 void W7_index_substr_records(benchmark::State& state) {
@@ -120,25 +123,13 @@ BENCHMARK(W7_index_substr_zinvalue)->Name("W7_index_substr/zinvalue")->ComputeSt
 // records on the stack for each call, and each call is handed an array of pointers and a
 // result record of the host's, whose previous text the next call releases.
 __attribute__((noinline)) void rec_index_of(const Rec* const* args, int count, Rec* out) {
-  const char* text = args[0]->text;
-  const char* sub = args[1]->text;
-  const int pos = count > 2 ? args[2]->num.ival : 1;
-  int found = 0;
-  for (const char* p = strstr(text + pos - 1, sub); p != nullptr; p = strstr(p + 1, sub))
-    found = static_cast<int>(p - text) + 1;
-  records::rec_int(out, found);
+  records::rec_int(out, last_index(args[0]->text, args[1]->text, count > 2 ? args[2]->num.ival : 1));
 }
 
 __attribute__((noinline)) void rec_substr_of(const Rec* const* args, int count, Rec* out) {
   const char* text = args[0]->text;
   const size_t pos = static_cast<size_t>(args[1]->num.ival);
-  const size_t len = count > 2 ? static_cast<size_t>(args[2]->num.ival) : strlen(text) - (pos - 1);
-  char* part = static_cast<char*>(malloc(len + 1));
-  memcpy(part, text + pos - 1, len);
-  part[len] = '\0';
-  records::rec_release(out);
-  out->type = records::R_STR;
-  out->text = part;
+  put_part(out, text, pos, count > 2 ? static_cast<size_t>(args[2]->num.ival) : strlen(text) - (pos - 1));
 }
 
 void W7_index_substr_read_records(benchmark::State& state) {

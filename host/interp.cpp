@@ -131,6 +131,19 @@ Value* kept_item(Scopes& scopes, const Builtin* elem, const Expr& e) {
   return list->items[n.ival - 1];
 }
 
+// The magnitude the number service compares a plain number by (an integer, or a real with
+// no ptype): false for a bad or a typed number, whose reading needs the service itself.
+inline bool plain_magnitude(const Number& n, double& x) {
+  if (n.is_bad) return false;
+  if (n.is_integer) {
+    x = n.ival;
+    return true;
+  }
+  if (n.ptype != PTYPE_UNTYPED && n.ptype != PTYPE_INTEGER) return false;
+  x = n.rval;
+  return true;
+}
+
 // What the library's operator gives for two numbers, computed by the number service as the
 // operator computes it: written to out, or false (out untouched) for a bad number or a pair
 // that does not compare, which the operator itself and the diagnosis after it then take.
@@ -154,8 +167,17 @@ bool numbers(Op op, const Number& a, const Number& b, Value* out) {
       break;
     default: {
       // Numbers that are neither less, greater nor equal do not compare.
-      bool less = qtLess(&a, &b) != 0, greater = !less && qtGreater(&a, &b) != 0;
-      bool equal = !less && !greater && qtEqual(&a, &b) != 0;
+      bool less, greater, equal;
+      double x, y;
+      if (plain_magnitude(a, x) && plain_magnitude(b, y)) {
+        less = x < y;
+        greater = x > y;
+        equal = x == y;
+      } else {
+        less = qtLess(&a, &b) != 0;
+        greater = !less && qtGreater(&a, &b) != 0;
+        equal = !less && !greater && qtEqual(&a, &b) != 0;
+      }
       if (!less && !greater && !equal) return false;
       const Op asked = comparison_asked(op);
       const bool answer = asked == Op::kLess ? less : asked == Op::kGreater ? greater : equal;

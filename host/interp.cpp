@@ -144,6 +144,28 @@ inline bool plain_magnitude(const Number& n, double& x) {
   return true;
 }
 
+// Whether a op b holds for the comparison op, as the library's operator answers it for two
+// numbers; false (holds untouched) for a pair that is neither less, greater nor equal,
+// which does not compare.
+bool compare_numbers(Op op, const Number& a, const Number& b, bool& holds) {
+  bool less, greater, equal;
+  double x, y;
+  if (plain_magnitude(a, x) && plain_magnitude(b, y)) {
+    less = x < y;
+    greater = x > y;
+    equal = x == y;
+  } else {
+    less = qtLess(&a, &b) != 0;
+    greater = !less && qtGreater(&a, &b) != 0;
+    equal = !less && !greater && qtEqual(&a, &b) != 0;
+  }
+  if (!less && !greater && !equal) return false;
+  const Op asked = comparison_asked(op);
+  const bool answer = asked == Op::kLess ? less : asked == Op::kGreater ? greater : equal;
+  holds = is_negated(op) ? !answer : answer;
+  return true;
+}
+
 // What the library's operator gives for two numbers, computed by the number service as the
 // operator computes it: written to out, or false (out untouched) for a bad number or a pair
 // that does not compare, which the operator itself and the diagnosis after it then take.
@@ -166,22 +188,8 @@ bool numbers(Op op, const Number& a, const Number& b, Value* out) {
       if (!qtPow(&a, &b, &r)) return false;
       break;
     default: {
-      // Numbers that are neither less, greater nor equal do not compare.
-      bool less, greater, equal;
-      double x, y;
-      if (plain_magnitude(a, x) && plain_magnitude(b, y)) {
-        less = x < y;
-        greater = x > y;
-        equal = x == y;
-      } else {
-        less = qtLess(&a, &b) != 0;
-        greater = !less && qtGreater(&a, &b) != 0;
-        equal = !less && !greater && qtEqual(&a, &b) != 0;
-      }
-      if (!less && !greater && !equal) return false;
-      const Op asked = comparison_asked(op);
-      const bool answer = asked == Op::kLess ? less : asked == Op::kGreater ? greater : equal;
-      const bool holds = is_negated(op) ? !answer : answer;
+      bool holds = false;
+      if (!compare_numbers(op, a, b, holds)) return false;
       store_logical(out, holds);
       return true;
     }
@@ -289,7 +297,14 @@ Interpreter::Interpreter(Model& model, zinpipe out)
   value_init(&return_value_);
   elem_ = find_builtin("elem");
   list_num_ = find_builtin("list_num");
-  for (const Builtin& b : builtins()) reading_.push_back(reading_call(b));
+  builtin_rows_ = builtins().data();
+  for (const Builtin& b : builtins()) {
+    reading_.push_back(reading_call(b));
+    // The reading forms take no more arguments than their records are found for.
+    if (reading_.back() && (b.max_args == kAnyCount || b.max_args > static_cast<int>(kMaxReadInPlace))) {
+      reading_.back() = nullptr;
+    }
+  }
   scopes_.set_context(&context_);
   scopes_.enter();  // the scripts' own scope, for local at the top level
   // Two read-only parameters of the shell's own, read through their getters: the script
@@ -489,7 +504,7 @@ Interpreter::Flow Interpreter::exec_statements(const Block& block) {
       exec_assign(*s);
       continue;
     }
-    Flow flow = exec(*s);
+    Flow flow = s->kind == StmtKind::kIf ? exec_if(*s) : exec(*s);
     if (flow != Flow::kNext) return flow;
   }
   return Flow::kNext;
@@ -535,6 +550,21 @@ void Interpreter::exec_assign(const Stmt& s) {
   if (nesting_ > kMaxNestingInAll) nested_too_deep(s);
   context_.set_line(s.line);
   assign(s);
+}
+
+// An if, the other statement a loop's body is made of, with no more frame than its own.
+Interpreter::Flow Interpreter::exec_if(const Stmt& s) {
+  Deeper deeper(nesting_);
+  if (nesting_ > kMaxNestingInAll) nested_too_deep(s);
+  context_.set_line(s.line);
+  return branch(s);
+}
+
+Interpreter::Flow Interpreter::branch(const Stmt& s) {
+  bool ok = true;
+  bool holds = truth(*s.exprs[0], ok);
+  if (!ok) return Flow::kNext;
+  return exec_block(holds ? s.body : s.otherwise);
 }
 
 Interpreter::Flow Interpreter::exec(const Stmt& s) {
@@ -596,12 +626,8 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
       }
       return Flow::kNext;
     }
-    case StmtKind::kIf: {
-      bool ok = true;
-      bool holds = truth(*s.exprs[0], ok);
-      if (!ok) return Flow::kNext;
-      return exec_block(holds ? s.body : s.otherwise);
-    }
+    case StmtKind::kIf:
+      return branch(s);
     case StmtKind::kWhile:
       for (;;) {
         if (g_interrupted) throw StopScript{};
@@ -991,8 +1017,23 @@ Value* Interpreter::named_value(Value* v, Value* scratch) {
 bool Interpreter::truth(const Expr& e, bool& ok) {
   int before = errors_;
   Slot value;
-  eval_resolved(e, value.get());
-  if (value->type == VALUE_LOGICAL) return value->logical != 0;
+  switch (condition_in_place(e, value.get())) {
+    case Answer::kTrue:
+      return true;
+    case Answer::kFalse:
+      return false;
+    case Answer::kValue:
+      break;
+    case Answer::kNotTaken:
+      eval_resolved(e, value.get());
+      break;
+  }
+  if (value->type == VALUE_LOGICAL) {
+    const bool holds = value->logical != 0;
+    // What value_destroy leaves of a valid logical, without the call.
+    if (value->logical <= 1) std::memset(static_cast<void*>(value.get()), 0, sizeof(Value));
+    return holds;
+  }
   ok = false;
   if (errors_ != before) return false;
   if (value->type == VALUE_IDENTIFIER && value->text && !names_value(value.get())) {
@@ -1002,6 +1043,39 @@ bool Interpreter::truth(const Expr& e, bool& ok) {
                            ", not TRUE or FALSE"));
   }
   return false;
+}
+
+// The condition f(args) op n, with f a built-in read in place (length, index, ...) and n a
+// number that needs no evaluation, as binary answers it: the call's answer is compared with
+// n where the two stand. Once the call has run, an answer that is not a number, a message
+// or a pair that does not compare goes binary's way from that answer into value.
+Interpreter::Answer Interpreter::condition_in_place(const Expr& e, Value* value) {
+  if (e.kind != ExprKind::kBinary || !is_comparison(e.op)) return Answer::kNotTaken;
+  const Expr& call = *e.operands[0];
+  if (call.kind != ExprKind::kCall || !call.builtin) return Answer::kNotTaken;
+  ReadingCall reads = reading_of(call);
+  // binary and the call each go one level deeper, and the call would report a level too many.
+  if (!reads || nesting_ + 2 > kMaxNestingInAll) return Answer::kNotTaken;
+  Value* records[kMaxReadInPlace];
+  if (!records_in_place(call, records)) return Answer::kNotTaken;
+  const Value* number = number_operand(*e.operands[1]);
+  if (!number) return Answer::kNotTaken;
+  if (g_interrupted) throw StopScript{};
+  Slot left;
+  reads(records, static_cast<int>(call.operands.size()), left.get(), &context_);
+  bool holds = false;
+  if (left->type == VALUE_NUMBER && !left->number.is_bad && !has_messages() &&
+      compare_numbers(e.op, left->number, number->number, holds)) {
+    return holds ? Answer::kTrue : Answer::kFalse;
+  }
+  Deeper binary_level(nesting_);
+  if (failed(left.get()) || has_messages()) {
+    Deeper call_level(nesting_);
+    read_refused(call, records, left.get());
+  }
+  Slot right_slot;
+  compare(e, left.get(), eval(*e.operands[1], right_slot.get()), value);
+  return Answer::kValue;
 }
 
 Value* Interpreter::binary(const Expr& e, Value* out) {
@@ -1026,52 +1100,8 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
     case Op::kGreaterEqual:
     case Op::kLess:
     case Op::kGreater:
-    case Op::kEqual: {
-      Value* right = eval(*e.operands[1], right_slot.get());
-      left = number_in_place(*e.operands[0], left);
-      right = number_in_place(*e.operands[1], right);
-      if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
-          numbers(e.op, left->number, right->number, out)) {
-        return out;
-      }
-      // Pairs the library cannot compare for equality are refused here, before it writes
-      // past the history pipe.
-      if (e.op == Op::kEqual || e.op == Op::kNotEqual) {
-        Slot l, r;
-        Value* lv = resolved(left, l.get());
-        Value* rv = resolved(right, r.get());
-        int t = lv->type;
-        bool same_name = left->type == VALUE_IDENTIFIER && right->type == VALUE_IDENTIFIER &&
-                         left->text && right->text && std::strcmp(left->text, right->text) == 0;
-        if (!same_name && t == rv->type &&
-            (t == VALUE_PIPE || t == VALUE_ENUMERATION || t == VALUE_BOUNDEDNUMBER ||
-             t == VALUE_UNDEFINED)) {
-          value_destroy(out);
-          check_binary(e, left, right, out);
-          return out;
-        }
-      }
-      // <>, <= and >= are built from the three comparisons and not: a <= b is not (a > b).
-      // A pair that does not compare stays undefined rather than becoming TRUE.
-      const bool negated = is_negated(e.op);
-      BinaryFn fn = binary_fn(comparison_asked(e.op));
-      if (!negated) {
-        fn(left, right, out, &context_);
-      } else {
-        Slot compared;
-        fn(left, right, compared.get(), &context_);
-        if (compared->type == VALUE_UNDEFINED) {
-          value_destroy(out);
-        } else {
-          value_not(compared.get(), out, &context_);
-        }
-      }
-      // Numbers that do not compare give FALSE from the library (TRUE once negated): only
-      // that answer needs a second look.
-      bool suspect = out->type == VALUE_LOGICAL && (out->logical != 0) == negated;
-      if (failed(out) || has_messages() || suspect) check_binary(e, left, right, out);
-      return out;
-    }
+    case Op::kEqual:
+      return compare(e, left, eval(*e.operands[1], right_slot.get()), out);
     case Op::kRange: {
       Value* right = eval(*e.operands[1], right_slot.get());
       Slot low, high;
@@ -1113,6 +1143,54 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
     default:
       return arithmetic_of(e, left, eval(*e.operands[1], right_slot.get()), out);
   }
+}
+
+// The comparison e of its evaluated operands, into out (or where the library leaves it),
+// with its diagnosis.
+Value* Interpreter::compare(const Expr& e, Value* left, Value* right, Value* out) {
+  left = number_in_place(*e.operands[0], left);
+  right = number_in_place(*e.operands[1], right);
+  if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
+      numbers(e.op, left->number, right->number, out)) {
+    return out;
+  }
+  // Pairs the library cannot compare for equality are refused here, before it writes
+  // past the history pipe.
+  if (e.op == Op::kEqual || e.op == Op::kNotEqual) {
+    Slot l, r;
+    Value* lv = resolved(left, l.get());
+    Value* rv = resolved(right, r.get());
+    int t = lv->type;
+    bool same_name = left->type == VALUE_IDENTIFIER && right->type == VALUE_IDENTIFIER &&
+                     left->text && right->text && std::strcmp(left->text, right->text) == 0;
+    if (!same_name && t == rv->type &&
+        (t == VALUE_PIPE || t == VALUE_ENUMERATION || t == VALUE_BOUNDEDNUMBER ||
+         t == VALUE_UNDEFINED)) {
+      value_destroy(out);
+      check_binary(e, left, right, out);
+      return out;
+    }
+  }
+  // <>, <= and >= are built from the three comparisons and not: a <= b is not (a > b).
+  // A pair that does not compare stays undefined rather than becoming TRUE.
+  const bool negated = is_negated(e.op);
+  BinaryFn fn = binary_fn(comparison_asked(e.op));
+  if (!negated) {
+    fn(left, right, out, &context_);
+  } else {
+    Slot compared;
+    fn(left, right, compared.get(), &context_);
+    if (compared->type == VALUE_UNDEFINED) {
+      value_destroy(out);
+    } else {
+      value_not(compared.get(), out, &context_);
+    }
+  }
+  // Numbers that do not compare give FALSE from the library (TRUE once negated): only
+  // that answer needs a second look.
+  bool suspect = out->type == VALUE_LOGICAL && (out->logical != 0) == negated;
+  if (failed(out) || has_messages() || suspect) check_binary(e, left, right, out);
+  return out;
 }
 
 Value* Interpreter::arithmetic_of(const Expr& e, Value* left, Value* right, Value* out) {
@@ -1497,39 +1575,58 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
 // The string built-ins read a parameter's record or a literal where it stands: nothing runs
 // between finding the records and the call, so none can move. Any other argument is
 // evaluated into the argument list as before.
-bool Interpreter::read_in_place(const Expr& e, ReadingCall reads, Value* out) {
-  Value* records[3];
+bool Interpreter::records_in_place(const Expr& e, Value** records) {
   const size_t n = e.operands.size();
-  if (n == 0 || n > std::size(records)) return false;
+  if (n == 0 || n > kMaxReadInPlace) return false;
   for (size_t i = 0; i < n; ++i) {
     const Expr& arg = *e.operands[i];
     if (arg.kind == ExprKind::kLiteral) {
       // A literal's own record; only a unit literal may need reading again first.
-      records[i] = arg.unit_literal.empty() ? &arg.constant : eval(arg, out);
+      if (!arg.unit_literal.empty() && arg.read_at_ambient != ptab_ambient_pressure) reread(arg);
+      records[i] = &arg.constant;
       if (records[i]->type == VALUE_IDENTIFIER) return false;
     } else if (!(records[i] = resolved_record(arg))) {
       return false;
     }
   }
-  reads(records, static_cast<int>(n), out, &context_);
-  if (failed(out) || has_messages()) {
-    ArgFacts args[3];
-    for (size_t i = 0; i < n; ++i) facts_of(records[i], e.builtin->gives == Gives::kNumber, args[i]);
-    check_call(e, {args, n}, out, std::string());
-  }
   return true;
 }
 
+bool Interpreter::read_in_place(const Expr& e, ReadingCall reads, Value* out) {
+  Value* records[kMaxReadInPlace];
+  if (!records_in_place(e, records)) return false;
+  const size_t n = e.operands.size();
+  reads(records, static_cast<int>(n), out, &context_);
+  if (failed(out) || has_messages()) read_refused(e, records, out);
+  return true;
+}
+
+void Interpreter::read_refused(const Expr& e, Value* const* records, Value* out) {
+  const size_t n = e.operands.size();
+  ArgFacts args[kMaxReadInPlace];
+  for (size_t i = 0; i < n; ++i) facts_of(records[i], e.builtin->gives == Gives::kNumber, args[i]);
+  check_call(e, {args, n}, out, std::string());
+}
+
+ReadingCall Interpreter::reading_of(const Expr& e) const {
+  const Builtin& fn = *e.builtin;
+  const int count = static_cast<int>(e.operands.size());
+  // A wrong count goes the call's way, which reports it.
+  if (count < fn.min_args || count > fn.max_args) return nullptr;
+  return reading_[static_cast<size_t>(&fn - builtin_rows_)];
+}
+
 Value* Interpreter::call_builtin(const Expr& e, Value* out) {
+  if (ReadingCall reads = reading_of(e); reads && read_in_place(e, reads, out)) return out;
+  return call_listed(e, out);
+}
+
+Value* Interpreter::call_listed(const Expr& e, Value* out) {
   const Builtin& fn = *e.builtin;
   int count = static_cast<int>(e.operands.size());
   // A wrong count still reaches the library, which may say so in its own words too.
   bool wrong_count = count < fn.min_args || (fn.max_args != kAnyCount && count > fn.max_args);
   if (!wrong_count && (&fn == elem_ || &fn == list_num_) && list_in_place(e, out)) return out;
-  if (!wrong_count) {
-    ReadingCall reads = reading_[static_cast<size_t>(&fn - builtins().data())];
-    if (reads && read_in_place(e, reads, out)) return out;
-  }
   auto argument = [&](const Expr& arg, Value* into) {
     if (fn.args != Args::kAsWritten) {
       if (Value* record = resolved_record(arg)) {

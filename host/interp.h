@@ -32,6 +32,8 @@ inline constexpr int kMaxCallDepth = 200;
 // runtime error instead of the machine's memory limits.
 inline constexpr size_t kMaxTextBytes = size_t{1} << 24;
 inline constexpr size_t kMaxListItems = size_t{1} << 20;
+// The most arguments a built-in read in place takes.
+inline constexpr size_t kMaxReadInPlace = 3;
 
 class Interpreter {
  public:
@@ -81,6 +83,8 @@ class Interpreter {
 
   void run_statements(const Block& statements, const Source& source);
   Flow exec(const Stmt& s);
+  Flow exec_if(const Stmt& s);
+  Flow branch(const Stmt& s);
   void exec_assign(const Stmt& s);
   [[noreturn, gnu::cold]] void nested_too_deep(const Stmt& s);
   Flow exec_block(const Block& block);
@@ -91,6 +95,10 @@ class Interpreter {
   void eval_resolved(const Expr& e, Value* out);
   // The truth of a condition; false with a report when it is neither TRUE nor FALSE.
   bool truth(const Expr& e, bool& ok);
+  // How a condition was answered where its operands stand: not at all (nothing has run),
+  // TRUE or FALSE, or with its value written to the record given (the call has run).
+  enum class Answer { kNotTaken, kTrue, kFalse, kValue };
+  Answer condition_in_place(const Expr& e, Value* value);
   // True for an identifier that names a parameter or a model variable.
   bool names_value(const Value* v);
   // v, or for such an identifier what it names, resolved into scratch.
@@ -98,6 +106,8 @@ class Interpreter {
   // Reads a number-with-unit literal's text again (the tree's own record).
   void reread(const Expr& e);
   Value* binary(const Expr& e, Value* out);
+  // The comparison e of its evaluated operands.
+  Value* compare(const Expr& e, Value* left, Value* right, Value* out);
   // The operand v of an arithmetic or comparison, evaluated from x; for a plain name of a
   // parameter holding a number, that number where it stands.
   Value* number_in_place(const Expr& x, Value* v);
@@ -122,6 +132,15 @@ class Interpreter {
   Value* concat(const Expr& e, Value* left, Value* right, Value* out);
   Value* call(const Expr& e, Value* out);
   Value* call_builtin(const Expr& e, Value* out);
+  // call_builtin's way for a call that is not read in place: the argument list built.
+  Value* call_listed(const Expr& e, Value* out);
+  // The reading form of the call's built-in when the call has a count it takes; else null.
+  ReadingCall reading_of(const Expr& e) const;
+  // The records of the call's arguments where they stand (a literal's own, a parameter's
+  // with a value); false when one needs evaluating.
+  bool records_in_place(const Expr& e, Value** records);
+  // The report of a reading call that failed on the records it read.
+  [[gnu::cold]] void read_refused(const Expr& e, Value* const* records, Value* out);
   Value* call_function(const Expr& e, Value* out);
   bool list_in_place(const Expr& e, Value* out);
   bool read_in_place(const Expr& e, ReadingCall reads, Value* out);
@@ -178,6 +197,7 @@ class Interpreter {
   const Builtin* elem_ = nullptr;
   const Builtin* list_num_ = nullptr;
   std::vector<ReadingCall> reading_;  // by the row of builtins(): its reading form, or null
+  const Builtin* builtin_rows_ = nullptr;  // builtins().data()
   int exit_status_ = -1;
 };
 

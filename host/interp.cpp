@@ -911,75 +911,88 @@ void Interpreter::print_values(zinpipe pipe, const std::vector<ExprPtr>& exprs, 
 // ---- Expressions -------------------------------------------------------------------------
 
 Value* Interpreter::eval(const Expr& e, Value* scratch) {
+  // The cases that run more than a lookup have frames of their own, so that a literal, a
+  // name or a call read in place pays for none of them.
   switch (e.kind) {
     case ExprKind::kLiteral:
       if (!e.unit_literal.empty() && e.read_at_ambient != ptab_ambient_pressure) reread(e);
       return &e.constant;
-    case ExprKind::kIdentifier: {
+    case ExprKind::kIdentifier:
       if (!e.has_reference) return &e.constant;
-      value_destroy(scratch);
-      if (char* expanded = zinidex_expand_params(e.text.c_str(), &context_)) {
-        value_assign_id(scratch, expanded);
-      } else {
-        report(e, cat(printable(e.text, 200), " does not expand to a valid identifier"));
-      }
-      return scratch;
-    }
-    case ExprKind::kList: {
-      // Each item joins the list before it is evaluated, so that a strict stop inside an
-      // item leaves nothing unowned.
-      value_destroy(scratch);
-      value_assign_list(scratch, ch_create());
-      if (e.packed) {
-        chain items = scratch->list;
-        e.packed->unpack([items](Value* v) {
-          if (v == nullptr) return;
-          int before = ch_length(items);
-          ch_addtoend(items, v);
-          if (ch_length(items) == before) value_destroy_list_item(v);
-        });
-      }
-      for (const ExprPtr& item : e.operands) {
-        Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
-        if (!v) break;
-        value_init(v);
-        int before = ch_length(scratch->list);
-        ch_addtoend(scratch->list, v);
-        if (ch_length(scratch->list) == before) {
-          std::free(v);
-          break;
-        }
-        eval_into(*item, v);
-      }
-      return scratch;
-    }
-    case ExprKind::kUnary: {
-      Deeper deeper(nesting_);
-      Slot arg;
-      Value* operand = eval(*e.operands[0], arg.get());
-      if (e.op == Op::kNot) {
-        value_not(operand, scratch, &context_);
-      } else {
-        if (operand != scratch) value_copy(operand, scratch);
-        value_negate(scratch, &context_);
-      }
-      if (failed(scratch) || has_messages()) check_binary(e, operand, nullptr, scratch);
-      return scratch;
-    }
+      return expand_identifier(e, scratch);
+    case ExprKind::kList:
+      return eval_list(e, scratch);
+    case ExprKind::kUnary:
+      return eval_unary(e, scratch);
     case ExprKind::kBinary: {
       Deeper deeper(nesting_);
       return binary(e, scratch);
     }
     case ExprKind::kCall: {
       Deeper deeper(nesting_);
-      if (nesting_ > kMaxNestingInAll) {
-        report(e, cat("expressions and calls nested deeper than ", std::to_string(kMaxNestingInAll)));
-        throw StopStatement{};
-      }
+      if (nesting_ > kMaxNestingInAll) calls_too_deep(e);
       return call(e, scratch);
     }
   }
   return scratch;
+}
+
+Value* Interpreter::expand_identifier(const Expr& e, Value* scratch) {
+  value_destroy(scratch);
+  if (char* expanded = zinidex_expand_params(e.text.c_str(), &context_)) {
+    value_assign_id(scratch, expanded);
+  } else {
+    report(e, cat(printable(e.text, 200), " does not expand to a valid identifier"));
+  }
+  return scratch;
+}
+
+Value* Interpreter::eval_list(const Expr& e, Value* scratch) {
+  // Each item joins the list before it is evaluated, so that a strict stop inside an
+  // item leaves nothing unowned.
+  value_destroy(scratch);
+  value_assign_list(scratch, ch_create());
+  if (e.packed) {
+    chain items = scratch->list;
+    e.packed->unpack([items](Value* v) {
+      if (v == nullptr) return;
+      int before = ch_length(items);
+      ch_addtoend(items, v);
+      if (ch_length(items) == before) value_destroy_list_item(v);
+    });
+  }
+  for (const ExprPtr& item : e.operands) {
+    Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
+    if (!v) break;
+    value_init(v);
+    int before = ch_length(scratch->list);
+    ch_addtoend(scratch->list, v);
+    if (ch_length(scratch->list) == before) {
+      std::free(v);
+      break;
+    }
+    eval_into(*item, v);
+  }
+  return scratch;
+}
+
+Value* Interpreter::eval_unary(const Expr& e, Value* scratch) {
+  Deeper deeper(nesting_);
+  Slot arg;
+  Value* operand = eval(*e.operands[0], arg.get());
+  if (e.op == Op::kNot) {
+    value_not(operand, scratch, &context_);
+  } else {
+    if (operand != scratch) value_copy(operand, scratch);
+    value_negate(scratch, &context_);
+  }
+  if (failed(scratch) || has_messages()) check_binary(e, operand, nullptr, scratch);
+  return scratch;
+}
+
+void Interpreter::calls_too_deep(const Expr& e) {
+  report(e, cat("expressions and calls nested deeper than ", std::to_string(kMaxNestingInAll)));
+  throw StopStatement{};
 }
 
 void Interpreter::eval_into(const Expr& e, Value* out) {

@@ -89,6 +89,11 @@ class Interpreter {
   [[noreturn, gnu::cold]] void nested_too_deep(const Stmt& s);
   Flow exec_block(const Block& block);
   Flow exec_statements(const Block& block);
+  // eval's cases that do more than a lookup.
+  Value* expand_identifier(const Expr& e, Value* scratch);
+  Value* eval_list(const Expr& e, Value* scratch);
+  Value* eval_unary(const Expr& e, Value* scratch);
+  [[noreturn, gnu::cold]] void calls_too_deep(const Expr& e);
   // An owned copy of the expression's value in out.
   void eval_into(const Expr& e, Value* out);
   // As eval_into, with a top-level identifier replaced by what it names.

@@ -295,6 +295,15 @@ char* substr_text(const Arguments& a) noexcept {
   return out;
 }
 
+// The few bytes after a first byte found, as most substrings searched for have, compare in
+// a loop for less than the call would cost.
+inline bool same_bytes(const char* a, const char* b, size_t n) noexcept {
+  if (n > 8) return std::memcmp(a, b, n) == 0;
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // The last occurrence that starts at or after the start position: candidates are tried
 // from the last one back, each found by its first byte, so the scan stops at the first hit
 // and never looks before the start.
@@ -307,7 +316,7 @@ size_t last_occurrence(const Text& str, const Text& sub, size_t start) noexcept 
     const void* hit = memrchr(str.bytes + lowest, sub.bytes[0], above - lowest);
     if (hit == nullptr) return 0;
     const auto at = static_cast<size_t>(static_cast<const char*>(hit) - str.bytes);
-    if (std::memcmp(str.bytes + at + 1, sub.bytes + 1, sub.size - 1) == 0) return at + 1;
+    if (same_bytes(str.bytes + at + 1, sub.bytes + 1, sub.size - 1)) return at + 1;
     above = at;
   }
   return 0;

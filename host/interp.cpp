@@ -144,26 +144,43 @@ inline bool plain_magnitude(const Number& n, double& x) {
   return true;
 }
 
-// Whether a op b holds for the comparison op, as the library's operator answers it for two
-// numbers; false (holds untouched) for a pair that is neither less, greater nor equal,
-// which does not compare.
-bool compare_numbers(Op op, const Number& a, const Number& b, bool& holds) {
-  bool less, greater, equal;
-  double x, y;
-  if (plain_magnitude(a, x) && plain_magnitude(b, y)) {
-    less = x < y;
-    greater = x > y;
-    equal = x == y;
-  } else {
-    less = qtLess(&a, &b) != 0;
-    greater = !less && qtGreater(&a, &b) != 0;
-    equal = !less && !greater && qtEqual(&a, &b) != 0;
-  }
+// compare_numbers for numbers the number service has to read (typed, or bad).
+[[gnu::noinline]] bool compare_by_service(Op op, const Number& a, const Number& b, bool& holds) {
+  const bool less = qtLess(&a, &b) != 0;
+  const bool greater = !less && qtGreater(&a, &b) != 0;
+  const bool equal = !less && !greater && qtEqual(&a, &b) != 0;
   if (!less && !greater && !equal) return false;
   const Op asked = comparison_asked(op);
   const bool answer = asked == Op::kLess ? less : asked == Op::kGreater ? greater : equal;
   holds = is_negated(op) ? !answer : answer;
   return true;
+}
+
+// Whether a op b holds for the comparison op, as the library's operator answers it for two
+// numbers; false (holds untouched) for a pair that is neither less, greater nor equal,
+// which does not compare.
+inline bool compare_numbers(Op op, const Number& a, const Number& b, bool& holds) {
+  double x, y;
+  if (plain_magnitude(a, x) && plain_magnitude(b, y)) {
+    // Magnitudes that are ordered are less, greater or equal; the negations read as <=, >=
+    // and <> then.
+    if (std::isunordered(x, y)) return false;
+    switch (op) {
+      case Op::kLess: holds = x < y; return true;
+      case Op::kGreater: holds = x > y; return true;
+      case Op::kEqual: holds = x == y; return true;
+      case Op::kNotEqual: holds = x != y; return true;
+      case Op::kLessEqual: holds = x <= y; return true;
+      case Op::kGreaterEqual: holds = x >= y; return true;
+      default: return false;
+    }
+  }
+  return compare_by_service(op, a, b, holds);
+}
+
+// The same out of line, for numbers(), whose arithmetic would otherwise carry its frame.
+[[gnu::noinline]] bool compared_numbers(Op op, const Number& a, const Number& b, bool& holds) {
+  return compare_numbers(op, a, b, holds);
 }
 
 // What the library's operator gives for two numbers, computed by the number service as the
@@ -189,7 +206,7 @@ bool numbers(Op op, const Number& a, const Number& b, Value* out) {
       break;
     default: {
       bool holds = false;
-      if (!compare_numbers(op, a, b, holds)) return false;
+      if (!compared_numbers(op, a, b, holds)) return false;
       store_logical(out, holds);
       return true;
     }

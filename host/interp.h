@@ -109,7 +109,7 @@ class Interpreter {
   // v, or for such an identifier what it names, resolved into scratch.
   Value* named_value(Value* v, Value* scratch);
   // Reads a number-with-unit literal's text again (the tree's own record).
-  void reread(const Expr& e);
+  [[gnu::cold, gnu::noinline]] void reread(const Expr& e);
   Value* binary(const Expr& e, Value* out);
   // The comparison e of its evaluated operands.
   Value* compare(const Expr& e, Value* left, Value* right, Value* out);
@@ -123,7 +123,7 @@ class Interpreter {
   Value* resolved_record(const Expr& x);
   // A number literal, or a plain name of a parameter holding a number: the number where it
   // stands, with nothing to evaluate; null for anything else.
-  Value* number_operand(const Expr& x);
+  [[gnu::always_inline]] inline Value* number_operand(const Expr& x);
   // The binary operation e on operands that need no evaluation (numbers and constant units),
   // computed as the library's operator computes it and written to out: false, with out
   // untouched, when it needs the operator itself (or its diagnosis).

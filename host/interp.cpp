@@ -1045,31 +1045,27 @@ Value* Interpreter::named_value(Value* v, Value* scratch) {
 
 // A condition must be TRUE or FALSE: anything else would make a silent else.
 bool Interpreter::truth(const Expr& e, bool& ok) {
-  int before = errors_;
+  const int before = errors_;
+  bool holds = false;
+  if (condition_in_place(e, holds, ok)) return holds;
   Slot value;
-  switch (condition_in_place(e, value.get())) {
-    case Answer::kTrue:
-      return true;
-    case Answer::kFalse:
-      return false;
-    case Answer::kValue:
-      break;
-    case Answer::kNotTaken:
-      eval_resolved(e, value.get());
-      break;
-  }
+  eval_resolved(e, value.get());
+  return judged(e, value.get(), before, ok);
+}
+
+bool Interpreter::judged(const Expr& e, Value* value, int before, bool& ok) {
   if (value->type == VALUE_LOGICAL) {
     const bool holds = value->logical != 0;
     // What value_destroy leaves of a valid logical, without the call.
-    if (value->logical <= 1) std::memset(static_cast<void*>(value.get()), 0, sizeof(Value));
+    if (value->logical <= 1) std::memset(static_cast<void*>(value), 0, sizeof(Value));
     return holds;
   }
   ok = false;
   if (errors_ != before) return false;
-  if (value->type == VALUE_IDENTIFIER && value->text && !names_value(value.get())) {
+  if (value->type == VALUE_IDENTIFIER && value->text && !names_value(value)) {
     report_at_start(e, cat(printable(value->text, 200), " names nothing"));
   } else {
-    report_at_start(e, cat("the condition ", text_of(e), " is ", type_words(value.get()),
+    report_at_start(e, cat("the condition ", text_of(e), " is ", type_words(value),
                            ", not TRUE or FALSE"));
   }
   return false;
@@ -1077,35 +1073,45 @@ bool Interpreter::truth(const Expr& e, bool& ok) {
 
 // The condition f(args) op n, with f a built-in read in place (length, index, ...) and n a
 // number that needs no evaluation, as binary answers it: the call's answer is compared with
-// n where the two stand. Once the call has run, an answer that is not a number, a message
-// or a pair that does not compare goes binary's way from that answer into value.
-Interpreter::Answer Interpreter::condition_in_place(const Expr& e, Value* value) {
-  if (e.kind != ExprKind::kBinary || !is_comparison(e.op)) return Answer::kNotTaken;
+// n where the two stand. False, with nothing run, for a condition of another shape. Once
+// the call has run, an answer that is not a number, a message or a pair that does not
+// compare goes binary's way from that answer, and truth's after it.
+bool Interpreter::condition_in_place(const Expr& e, bool& holds, bool& ok) {
+  const int before = errors_;
+  if (e.kind != ExprKind::kBinary || !is_comparison(e.op)) return false;
   const Expr& call = *e.operands[0];
-  if (call.kind != ExprKind::kCall || !call.builtin) return Answer::kNotTaken;
+  if (call.kind != ExprKind::kCall || !call.builtin) return false;
   ReadingCall reads = reading_of(call);
   // binary and the call each go one level deeper, and the call would report a level too many.
-  if (!reads || nesting_ + 2 > kMaxNestingInAll) return Answer::kNotTaken;
+  if (!reads || nesting_ + 2 > kMaxNestingInAll) return false;
   Value* records[kMaxReadInPlace];
-  if (!records_in_place(call, records)) return Answer::kNotTaken;
+  if (!records_in_place(call, records)) return false;
   const Value* number = number_operand(*e.operands[1]);
-  if (!number) return Answer::kNotTaken;
+  if (!number) return false;
   if (g_interrupted) throw StopScript{};
+  // A record of the stack's until it holds more than a number: nothing between the call and
+  // the test can leave this frame.
+  Value answer;
+  std::memset(static_cast<void*>(&answer), 0, sizeof answer);
+  reads(records, static_cast<int>(call.operands.size()), &answer, &context_);
+  if (answer.type == VALUE_NUMBER && !answer.number.is_bad && !has_messages() &&
+      compare_numbers(e.op, answer.number, number->number, holds)) {
+    return true;
+  }
   Slot left;
-  reads(records, static_cast<int>(call.operands.size()), left.get(), &context_);
-  bool holds = false;
-  if (left->type == VALUE_NUMBER && !left->number.is_bad && !has_messages() &&
-      compare_numbers(e.op, left->number, number->number, holds)) {
-    return holds ? Answer::kTrue : Answer::kFalse;
+  std::memcpy(static_cast<void*>(left.get()), &answer, sizeof answer);
+  Slot value;
+  {
+    Deeper binary_level(nesting_);
+    if (failed(left.get()) || has_messages()) {
+      Deeper call_level(nesting_);
+      read_refused(call, records, left.get());
+    }
+    Slot right_slot;
+    compare(e, left.get(), eval(*e.operands[1], right_slot.get()), value.get());
   }
-  Deeper binary_level(nesting_);
-  if (failed(left.get()) || has_messages()) {
-    Deeper call_level(nesting_);
-    read_refused(call, records, left.get());
-  }
-  Slot right_slot;
-  compare(e, left.get(), eval(*e.operands[1], right_slot.get()), value);
-  return Answer::kValue;
+  holds = judged(e, value.get(), before, ok);
+  return true;
 }
 
 Value* Interpreter::binary(const Expr& e, Value* out) {

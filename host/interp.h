@@ -100,10 +100,11 @@ class Interpreter {
   void eval_resolved(const Expr& e, Value* out);
   // The truth of a condition; false with a report when it is neither TRUE nor FALSE.
   bool truth(const Expr& e, bool& ok);
-  // How a condition was answered where its operands stand: not at all (nothing has run),
-  // TRUE or FALSE, or with its value written to the record given (the call has run).
-  enum class Answer { kNotTaken, kTrue, kFalse, kValue };
-  Answer condition_in_place(const Expr& e, Value* value);
+  // A condition answered where its operands stand, as truth answers it (holds, and ok);
+  // false when it cannot be, with nothing run.
+  bool condition_in_place(const Expr& e, bool& holds, bool& ok);
+  // truth's answer from the condition's value; errors_ was before when it was evaluated.
+  bool judged(const Expr& e, Value* value, int before, bool& ok);
   // True for an identifier that names a parameter or a model variable.
   bool names_value(const Value* v);
   // v, or for such an identifier what it names, resolved into scratch.

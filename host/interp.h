@@ -144,7 +144,7 @@ class Interpreter {
   ReadingCall reading_of(const Expr& e) const;
   // The records of the call's arguments where they stand (a literal's own, a parameter's
   // with a value); false when one needs evaluating.
-  bool records_in_place(const Expr& e, Value** records);
+  [[gnu::always_inline]] inline bool records_in_place(const Expr& e, Value** records);
   // The report of a reading call that failed on the records it read.
   [[gnu::cold]] void read_refused(const Expr& e, Value* const* records, Value* out);
   Value* call_function(const Expr& e, Value* out);

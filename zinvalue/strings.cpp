@@ -212,7 +212,7 @@ void put_text(Value* result, char* text) noexcept {
   zv::set_text(result, VALUE_STRING, text);
 }
 
-void put_integer(Value* result, int n) noexcept {
+[[gnu::always_inline]] inline void put_integer(Value* result, int n) noexcept {
   if (clear_result(result)) zv::set_number(result, Number{n, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0});
 }
 
@@ -307,7 +307,7 @@ inline bool same_bytes(const char* a, const char* b, size_t n) noexcept {
 // The last occurrence that starts at or after the start position: candidates are tried
 // from the last one back, each found by its first byte, so the scan stops at the first hit
 // and never looks before the start.
-size_t last_occurrence(const Text& str, const Text& sub, size_t start) noexcept {
+[[gnu::always_inline]] inline size_t last_occurrence(const Text& str, const Text& sub, size_t start) noexcept {
   if (sub.size == 0) return start <= str.size ? start : 0;
   if (sub.size > str.size || start - 1 > str.size - sub.size) return 0;
   const size_t lowest = start - 1;                  // 0-based candidates lowest .. last

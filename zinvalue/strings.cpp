@@ -165,12 +165,10 @@ bool read_array(const Signature& sig, Value* const* args, int count, EvalContext
          read_items(sig, static_cast<size_t>(count), context, out);
 }
 
-// Empties a result record for what it receives: the quick way for a plain one, the release
-// (which reports it) for any other. False for a null record, which is left alone.
 // A record cleared as value_init leaves it (every byte zero), which a host's fresh result
-// record usually is: it is valid and owns nothing.
-// Each word is loaded where it lies: a copy of the whole record into an array first made
-// the compiler spill it to the stack and load it twice.
+// record usually is: it is valid and owns nothing. Each word is loaded where it lies: a copy
+// of the whole record into an array first made the compiler spill it to the stack and load
+// it twice.
 bool all_clear(const Value& v) noexcept {
   static_assert(sizeof(Value) % sizeof(uint64_t) == 0, "a record is whole words");
   const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
@@ -192,7 +190,9 @@ bool clear_other_result(Value* result) noexcept {
   return result != nullptr;
 }
 
-// A fresh record, or a number (which owns nothing and is always valid), is cleared inline.
+// Empties a result record for what it receives: the quick way for a plain one, the release
+// (which reports it) for any other. False for a null record, which is left alone. A fresh
+// record, or a number (which owns nothing and is always valid), is cleared inline.
 inline bool clear_result(Value* result) noexcept {
   if (result != nullptr && result->type == VALUE_NUMBER) {
     std::memset(static_cast<void*>(result), 0, sizeof *result);

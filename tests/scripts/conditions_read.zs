@@ -43,6 +43,17 @@ W = ''
 while length(W) < 5 do W = W // 'ab' end
 print W
 
+-- Arguments that are a function's parameters, a loop's name and a number with a unit.
+function LONGER(T, N)
+  if length(T) > N then return 'longer' end
+  return 'not longer'
+end
+print LONGER('abc', 2), LONGER('abc', 3)
+for X in ['a', 'abcd'] do
+  if index(X, 'c') >= 3 then print X, 'has c at 3 or later' else print X, 'has none' end
+end
+if length(2.5 {KG}) == 3 then print 'three' else print 'not three' end
+
 -- Conditions that cannot be answered so: each is reported as the operator's way reports it,
 -- and an if that reported runs neither branch.
 E = [1]

@@ -83,7 +83,7 @@ class Interpreter {
 
   void run_statements(const Block& statements, const Source& source);
   Flow exec(const Stmt& s);
-  Flow exec_if(const Stmt& s);
+  [[gnu::noinline]] Flow exec_if(const Stmt& s);
   Flow branch(const Stmt& s);
   void exec_assign(const Stmt& s);
   [[noreturn, gnu::cold]] void nested_too_deep(const Stmt& s);

@@ -84,7 +84,7 @@ class Interpreter {
   void run_statements(const Block& statements, const Source& source);
   Flow exec(const Stmt& s);
   [[gnu::noinline]] Flow exec_if(const Stmt& s);
-  Flow branch(const Stmt& s);
+  [[gnu::always_inline]] inline Flow branch(const Stmt& s);
   void exec_assign(const Stmt& s);
   [[noreturn, gnu::cold]] void nested_too_deep(const Stmt& s);
   Flow exec_block(const Block& block);
@@ -102,7 +102,7 @@ class Interpreter {
   bool truth(const Expr& e, bool& ok);
   // A condition answered where its operands stand, as truth answers it (holds, and ok);
   // false when it cannot be, with nothing run.
-  bool condition_in_place(const Expr& e, bool& holds, bool& ok);
+  [[gnu::always_inline]] inline bool condition_in_place(const Expr& e, bool& holds, bool& ok);
   // truth's answer from the condition's value; errors_ was before when it was evaluated.
   bool judged(const Expr& e, Value* value, int before, bool& ok);
   // True for an identifier that names a parameter or a model variable.

@@ -149,7 +149,7 @@ class Interpreter {
   [[gnu::cold]] void read_refused(const Expr& e, Value* const* records, Value* out);
   Value* call_function(const Expr& e, Value* out);
   bool list_in_place(const Expr& e, Value* out);
-  bool read_in_place(const Expr& e, ReadingCall reads, Value* out);
+  [[gnu::always_inline]] inline bool read_in_place(const Expr& e, ReadingCall reads, Value* out);
   // The name a statement writes to, with its & references expanded; empty when that fails.
   std::string target_name(const Stmt& s);
   void assign(const Stmt& s);

@@ -83,6 +83,8 @@ class Interpreter {
 
   void run_statements(const Block& statements, const Source& source);
   Flow exec(const Stmt& s);
+  // An if statement, out of line so that a block's loop keeps the small frame an
+  // assignment needs; branch, its condition and its block, runs in exec_if's frame.
   [[gnu::noinline]] Flow exec_if(const Stmt& s);
   [[gnu::always_inline]] inline Flow branch(const Stmt& s);
   void exec_assign(const Stmt& s);
@@ -101,7 +103,7 @@ class Interpreter {
   // The truth of a condition; false with a report when it is neither TRUE nor FALSE.
   bool truth(const Expr& e, bool& ok);
   // A condition answered where its operands stand, as truth answers it (holds, and ok);
-  // false when it cannot be, with nothing run.
+  // false when it cannot be, with nothing run. In truth's frame.
   [[gnu::always_inline]] inline bool condition_in_place(const Expr& e, bool& holds, bool& ok);
   // truth's answer from the condition's value; errors_ was before when it was evaluated.
   bool judged(const Expr& e, Value* value, int before, bool& ok);
@@ -143,7 +145,8 @@ class Interpreter {
   // The reading form of the call's built-in when the call has a count it takes; else null.
   ReadingCall reading_of(const Expr& e) const;
   // The records of the call's arguments where they stand (a literal's own, a parameter's
-  // with a value); false when one needs evaluating.
+  // with a value); false when one needs evaluating. In its caller's frame, as is
+  // read_in_place: a call read in place runs in one.
   [[gnu::always_inline]] inline bool records_in_place(const Expr& e, Value** records);
   // The report of a reading call that failed on the records it read.
   [[gnu::cold]] void read_refused(const Expr& e, Value* const* records, Value* out);

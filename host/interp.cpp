@@ -145,6 +145,58 @@ Value* kept_item(Scopes& scopes, const Builtin* elem, const Expr& e) {
   return true;
 }
 
+// The magnitude the number service compares a plain number by (an integer, or a real with
+// no ptype): false for a bad or a typed number, whose reading needs the service itself.
+inline bool plain_magnitude(const Number& n, double& x) {
+  if (n.is_bad) return false;
+  if (n.is_integer) {
+    x = n.ival;
+    return true;
+  }
+  if (n.ptype != PTYPE_UNTYPED && n.ptype != PTYPE_INTEGER) return false;
+  x = n.rval;
+  return true;
+}
+
+// compare_numbers for numbers the number service has to read (typed, or bad).
+[[gnu::noinline]] bool compare_by_service(Op op, const Number& a, const Number& b, bool& holds) {
+  const bool less = qtLess(&a, &b) != 0;
+  const bool greater = !less && qtGreater(&a, &b) != 0;
+  const bool equal = !less && !greater && qtEqual(&a, &b) != 0;
+  if (!less && !greater && !equal) return false;
+  const Op asked = comparison_asked(op);
+  const bool answer = asked == Op::kLess ? less : asked == Op::kGreater ? greater : equal;
+  holds = is_negated(op) ? !answer : answer;
+  return true;
+}
+
+// Whether a op b holds for the comparison op, as the library's operator answers it for two
+// numbers; false (holds untouched) for a pair that is neither less, greater nor equal,
+// which does not compare.
+inline bool compare_numbers(Op op, const Number& a, const Number& b, bool& holds) {
+  double x, y;
+  if (plain_magnitude(a, x) && plain_magnitude(b, y)) {
+    // Magnitudes that are ordered are less, greater or equal; the negations read as <=, >=
+    // and <> then.
+    if (std::isunordered(x, y)) return false;
+    switch (op) {
+      case Op::kLess: holds = x < y; return true;
+      case Op::kGreater: holds = x > y; return true;
+      case Op::kEqual: holds = x == y; return true;
+      case Op::kNotEqual: holds = x != y; return true;
+      case Op::kLessEqual: holds = x <= y; return true;
+      case Op::kGreaterEqual: holds = x >= y; return true;
+      default: return false;
+    }
+  }
+  return compare_by_service(op, a, b, holds);
+}
+
+// The same out of line, for numbers(), whose arithmetic would otherwise carry its frame.
+[[gnu::noinline]] bool compared_numbers(Op op, const Number& a, const Number& b, bool& holds) {
+  return compare_numbers(op, a, b, holds);
+}
+
 // What the library's operator gives for two numbers, computed by the number service as the
 // operator computes it: written to out, or false (out untouched) for a bad number or a pair
 // that does not compare, which the operator itself and the diagnosis after it then take.
@@ -169,13 +221,8 @@ bool numbers(Op op, const Number& a, const Number& b, Value* out) {
       if (!qtPow(&a, &b, &r)) return false;
       break;
     default: {
-      // Numbers that are neither less, greater nor equal do not compare.
-      bool less = qtLess(&a, &b) != 0, greater = !less && qtGreater(&a, &b) != 0;
-      bool equal = !less && !greater && qtEqual(&a, &b) != 0;
-      if (!less && !greater && !equal) return false;
-      const Op asked = comparison_asked(op);
-      const bool answer = asked == Op::kLess ? less : asked == Op::kGreater ? greater : equal;
-      const bool holds = is_negated(op) ? !answer : answer;
+      bool holds = false;
+      if (!compared_numbers(op, a, b, holds)) return false;
       store_logical(out, holds);
       return true;
     }
@@ -283,7 +330,14 @@ Interpreter::Interpreter(Model& model, zinpipe out)
   value_init(&return_value_);
   elem_ = find_builtin("elem");
   list_num_ = find_builtin("list_num");
-  for (const Builtin& b : builtins()) reading_.push_back(reading_call(b));
+  builtin_rows_ = builtins().data();
+  for (const Builtin& b : builtins()) {
+    reading_.push_back(reading_call(b));
+    // The reading forms take no more arguments than their records are found for.
+    if (reading_.back() && (b.max_args == kAnyCount || b.max_args > static_cast<int>(kMaxReadInPlace))) {
+      reading_.back() = nullptr;
+    }
+  }
   scopes_.set_context(&context_);
   scopes_.enter();  // the scripts' own scope, for local at the top level
   // Two read-only parameters of the shell's own, read through their getters: the script
@@ -532,7 +586,7 @@ void Interpreter::exec_assign(const Stmt& s) {
 }
 
 // An if, the other statement a loop's body repeats most, without exec's frame either.
-[[gnu::noinline]] Interpreter::Flow Interpreter::exec_if(const Stmt& s) {
+Interpreter::Flow Interpreter::exec_if(const Stmt& s) {
   Deeper deeper(nesting_);
   if (nesting_ > kMaxNestingInAll) nested_too_deep(s);
   context_.set_line(s.line);
@@ -976,75 +1030,88 @@ void Interpreter::print_values(zinpipe pipe, const std::vector<ExprPtr>& exprs, 
 // ---- Expressions -------------------------------------------------------------------------
 
 Value* Interpreter::eval(const Expr& e, Value* scratch) {
+  // The cases that run more than a lookup have frames of their own, so that a literal, a
+  // name or a call read in place pays for none of them.
   switch (e.kind) {
     case ExprKind::kLiteral:
       if (!e.unit_literal.empty() && e.read_at_ambient != ptab_ambient_pressure) reread(e);
       return &e.constant;
-    case ExprKind::kIdentifier: {
+    case ExprKind::kIdentifier:
       if (!e.has_reference) return &e.constant;
-      value_destroy(scratch);
-      if (char* expanded = zinidex_expand_params(e.text.c_str(), &context_)) {
-        value_assign_id(scratch, expanded);
-      } else {
-        report(e, cat(printable(e.text, 200), " does not expand to a valid identifier"));
-      }
-      return scratch;
-    }
-    case ExprKind::kList: {
-      // Each item joins the list before it is evaluated, so that a strict stop inside an
-      // item leaves nothing unowned.
-      value_destroy(scratch);
-      value_assign_list(scratch, ch_create());
-      if (e.packed) {
-        chain items = scratch->list;
-        e.packed->unpack([items](Value* v) {
-          if (v == nullptr) return;
-          int before = ch_length(items);
-          ch_addtoend(items, v);
-          if (ch_length(items) == before) value_destroy_list_item(v);
-        });
-      }
-      for (const ExprPtr& item : e.operands) {
-        Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
-        if (!v) break;
-        value_init(v);
-        int before = ch_length(scratch->list);
-        ch_addtoend(scratch->list, v);
-        if (ch_length(scratch->list) == before) {
-          std::free(v);
-          break;
-        }
-        eval_into(*item, v);
-      }
-      return scratch;
-    }
-    case ExprKind::kUnary: {
-      Deeper deeper(nesting_);
-      Slot arg;
-      Value* operand = eval(*e.operands[0], arg.get());
-      if (e.op == Op::kNot) {
-        value_not(operand, scratch, &context_);
-      } else {
-        if (operand != scratch) value_copy(operand, scratch);
-        value_negate(scratch, &context_);
-      }
-      if (failed(scratch) || has_messages()) check_binary(e, operand, nullptr, scratch);
-      return scratch;
-    }
+      return expand_identifier(e, scratch);
+    case ExprKind::kList:
+      return eval_list(e, scratch);
+    case ExprKind::kUnary:
+      return eval_unary(e, scratch);
     case ExprKind::kBinary: {
       Deeper deeper(nesting_);
       return binary(e, scratch);
     }
     case ExprKind::kCall: {
       Deeper deeper(nesting_);
-      if (nesting_ > kMaxNestingInAll) {
-        report(e, cat("expressions and calls nested deeper than ", std::to_string(kMaxNestingInAll)));
-        throw StopStatement{};
-      }
+      if (nesting_ > kMaxNestingInAll) calls_too_deep(e);
       return call(e, scratch);
     }
   }
   return scratch;
+}
+
+Value* Interpreter::expand_identifier(const Expr& e, Value* scratch) {
+  value_destroy(scratch);
+  if (char* expanded = zinidex_expand_params(e.text.c_str(), &context_)) {
+    value_assign_id(scratch, expanded);
+  } else {
+    report(e, cat(printable(e.text, 200), " does not expand to a valid identifier"));
+  }
+  return scratch;
+}
+
+Value* Interpreter::eval_list(const Expr& e, Value* scratch) {
+  // Each item joins the list before it is evaluated, so that a strict stop inside an
+  // item leaves nothing unowned.
+  value_destroy(scratch);
+  value_assign_list(scratch, ch_create());
+  if (e.packed) {
+    chain items = scratch->list;
+    e.packed->unpack([items](Value* v) {
+      if (v == nullptr) return;
+      int before = ch_length(items);
+      ch_addtoend(items, v);
+      if (ch_length(items) == before) value_destroy_list_item(v);
+    });
+  }
+  for (const ExprPtr& item : e.operands) {
+    Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
+    if (!v) break;
+    value_init(v);
+    int before = ch_length(scratch->list);
+    ch_addtoend(scratch->list, v);
+    if (ch_length(scratch->list) == before) {
+      std::free(v);
+      break;
+    }
+    eval_into(*item, v);
+  }
+  return scratch;
+}
+
+Value* Interpreter::eval_unary(const Expr& e, Value* scratch) {
+  Deeper deeper(nesting_);
+  Slot arg;
+  Value* operand = eval(*e.operands[0], arg.get());
+  if (e.op == Op::kNot) {
+    value_not(operand, scratch, &context_);
+  } else {
+    if (operand != scratch) value_copy(operand, scratch);
+    value_negate(scratch, &context_);
+  }
+  if (failed(scratch) || has_messages()) check_binary(e, operand, nullptr, scratch);
+  return scratch;
+}
+
+void Interpreter::calls_too_deep(const Expr& e) {
+  report(e, cat("expressions and calls nested deeper than ", std::to_string(kMaxNestingInAll)));
+  throw StopStatement{};
 }
 
 void Interpreter::eval_into(const Expr& e, Value* out) {
@@ -1080,19 +1147,73 @@ Value* Interpreter::named_value(Value* v, Value* scratch) {
 
 // A condition must be TRUE or FALSE: anything else would make a silent else.
 bool Interpreter::truth(const Expr& e, bool& ok) {
-  int before = errors_;
+  const int before = errors_;
+  bool holds = false;
+  if (condition_in_place(e, holds, ok)) return holds;
   Slot value;
   eval_resolved(e, value.get());
-  if (value->type == VALUE_LOGICAL) return value->logical != 0;
+  return judged(e, value.get(), before, ok);
+}
+
+bool Interpreter::judged(const Expr& e, Value* value, int before, bool& ok) {
+  if (value->type == VALUE_LOGICAL) {
+    const bool holds = value->logical != 0;
+    // What value_destroy leaves of a valid logical, without the call.
+    if (value->logical <= 1) std::memset(static_cast<void*>(value), 0, sizeof(Value));
+    return holds;
+  }
   ok = false;
   if (errors_ != before) return false;
-  if (value->type == VALUE_IDENTIFIER && value->text && !names_value(value.get())) {
+  if (value->type == VALUE_IDENTIFIER && value->text && !names_value(value)) {
     report_at_start(e, cat(printable(value->text, 200), " names nothing"));
   } else {
-    report_at_start(e, cat("the condition ", text_of(e), " is ", type_words(value.get()),
+    report_at_start(e, cat("the condition ", text_of(e), " is ", type_words(value),
                            ", not TRUE or FALSE"));
   }
   return false;
+}
+
+// The condition f(args) op n, with f a built-in read in place (length, index, ...) and n a
+// number that needs no evaluation, as binary answers it: the call's answer is compared with
+// n where the two stand. False, with nothing run, for a condition of another shape. Once
+// the call has run, an answer that is not a number, a message or a pair that does not
+// compare goes binary's way from that answer, and truth's after it.
+bool Interpreter::condition_in_place(const Expr& e, bool& holds, bool& ok) {
+  const int before = errors_;
+  if (e.kind != ExprKind::kBinary || !is_comparison(e.op)) return false;
+  const Expr& call = *e.operands[0];
+  if (call.kind != ExprKind::kCall || !call.builtin) return false;
+  ReadingCall reads = reading_of(call);
+  // binary and the call each go one level deeper, and the call would report a level too many.
+  if (!reads || nesting_ + 2 > kMaxNestingInAll) return false;
+  Value* records[kMaxReadInPlace];
+  if (!records_in_place(call, records)) return false;
+  const Value* number = number_operand(*e.operands[1]);
+  if (!number) return false;
+  if (g_interrupted) throw StopScript{};
+  // A record of the stack's until it holds more than a number: nothing between the call and
+  // the test can leave this frame.
+  Value answer;
+  std::memset(static_cast<void*>(&answer), 0, sizeof answer);
+  reads(records, static_cast<int>(call.operands.size()), &answer, &context_);
+  if (answer.type == VALUE_NUMBER && !answer.number.is_bad && !has_messages() &&
+      compare_numbers(e.op, answer.number, number->number, holds)) {
+    return true;
+  }
+  Slot left;
+  std::memcpy(static_cast<void*>(left.get()), &answer, sizeof answer);
+  Slot value;
+  {
+    Deeper binary_level(nesting_);
+    if (failed(left.get()) || has_messages()) {
+      Deeper call_level(nesting_);
+      read_refused(call, records, left.get());
+    }
+    Slot right_slot;
+    compare(e, left.get(), eval(*e.operands[1], right_slot.get()), value.get());
+  }
+  holds = judged(e, value.get(), before, ok);
+  return true;
 }
 
 Value* Interpreter::binary(const Expr& e, Value* out) {
@@ -1117,52 +1238,8 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
     case Op::kGreaterEqual:
     case Op::kLess:
     case Op::kGreater:
-    case Op::kEqual: {
-      Value* right = eval(*e.operands[1], right_slot.get());
-      left = number_in_place(*e.operands[0], left);
-      right = number_in_place(*e.operands[1], right);
-      if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
-          numbers(e.op, left->number, right->number, out)) {
-        return out;
-      }
-      // Pairs the library cannot compare for equality are refused here, before it writes
-      // past the history pipe.
-      if (e.op == Op::kEqual || e.op == Op::kNotEqual) {
-        Slot l, r;
-        Value* lv = resolved(left, l.get());
-        Value* rv = resolved(right, r.get());
-        int t = lv->type;
-        bool same_name = left->type == VALUE_IDENTIFIER && right->type == VALUE_IDENTIFIER &&
-                         left->text && right->text && std::strcmp(left->text, right->text) == 0;
-        if (!same_name && t == rv->type &&
-            (t == VALUE_PIPE || t == VALUE_ENUMERATION || t == VALUE_BOUNDEDNUMBER ||
-             t == VALUE_UNDEFINED)) {
-          value_destroy(out);
-          check_binary(e, left, right, out);
-          return out;
-        }
-      }
-      // <>, <= and >= are built from the three comparisons and not: a <= b is not (a > b).
-      // A pair that does not compare stays undefined rather than becoming TRUE.
-      const bool negated = is_negated(e.op);
-      BinaryFn fn = binary_fn(comparison_asked(e.op));
-      if (!negated) {
-        fn(left, right, out, &context_);
-      } else {
-        Slot compared;
-        fn(left, right, compared.get(), &context_);
-        if (compared->type == VALUE_UNDEFINED) {
-          value_destroy(out);
-        } else {
-          value_not(compared.get(), out, &context_);
-        }
-      }
-      // Numbers that do not compare give FALSE from the library (TRUE once negated): only
-      // that answer needs a second look.
-      bool suspect = out->type == VALUE_LOGICAL && (out->logical != 0) == negated;
-      if (failed(out) || has_messages() || suspect) check_binary(e, left, right, out);
-      return out;
-    }
+    case Op::kEqual:
+      return compare(e, left, eval(*e.operands[1], right_slot.get()), out);
     case Op::kRange: {
       Value* right = eval(*e.operands[1], right_slot.get());
       Slot low, high;
@@ -1204,6 +1281,54 @@ Value* Interpreter::binary(const Expr& e, Value* out) {
     default:
       return arithmetic_of(e, left, eval(*e.operands[1], right_slot.get()), out);
   }
+}
+
+// The comparison e of its evaluated operands, into out (or where the library leaves it),
+// with its diagnosis.
+Value* Interpreter::compare(const Expr& e, Value* left, Value* right, Value* out) {
+  left = number_in_place(*e.operands[0], left);
+  right = number_in_place(*e.operands[1], right);
+  if (left->type == VALUE_NUMBER && right->type == VALUE_NUMBER && !has_messages() &&
+      numbers(e.op, left->number, right->number, out)) {
+    return out;
+  }
+  // Pairs the library cannot compare for equality are refused here, before it writes
+  // past the history pipe.
+  if (e.op == Op::kEqual || e.op == Op::kNotEqual) {
+    Slot l, r;
+    Value* lv = resolved(left, l.get());
+    Value* rv = resolved(right, r.get());
+    int t = lv->type;
+    bool same_name = left->type == VALUE_IDENTIFIER && right->type == VALUE_IDENTIFIER &&
+                     left->text && right->text && std::strcmp(left->text, right->text) == 0;
+    if (!same_name && t == rv->type &&
+        (t == VALUE_PIPE || t == VALUE_ENUMERATION || t == VALUE_BOUNDEDNUMBER ||
+         t == VALUE_UNDEFINED)) {
+      value_destroy(out);
+      check_binary(e, left, right, out);
+      return out;
+    }
+  }
+  // <>, <= and >= are built from the three comparisons and not: a <= b is not (a > b).
+  // A pair that does not compare stays undefined rather than becoming TRUE.
+  const bool negated = is_negated(e.op);
+  BinaryFn fn = binary_fn(comparison_asked(e.op));
+  if (!negated) {
+    fn(left, right, out, &context_);
+  } else {
+    Slot compared;
+    fn(left, right, compared.get(), &context_);
+    if (compared->type == VALUE_UNDEFINED) {
+      value_destroy(out);
+    } else {
+      value_not(compared.get(), out, &context_);
+    }
+  }
+  // Numbers that do not compare give FALSE from the library (TRUE once negated): only
+  // that answer needs a second look.
+  bool suspect = out->type == VALUE_LOGICAL && (out->logical != 0) == negated;
+  if (failed(out) || has_messages() || suspect) check_binary(e, left, right, out);
+  return out;
 }
 
 Value* Interpreter::arithmetic_of(const Expr& e, Value* left, Value* right, Value* out) {
@@ -1588,39 +1713,58 @@ bool Interpreter::list_in_place(const Expr& e, Value* out) {
 // The string built-ins read a parameter's record or a literal where it stands: nothing runs
 // between finding the records and the call, so none can move. Any other argument is
 // evaluated into the argument list as before.
-bool Interpreter::read_in_place(const Expr& e, ReadingCall reads, Value* out) {
-  Value* records[3];
+bool Interpreter::records_in_place(const Expr& e, Value** records) {
   const size_t n = e.operands.size();
-  if (n == 0 || n > std::size(records)) return false;
+  if (n == 0 || n > kMaxReadInPlace) return false;
   for (size_t i = 0; i < n; ++i) {
     const Expr& arg = *e.operands[i];
     if (arg.kind == ExprKind::kLiteral) {
       // A literal's own record; only a unit literal may need reading again first.
-      records[i] = arg.unit_literal.empty() ? &arg.constant : eval(arg, out);
+      if (!arg.unit_literal.empty() && arg.read_at_ambient != ptab_ambient_pressure) reread(arg);
+      records[i] = &arg.constant;
       if (records[i]->type == VALUE_IDENTIFIER) return false;
     } else if (!(records[i] = resolved_record(arg))) {
       return false;
     }
   }
-  reads(records, static_cast<int>(n), out, &context_);
-  if (failed(out) || has_messages()) {
-    ArgFacts args[3];
-    for (size_t i = 0; i < n; ++i) facts_of(records[i], e.builtin->gives == Gives::kNumber, args[i]);
-    check_call(e, {args, n}, out, std::string());
-  }
   return true;
 }
 
+bool Interpreter::read_in_place(const Expr& e, ReadingCall reads, Value* out) {
+  Value* records[kMaxReadInPlace];
+  if (!records_in_place(e, records)) return false;
+  const size_t n = e.operands.size();
+  reads(records, static_cast<int>(n), out, &context_);
+  if (failed(out) || has_messages()) read_refused(e, records, out);
+  return true;
+}
+
+void Interpreter::read_refused(const Expr& e, Value* const* records, Value* out) {
+  const size_t n = e.operands.size();
+  ArgFacts args[kMaxReadInPlace];
+  for (size_t i = 0; i < n; ++i) facts_of(records[i], e.builtin->gives == Gives::kNumber, args[i]);
+  check_call(e, {args, n}, out, std::string());
+}
+
+ReadingCall Interpreter::reading_of(const Expr& e) const {
+  const Builtin& fn = *e.builtin;
+  const int count = static_cast<int>(e.operands.size());
+  // A wrong count goes the call's way, which reports it.
+  if (count < fn.min_args || count > fn.max_args) return nullptr;
+  return reading_[static_cast<size_t>(&fn - builtin_rows_)];
+}
+
 Value* Interpreter::call_builtin(const Expr& e, Value* out) {
+  if (ReadingCall reads = reading_of(e); reads && read_in_place(e, reads, out)) return out;
+  return call_listed(e, out);
+}
+
+Value* Interpreter::call_listed(const Expr& e, Value* out) {
   const Builtin& fn = *e.builtin;
   int count = static_cast<int>(e.operands.size());
   // A wrong count still reaches the library, which may say so in its own words too.
   bool wrong_count = count < fn.min_args || (fn.max_args != kAnyCount && count > fn.max_args);
   if (!wrong_count && (&fn == elem_ || &fn == list_num_) && list_in_place(e, out)) return out;
-  if (!wrong_count) {
-    ReadingCall reads = reading_[static_cast<size_t>(&fn - builtins().data())];
-    if (reads && read_in_place(e, reads, out)) return out;
-  }
   auto argument = [&](const Expr& arg, Value* into) {
     if (fn.args != Args::kAsWritten) {
       if (Value* record = resolved_record(arg)) {

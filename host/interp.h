@@ -32,6 +32,8 @@ inline constexpr int kMaxCallDepth = 200;
 // runtime error instead of the machine's memory limits.
 inline constexpr size_t kMaxTextBytes = size_t{1} << 24;
 inline constexpr size_t kMaxListItems = size_t{1} << 20;
+// The most arguments a built-in read in place takes.
+inline constexpr size_t kMaxReadInPlace = 3;
 
 class Interpreter {
  public:
@@ -81,26 +83,39 @@ class Interpreter {
 
   void run_statements(const Block& statements, const Source& source);
   Flow exec(const Stmt& s);
+  // An if statement, out of line so that a block's loop keeps the small frame an
+  // assignment needs; branch, its condition and its block, runs in exec_if's frame.
+  [[gnu::noinline]] Flow exec_if(const Stmt& s);
+  [[gnu::always_inline]] inline Flow branch(const Stmt& s);
   void exec_assign(const Stmt& s);
-  Flow exec_if(const Stmt& s);
-  // The if statement's condition and the block it chooses.
-  Flow branch(const Stmt& s);
   [[noreturn, gnu::cold]] void nested_too_deep(const Stmt& s);
   Flow exec_block(const Block& block);
   Flow exec_statements(const Block& block);
+  // eval's cases that do more than a lookup.
+  Value* expand_identifier(const Expr& e, Value* scratch);
+  Value* eval_list(const Expr& e, Value* scratch);
+  Value* eval_unary(const Expr& e, Value* scratch);
+  [[noreturn, gnu::cold]] void calls_too_deep(const Expr& e);
   // An owned copy of the expression's value in out.
   void eval_into(const Expr& e, Value* out);
   // As eval_into, with a top-level identifier replaced by what it names.
   void eval_resolved(const Expr& e, Value* out);
   // The truth of a condition; false with a report when it is neither TRUE nor FALSE.
   bool truth(const Expr& e, bool& ok);
+  // A condition answered where its operands stand, as truth answers it (holds, and ok);
+  // false when it cannot be, with nothing run. In truth's frame.
+  [[gnu::always_inline]] inline bool condition_in_place(const Expr& e, bool& holds, bool& ok);
+  // truth's answer from the condition's value; errors_ was before when it was evaluated.
+  bool judged(const Expr& e, Value* value, int before, bool& ok);
   // True for an identifier that names a parameter or a model variable.
   bool names_value(const Value* v);
   // v, or for such an identifier what it names, resolved into scratch.
   Value* named_value(Value* v, Value* scratch);
   // Reads a number-with-unit literal's text again (the tree's own record).
-  void reread(const Expr& e);
+  [[gnu::cold, gnu::noinline]] void reread(const Expr& e);
   Value* binary(const Expr& e, Value* out);
+  // The comparison e of its evaluated operands.
+  Value* compare(const Expr& e, Value* left, Value* right, Value* out);
   // The operand v of an arithmetic or comparison, evaluated from x; for a plain name of a
   // parameter holding a number, that number where it stands.
   Value* number_in_place(const Expr& x, Value* v);
@@ -111,7 +126,7 @@ class Interpreter {
   Value* resolved_record(const Expr& x);
   // A number literal, or a plain name of a parameter holding a number: the number where it
   // stands, with nothing to evaluate; null for anything else.
-  Value* number_operand(const Expr& x);
+  [[gnu::always_inline]] inline Value* number_operand(const Expr& x);
   // The binary operation e on operands that need no evaluation (numbers and constant units),
   // computed as the library's operator computes it and written to out: false, with out
   // untouched, when it needs the operator itself (or its diagnosis).
@@ -138,9 +153,19 @@ class Interpreter {
   Value* concat(const Expr& e, Value* left, Value* right, Value* out);
   Value* call(const Expr& e, Value* out);
   Value* call_builtin(const Expr& e, Value* out);
+  // call_builtin's way for a call that is not read in place: the argument list built.
+  Value* call_listed(const Expr& e, Value* out);
+  // The reading form of the call's built-in when the call has a count it takes; else null.
+  ReadingCall reading_of(const Expr& e) const;
+  // The records of the call's arguments where they stand (a literal's own, a parameter's
+  // with a value); false when one needs evaluating. In its caller's frame, as is
+  // read_in_place: a call read in place runs in one.
+  [[gnu::always_inline]] inline bool records_in_place(const Expr& e, Value** records);
+  // The report of a reading call that failed on the records it read.
+  [[gnu::cold]] void read_refused(const Expr& e, Value* const* records, Value* out);
   Value* call_function(const Expr& e, Value* out);
   bool list_in_place(const Expr& e, Value* out);
-  bool read_in_place(const Expr& e, ReadingCall reads, Value* out);
+  [[gnu::always_inline]] inline bool read_in_place(const Expr& e, ReadingCall reads, Value* out);
   // The name a statement writes to, with its & references expanded; empty when that fails.
   std::string target_name(const Stmt& s);
   void assign(const Stmt& s);
@@ -194,6 +219,7 @@ class Interpreter {
   const Builtin* elem_ = nullptr;
   const Builtin* list_num_ = nullptr;
   std::vector<ReadingCall> reading_;  // by the row of builtins(): its reading form, or null
+  const Builtin* builtin_rows_ = nullptr;  // builtins().data()
   int exit_status_ = -1;
 };
 

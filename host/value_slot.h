@@ -12,13 +12,19 @@ namespace zinsh {
 
 // A number and the cleared record of no value own nothing, and value_destroy would find
 // nothing wrong with them: such a record may be written whole, or left, without the call.
+// Each word is loaded where it lies: a copy of the whole record into an array first made
+// the compiler spill it to the stack and load it twice.
 inline bool owns_nothing(const Value& v) noexcept {
   if (v.type == VALUE_NUMBER) return true;
   if (v.type != VALUE_UNDEFINED) return false;
-  uint64_t words[sizeof(Value) / sizeof(uint64_t)];
-  std::memcpy(words, &v, sizeof v);
+  static_assert(sizeof(Value) % sizeof(uint64_t) == 0, "a record is whole words");
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
   uint64_t any = 0;
-  for (uint64_t w : words) any |= w;
+  for (size_t i = 0; i < sizeof v; i += sizeof any) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    any |= word;
+  }
   return any == 0;
 }
 

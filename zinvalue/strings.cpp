@@ -130,6 +130,27 @@ bool read_items(const Signature& sig, size_t count, EvalContext* context, Argume
   return true;
 }
 
+// Items that need no conversion, as hosts pass them: valid strings where texts are asked
+// for, integers in range for the rest. Read as read_items reads them; false, with nothing
+// said, when one needs more, which read_items then takes from the first item.
+bool read_plain_items(const Signature& sig, size_t count, Arguments& out) noexcept {
+  for (size_t i = 0; i < count; ++i) {
+    const Value* item = out.items[i];
+    if (item == nullptr) return false;
+    if (sig.kinds[i] == Kind::kText) {
+      if (item->type != VALUE_STRING || item->text == nullptr) return false;
+      out.text[i] = {item->text, std::strlen(item->text)};
+      continue;
+    }
+    if (item->type != VALUE_NUMBER || !item->number.is_integer || item->number.is_bad) return false;
+    const int32_t n = item->number.ival;
+    if (sig.kinds[i] == Kind::kPosition ? n == 0 : n < 0) return false;
+    out.number[i] = n;
+  }
+  out.count = count;
+  return true;
+}
+
 // The same reading over an array the caller keeps: a count outside the row's, a negative
 // one or a missing array is the wrong-count refusal.
 bool read_array(const Signature& sig, Value* const* args, int count, EvalContext* context,
@@ -140,30 +161,45 @@ bool read_array(const Signature& sig, Value* const* args, int count, EvalContext
     return false;
   }
   for (int i = 0; i < count; ++i) out.items[i] = args[i];
-  return read_items(sig, static_cast<size_t>(count), context, out);
+  return read_plain_items(sig, static_cast<size_t>(count), out) ||
+         read_items(sig, static_cast<size_t>(count), context, out);
 }
 
-// Empties a result record for what it receives: the quick way for a plain one, the release
-// (which reports it) for any other. False for a null record, which is left alone.
 // A record cleared as value_init leaves it (every byte zero), which a host's fresh result
-// record usually is: it is valid and owns nothing.
+// record usually is: it is valid and owns nothing. Each word is loaded where it lies: a copy
+// of the whole record into an array first made the compiler spill it to the stack and load
+// it twice.
 bool all_clear(const Value& v) noexcept {
-  uint64_t words[sizeof(Value) / sizeof(uint64_t)];
-  static_assert(sizeof words == sizeof(Value), "a record is whole words");
-  std::memcpy(words, &v, sizeof v);
+  static_assert(sizeof(Value) % sizeof(uint64_t) == 0, "a record is whole words");
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
   uint64_t any = 0;
-  for (uint64_t w : words) any |= w;
+  for (size_t i = 0; i < sizeof v; i += sizeof any) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    any |= word;
+  }
   return any == 0;
 }
 
-bool clear_result(Value* result) noexcept {
-  if (result != nullptr && result->type == VALUE_UNDEFINED && all_clear(*result)) return true;
+bool clear_other_result(Value* result) noexcept {
   if (result != nullptr && zv::plainly_valid(*result)) {
     zv::release_quick(result);
     return true;
   }
   value_destroy(result);
   return result != nullptr;
+}
+
+// Empties a result record for what it receives: the quick way for a plain one, the release
+// (which reports it) for any other. False for a null record, which is left alone. A fresh
+// record, or a number (which owns nothing and is always valid), is cleared inline.
+inline bool clear_result(Value* result) noexcept {
+  if (result != nullptr && result->type == VALUE_NUMBER) {
+    std::memset(static_cast<void*>(result), 0, sizeof *result);
+    return true;
+  }
+  if (result != nullptr && result->type == VALUE_UNDEFINED && all_clear(*result)) return true;
+  return clear_other_result(result);
 }
 
 // The result text goes to a result record of its own, released only now, since the
@@ -176,7 +212,7 @@ void put_text(Value* result, char* text) noexcept {
   zv::set_text(result, VALUE_STRING, text);
 }
 
-void put_integer(Value* result, int n) noexcept {
+[[gnu::always_inline]] inline void put_integer(Value* result, int n) noexcept {
   if (clear_result(result)) zv::set_number(result, Number{n, 0.0, static_cast<int16_t>(PTYPE_INTEGER), 0, 1, 0});
 }
 
@@ -259,10 +295,19 @@ char* substr_text(const Arguments& a) noexcept {
   return out;
 }
 
+// The few bytes after a first byte found, as most substrings searched for have, compare in
+// a loop for less than the call would cost.
+inline bool same_bytes(const char* a, const char* b, size_t n) noexcept {
+  if (n > 8) return std::memcmp(a, b, n) == 0;
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // The last occurrence that starts at or after the start position: candidates are tried
 // from the last one back, each found by its first byte, so the scan stops at the first hit
 // and never looks before the start.
-size_t last_occurrence(const Text& str, const Text& sub, size_t start) noexcept {
+[[gnu::always_inline]] inline size_t last_occurrence(const Text& str, const Text& sub, size_t start) noexcept {
   if (sub.size == 0) return start <= str.size ? start : 0;
   if (sub.size > str.size || start - 1 > str.size - sub.size) return 0;
   const size_t lowest = start - 1;                  // 0-based candidates lowest .. last
@@ -271,15 +316,47 @@ size_t last_occurrence(const Text& str, const Text& sub, size_t start) noexcept 
     const void* hit = memrchr(str.bytes + lowest, sub.bytes[0], above - lowest);
     if (hit == nullptr) return 0;
     const auto at = static_cast<size_t>(static_cast<const char*>(hit) - str.bytes);
-    if (std::memcmp(str.bytes + at + 1, sub.bytes + 1, sub.size - 1) == 0) return at + 1;
+    if (same_bytes(str.bytes + at + 1, sub.bytes + 1, sub.size - 1)) return at + 1;
     above = at;
   }
   return 0;
 }
 
+// From a start position (0 and 1 both start at the first byte).
+int index_from(const Text& str, const Text& sub, int32_t pos) noexcept {
+  const size_t start = pos > 0 ? static_cast<size_t>(pos) : 1;
+  return saturated(last_occurrence(str, sub, start));
+}
+
 int index_number(const Arguments& a) noexcept {
-  const size_t start = a.count == 3 && a.number[2] > 0 ? static_cast<size_t>(a.number[2]) : 1;
-  return saturated(last_occurrence(a.text[0], a.text[1], start));
+  return index_from(a.text[0], a.text[1], a.count == 3 ? a.number[2] : 0);
+}
+
+[[gnu::noinline]] void index_of_read(Value* const* args, int count, Value* result,
+                                     EvalContext* context) noexcept {
+  Arguments a;
+  if (read_array(kSignatures[kIndex], args, count, context, a))
+    put_integer(result, index_number(a));
+  else
+    value_destroy(result);
+}
+
+// Two valid strings and, if given, an integer of 0 or more, as hosts pass them, are read in
+// place; anything else goes by the row.
+void index_of(Value* const* args, int count, Value* result, EvalContext* context) noexcept {
+  auto text = [](const Value* v) { return v != nullptr && v->type == VALUE_STRING && v->text != nullptr; };
+  if (args != nullptr && (count == 2 || count == 3) && text(args[0]) && text(args[1])) {
+    int32_t pos = 0;
+    const Value* p = count == 3 ? args[2] : nullptr;
+    if (count == 2 || (p != nullptr && p->type == VALUE_NUMBER && p->number.is_integer && !p->number.is_bad &&
+                       (pos = p->number.ival) >= 0)) {
+      const Text str{args[0]->text, std::strlen(args[0]->text)};
+      const Text sub{args[1]->text, std::strlen(args[1]->text)};
+      put_integer(result, index_from(str, sub, pos));
+      return;
+    }
+  }
+  index_of_read(args, count, result, context);
 }
 
 char* insertstr_text(const Arguments& a) noexcept {
@@ -335,13 +412,22 @@ void length(Value* v, EvalContext* context) noexcept {
     value_destroy(v);
 }
 
-void length_of(Value* v, Value* result, EvalContext* context) noexcept {
+[[gnu::noinline]] void length_of_converted(Value* v, Value* result, EvalContext* context) noexcept {
   zv::LazyTempValue t;
   Text text;
   if (string_argument(v, context, t, &text))
     put_integer(result, saturated(text.size));
   else
     value_destroy(result);
+}
+
+// A valid string is its own string form: its length is read with no scratch record.
+void length_of(Value* v, Value* result, EvalContext* context) noexcept {
+  if (v != nullptr && v->type == VALUE_STRING && v->text != nullptr) {
+    put_integer(result, saturated(std::strlen(v->text)));
+    return;
+  }
+  length_of_converted(v, result, context);
 }
 
 // A valid string changes case in place: its converted copy would be the same bytes, and
@@ -405,11 +491,7 @@ void value_substr_of(Value* const* args, int count, Value* result, EvalContext* 
   text_from_array<substr_text>(kSubstr, args, count, result, context);
 }
 void value_index_of(Value* const* args, int count, Value* result, EvalContext* context) noexcept {
-  Arguments a;
-  if (read_array(kSignatures[kIndex], args, count, context, a))
-    put_integer(result, index_number(a));
-  else
-    value_destroy(result);
+  index_of(args, count, result, context);
 }
 void value_insertstr_of(Value* const* args, int count, Value* result, EvalContext* context) noexcept {
   text_from_array<insertstr_text>(kInsertstr, args, count, result, context);

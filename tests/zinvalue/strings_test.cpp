@@ -567,6 +567,16 @@ TEST(ReadingForms, GiveTheConsumingCallsResultsAndLines) {
       {"index: negative pos", kIndex, {str("abc"), str("a"), num(-1)}},
       {"index: undefined substr", kIndex, {str("abc"), kUndefined}},
       {"index: too few", kIndex, {str("abc")}},
+      {"index: pos 0", kIndex, {str("abcabc"), str("bc"), num(0)}},
+      {"index: a real pos", kIndex, {str("abcabc"), str("a"), real(1.0)}},
+      {"index: a bad pos", kIndex, {str("abc"), str("a"), kBadInt}},
+      {"index: a text pos", kIndex, {str("abcabc"), str("a"), str("2")}},
+      {"index: a number as substr", kIndex, {str("a12"), num(12)}},
+      {"index: an identifier as str", kIndex, {ident("FEED.T"), str(".")}},
+      {"index: too many", kIndex, {str("abc"), str("a"), num(1), num(1)}},
+      {"substr: len 0", kSubstr, {str("hello"), num(2), num(0)}},
+      {"insertstr: a number as sstr", kInsertstr, {str("E101"), num(7), num(2)}},
+      {"removestr: pos 0", kRemovestr, {str("E-101"), num(0), num(1)}},
       {"insertstr(E101,-,2)", kInsertstr, {str("E101"), str("-"), num(2)}},
       {"insertstr beyond the end", kInsertstr, {str("E101"), str("!"), num(99)}},
       {"insertstr: pos 0", kInsertstr, {str("E101"), str("-"), num(0)}},
@@ -630,6 +640,7 @@ TEST(ReadingForms, MissingArgumentsAndResults) {
   value_assign_int(pos.get(), 2);
   Value* good[] = {s.get(), pos.get()};
   Value* holes[] = {nullptr, pos.get()};
+  Value* no_pos[] = {s.get(), s.get(), nullptr};
   struct Case {
     const char* label;
     std::function<void(Value* result)> call;
@@ -644,6 +655,8 @@ TEST(ReadingForms, MissingArgumentsAndResults) {
        "Invalid number of arguments to index(str,substr[,pos])\n"},
       {"null item", [&](Value* r) { value_substr_of(holes, 2, r, nullptr); }, false, {kCoerce},
        "The str argument to substr(str,pos[,len]) is not a string\n"},
+      {"null pos of index", [&](Value* r) { value_index_of(no_pos, 3, r, nullptr); }, false, {kCoerce},
+       "The pos argument to index(str,substr,pos) is not valid\n"},
       {"null operand of length", [](Value* r) { value_length_of(nullptr, r, nullptr); }, false,
        {kCoerce}, ""},
       {"null result", [&](Value*) { value_substr_of(good, 2, nullptr, nullptr); }, true, {kDestroy}, ""},

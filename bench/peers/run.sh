@@ -200,7 +200,9 @@ for s in s1 s2 s3 s4; do
   row=${s^^}
   say "== $row $(sed -n '1s/^-- S[0-9]: //p' "$shell/$s.zs")"
   mapfile -t commands < <(peers_of "$shell/$s.lua" "$shell/$s.tcl" "$shell/$s.py")
-  processes "$row" 2 "$(( (runs + 1) / 2 ))" 1 "zinvalue=$build/host/zinsh $shell/$s.zs" \
+  # One run a turn: the machine's slow and fast spells last about as long as a round of ten
+  # runs, which would otherwise fall on one command and not the next.
+  processes "$row" "$runs" 1 0 "zinvalue=$build/host/zinsh $shell/$s.zs" \
     ${before:+"before=$before/host/zinsh $shell/$s.zs"} "${commands[@]}"
   if [ "$has_pint" = 1 ] && [ -f "$shell/${s}_pint.py" ]; then
     processes "$row" 1 "$pint_runs" 0 "pint=$python $shell/${s}_pint.py"

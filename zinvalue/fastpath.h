@@ -7,6 +7,7 @@
 #ifndef ZINVALUE_FASTPATH_H
 #define ZINVALUE_FASTPATH_H
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,23 @@ inline constexpr unsigned kOwnsNothing = 1u << VALUE_UNDEFINED | 1u << VALUE_NUM
                                          1u << VALUE_RANGE | 1u << VALUE_BOUNDEDNUMBER;
 
 constexpr bool owns_nothing(int type) noexcept { return known_type(type) && (kOwnsNothing >> type & 1u) != 0; }
+
+// A record as value_init leaves it: every byte zero (the only valid undefined record, and
+// what a host's fresh result record usually is). Asked on nearly every call: ten words OR-ed
+// together, which compilers turn into five vector loads. Each word is loaded where it lies: a
+// copy of the whole record into an array first made compilers spill it to the stack and load
+// it twice.
+inline bool all_bytes_zero(const Value& v) noexcept {
+  static_assert(sizeof(Value) % sizeof(uint64_t) == 0, "a record is whole words");
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
+  uint64_t any = 0;
+  for (size_t i = 0; i < sizeof v; i += sizeof any) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    any |= word;
+  }
+  return any == 0;
+}
 
 // The types valid whatever their payload holds, which own nothing.
 inline constexpr unsigned kAlwaysValidPlain = 1u << VALUE_NUMBER | 1u << VALUE_RANGE | 1u << VALUE_BOUNDEDNUMBER;

@@ -33,22 +33,6 @@ struct TypeRule {
   bool (*copy)(const Value& from, Value& to) noexcept;
 };
 
-bool all_bytes_zero(const Value& v) noexcept {
-  // Checked on nearly every call (results are validated, then destroyed): ten words OR-ed
-  // together, which compilers turn into five vector loads. Each word is loaded where it
-  // lies: a copy of the whole record into an array first made compilers spill it to the
-  // stack and load it twice.
-  static_assert(sizeof(Value) % sizeof(uint64_t) == 0);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
-  uint64_t any = 0;
-  for (size_t i = 0; i < sizeof v; i += sizeof any) {
-    uint64_t word;
-    std::memcpy(&word, bytes + i, sizeof word);
-    any |= word;
-  }
-  return any == 0;
-}
-
 bool always_valid(const Value&) noexcept { return true; }
 bool has_text(const Value& v) noexcept { return v.text != nullptr; }
 bool logical_valid(const Value& v) noexcept { return v.logical <= 1; }
@@ -243,7 +227,7 @@ bool copy_enumeration(const Value& from, Value& to) noexcept {
 }
 
 constexpr TypeRule kTypeRules[] = {
-    {VALUE_UNDEFINED, all_bytes_zero, nullptr, nullptr},
+    {VALUE_UNDEFINED, zv::all_bytes_zero, nullptr, nullptr},
     {VALUE_NUMBER, always_valid, nullptr, copy_number_payload},
     {VALUE_STRING, has_text, release_text, copy_text},
     {VALUE_IDENTIFIER, has_text, release_text, copy_text},
@@ -295,7 +279,7 @@ inline bool release_if_plain(Value* v) noexcept {
     std::memset(static_cast<void*>(v), 0, sizeof *v);
     return true;
   }
-  if (type == VALUE_UNDEFINED) return all_bytes_zero(*v);  // cleared already
+  if (type == VALUE_UNDEFINED) return zv::all_bytes_zero(*v);  // cleared already
   if (zv::text_type(type) && v->text != nullptr) {
     std::free(v->text);
     std::memset(static_cast<void*>(v), 0, sizeof *v);
@@ -317,7 +301,7 @@ constexpr bool plain_release_follows_rules() {
     if (zv::text_type(code) && (rule.valid != has_text || rule.release != release_text || rule.copy != copy_text))
       return false;
   }
-  return kTypeRules[VALUE_UNDEFINED].valid == all_bytes_zero && kTypeRules[VALUE_UNDEFINED].release == nullptr &&
+  return kTypeRules[VALUE_UNDEFINED].valid == zv::all_bytes_zero && kTypeRules[VALUE_UNDEFINED].release == nullptr &&
          !zv::always_valid_plain(-1) && !zv::text_type(-1) && !zv::always_valid_plain(zv::kTypeCount) &&
          !zv::text_type(zv::kTypeCount);
 }
@@ -837,7 +821,7 @@ int value_okay(Value* v) noexcept {
   // The records asked about most, answered as release_if_plain reads them.
   const int32_t type = v->type;
   if (zv::always_valid_plain(type)) return 1;
-  if (type == VALUE_UNDEFINED) return all_bytes_zero(*v) ? 1 : 0;
+  if (type == VALUE_UNDEFINED) return zv::all_bytes_zero(*v) ? 1 : 0;
   if (zv::text_type(type)) return v->text != nullptr ? 1 : 0;
   const TypeRule* rule = rule_of(type);
   return rule != nullptr && rule->valid(*v) ? 1 : 0;

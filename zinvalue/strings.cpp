@@ -165,22 +165,6 @@ bool read_array(const Signature& sig, Value* const* args, int count, EvalContext
          read_items(sig, static_cast<size_t>(count), context, out);
 }
 
-// A record cleared as value_init leaves it (every byte zero), which a host's fresh result
-// record usually is: it is valid and owns nothing. Each word is loaded where it lies: a copy
-// of the whole record into an array first made the compiler spill it to the stack and load
-// it twice.
-bool all_clear(const Value& v) noexcept {
-  static_assert(sizeof(Value) % sizeof(uint64_t) == 0, "a record is whole words");
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
-  uint64_t any = 0;
-  for (size_t i = 0; i < sizeof v; i += sizeof any) {
-    uint64_t word;
-    std::memcpy(&word, bytes + i, sizeof word);
-    any |= word;
-  }
-  return any == 0;
-}
-
 bool clear_other_result(Value* result) noexcept {
   if (result != nullptr && zv::plainly_valid(*result)) {
     zv::release_quick(result);
@@ -198,7 +182,7 @@ inline bool clear_result(Value* result) noexcept {
     std::memset(static_cast<void*>(result), 0, sizeof *result);
     return true;
   }
-  if (result != nullptr && result->type == VALUE_UNDEFINED && all_clear(*result)) return true;
+  if (result != nullptr && result->type == VALUE_UNDEFINED && zv::all_bytes_zero(*result)) return true;
   return clear_other_result(result);
 }
 

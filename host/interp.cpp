@@ -134,6 +134,21 @@ Value* kept_item(Scopes& scopes, const Builtin* elem, const Expr& e) {
   return list->items[n.ival - 1];
 }
 
+// A cleared record appended to list, for an item evaluated into it once it is there; null
+// when the heap has no room for it or the list none for its node.
+Value* new_item(chain list) {
+  auto* v = static_cast<Value*>(std::malloc(sizeof(Value)));
+  if (!v) return nullptr;
+  value_init(v);
+  int before = ch_length(list);
+  ch_addtoend(list, v);
+  if (ch_length(list) == before) {
+    std::free(v);
+    return nullptr;
+  }
+  return v;
+}
+
 // Two whole numbers whose sum (or difference) is one, the commonest case (a counter, an
 // index): the integer the number service writes for it, into r. False for a sum past the int
 // range, and for every other pair, which are the service's.
@@ -1081,15 +1096,8 @@ Value* Interpreter::eval_list(const Expr& e, Value* scratch) {
     });
   }
   for (const ExprPtr& item : e.operands) {
-    Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
+    Value* v = new_item(scratch->list);
     if (!v) break;
-    value_init(v);
-    int before = ch_length(scratch->list);
-    ch_addtoend(scratch->list, v);
-    if (ch_length(scratch->list) == before) {
-      std::free(v);
-      break;
-    }
     eval_into(*item, v);
   }
   return scratch;
@@ -1793,15 +1801,8 @@ Value* Interpreter::call_listed(const Expr& e, Value* out) {
     // strict stop leaves from inside one.
     value_assign_list(out, ch_create());
     for (const ExprPtr& arg : e.operands) {
-      Value* v = static_cast<Value*>(std::malloc(sizeof(Value)));
+      Value* v = new_item(out->list);
       if (!v) break;
-      value_init(v);
-      int before = ch_length(out->list);
-      ch_addtoend(out->list, v);
-      if (ch_length(out->list) == before) {
-        std::free(v);
-        break;
-      }
       argument(*arg, v);
       facts_of(v, numeric, args[known++]);
     }
